@@ -1,0 +1,65 @@
+#include "AppDelegate.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Common/AppDatabase.h"
+#include "Common/StartScene.h"
+#include "Manager/AppSoundPlayer.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "zephra/base/scene/ZPScene.h"
+#include "zephra/base/sound/ZPSoundDevice.h"
+
+namespace {
+
+// The scene layer that background and foreground reach: only an active one.
+zephraBase::ZPSceneBaseLayer* activeLayer() {
+    kite::Scene* running = kite::Director::getInstance()->getRunningScene();
+    auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(running);
+    if (!holder) return nullptr;
+    zephraBase::ZPSceneBaseLayer* layer = holder->getLayer();
+    return layer && layer->isActive() ? layer : nullptr;
+}
+
+}  // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    zephraBase::Sound::Device::getDevice()->restoreDeviceParams();
+
+    kite::Director* director = kite::Director::getInstance();
+    kite::GLView* view = kite::GLView::sharedOpenGLView();
+    director->setOpenGLView(view);
+
+    kite::Size frame = view->getFrameSize();
+    float designHeight = 480;
+    if (getTargetPlatform() == kite::kTargetIphone && (frame.width == 1136 || frame.height == 1136))
+        designHeight = 568;
+    view->setDesignResolutionSize(320, designHeight, kite::kResolutionShowAll);
+    director->setContentScaleFactor(2.0f);
+    director->setClearColor(kite::Color4F{0, 0, 0, 0});
+    director->setAnimationInterval(static_cast<double>(1.0f / 60));
+
+    AppDatabase::DB_SaveData();
+    AppSoundPlayer::init();
+    srand48(time(nullptr));
+
+    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPSceneBaseScene::create();
+    mivet::StartScene* start = zephraBase::ZPScene<mivet::StartScene>::create();
+    if (holder && start) {
+        holder->addChild(start);
+        holder->setLayer(start);
+    }
+    director->runWithScene(holder);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    if (auto* layer = activeLayer()) layer->callBackForApplicationDidEnterBackground();
+    zephraBase::Sound::Device::getDevice()->suspend(888);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    zephraBase::Sound::Device::getDevice()->resume(888);
+    if (auto* layer = activeLayer()) layer->callBackForApplicationWillEnterForeground();
+}

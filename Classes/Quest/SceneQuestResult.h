@@ -1,0 +1,7 @@
+#pragma once
+#include "Common/PlaceholderScene.h"
+
+class SceneQuestResult : public mivet::PlaceholderScene<SceneQuestResult> {
+public:
+    static constexpr const char* kSceneName = "SceneQuestResult";
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include "Common/PlaceholderScene.h"
+
+namespace mivet {
+
+class SceneExchange : public mivet::PlaceholderScene<SceneExchange> {
+public:
+    static constexpr const char* kSceneName = "mivet::SceneExchange";
+};
+
+}  // namespace mivet

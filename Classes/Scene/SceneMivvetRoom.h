@@ -1,0 +1,7 @@
+#pragma once
+#include "Common/PlaceholderScene.h"
+
+class SceneMivvetRoom : public mivet::PlaceholderScene<SceneMivvetRoom> {
+public:
+    static constexpr const char* kSceneName = "SceneMivvetRoom";
+};

@@ -1,0 +1,199 @@
+// The device program: starts a Java VM with the shell on its class path,
+// loads the game library through System.loadLibrary, makes the activity,
+// starts the framework, creates the GL surface and runs the game thread:
+// each frame the posted calls, then one engine frame.
+//
+//   mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL]
+//              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
+//              [--surface WxH] [--check-jni]
+//
+// A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
+// X and Y in surface pixels from the top left. Lines starting with '#' are notes.
+#include <jni.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Touch {
+    long frame;
+    std::string phase;
+    int id;
+    float x, y;
+};
+
+struct Options {
+    std::string data = "/tmp/mivet-data";
+    std::string assets;
+    std::string gameUrl, resourceUrl;
+    std::string jar = MIVET_HOST_SHELL_JAR;
+    std::string libDir = MIVET_HOST_LIB_DIR;
+    long frames = 120;
+    bool realtime = false;
+    double step = 1.0 / 60;
+    std::string touches;
+    int width = 640, height = 960;
+    bool checkJni = false;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
+                 "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--data" && next(o.data)) continue;
+        if (a == "--assets" && next(o.assets)) continue;
+        if (a == "--game-url" && next(o.gameUrl)) continue;
+        if (a == "--resource-url" && next(o.resourceUrl)) continue;
+        if (a == "--jar" && next(o.jar)) continue;
+        if (a == "--lib-dir" && next(o.libDir)) continue;
+        if (a == "--touches" && next(o.touches)) continue;
+        if (a == "--frames" && next(v)) { o.frames = std::atol(v.c_str()); continue; }
+        if (a == "--step" && next(v)) { o.step = std::atof(v.c_str()); continue; }
+        if (a == "--surface" && next(v)) {
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
+            continue;
+        }
+        if (a == "--realtime") { o.realtime = true; continue; }
+        if (a == "--check-jni") { o.checkJni = true; continue; }
+        return false;
+    }
+    return o.step > 0 && o.frames >= 0;
+}
+
+bool loadTouches(const std::string& path, std::multimap<long, Touch>& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ss(line);
+        Touch t;
+        if (!(ss >> t.frame >> t.phase >> t.id >> t.x >> t.y)) {
+            std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
+            return false;
+        }
+        out.emplace(t.frame, t);
+    }
+    return true;
+}
+
+bool check(JNIEnv* env, const char* what) {
+    if (!env->ExceptionCheck()) return true;
+    std::fprintf(stderr, "host: Java exception in %s\n", what);
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // keep our lines in order with the shell's
+    Options o;
+    if (!parse(argc, argv, o)) {
+        usage();
+        return 2;
+    }
+    std::multimap<long, Touch> touches;
+    if (!o.touches.empty() && !loadTouches(o.touches, touches)) return 2;
+    // The game reads switched server addresses from here, as a device would
+    // from its debug settings.
+    if (!o.gameUrl.empty()) setenv("MIVET_GAME_SERVER_URL", o.gameUrl.c_str(), 1);
+    if (!o.resourceUrl.empty()) setenv("MIVET_RESOURCE_SERVER_URL", o.resourceUrl.c_str(), 1);
+
+    std::string cp = "-Djava.class.path=" + o.jar;
+    std::string lp = "-Djava.library.path=" + o.libDir;
+    std::vector<JavaVMOption> opts;
+    opts.push_back({const_cast<char*>(cp.c_str()), nullptr});
+    opts.push_back({const_cast<char*>(lp.c_str()), nullptr});
+    opts.push_back({const_cast<char*>("-Dmivet.shell.echo=true"), nullptr});
+    if (o.checkJni) opts.push_back({const_cast<char*>("-Xcheck:jni"), nullptr});
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(opts.size());
+    args.options = opts.data();
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+        std::fprintf(stderr, "host: cannot start the Java VM\n");
+        return 1;
+    }
+    std::printf("host: Java VM started (shell %s)\n", o.jar.c_str());
+
+    std::string pkg = MIVET_HOST_SHELL_PACKAGE_PATH;
+    jclass device = env->FindClass((pkg + "/Device").c_str());
+    jclass rendererClass = env->FindClass((pkg + "/KiteRenderer").c_str());
+    if (!check(env, "FindClass") || !device || !rendererClass) return 1;
+    jmethodID loadLibrary = env->GetStaticMethodID(device, "loadLibrary", "()V");
+    jmethodID start = env->GetStaticMethodID(device, "start", ("(Ljava/lang/String;Ljava/lang/String;)L" + pkg + "/StandInActivity;").c_str());
+    jmethodID rendererOf = env->GetStaticMethodID(device, "renderer", ("()L" + pkg + "/KiteRenderer;").c_str());
+    jmethodID step = env->GetStaticMethodID(device, "step", "()I");
+    jmethodID surface = env->GetMethodID(rendererClass, "onSurfaceCreated", "(II)V");
+    jmethodID began = env->GetMethodID(rendererClass, "touchBegan", "(IFF)V");
+    jmethodID moved = env->GetMethodID(rendererClass, "touchMoved", "(IFF)V");
+    jmethodID ended = env->GetMethodID(rendererClass, "touchEnded", "(IFF)V");
+    jmethodID cancelled = env->GetMethodID(rendererClass, "touchCancelled", "(IFF)V");
+    if (!check(env, "GetMethodID")) return 1;
+
+    env->CallStaticVoidMethod(device, loadLibrary);
+    if (!check(env, "System.loadLibrary")) return 1;
+    std::printf("host: libmivet loaded\n");
+    ::mkdir(o.data.c_str(), 0775);
+    jstring data = env->NewStringUTF(o.data.c_str());
+    jstring assets = o.assets.empty() ? nullptr : env->NewStringUTF(o.assets.c_str());
+    env->CallStaticObjectMethod(device, start, data, assets);
+    if (!check(env, "initNativeContext")) return 1;
+    std::printf("host: framework started (data %s)\n", o.data.c_str());
+
+    jobject renderer = env->CallStaticObjectMethod(device, rendererOf);
+    env->CallVoidMethod(renderer, surface, o.width, o.height);
+    if (!check(env, "nativeInit")) return 1;
+    std::printf("host: surface %dx%d created\n", o.width, o.height);
+    std::fflush(stdout);
+
+    auto next = std::chrono::steady_clock::now();
+    for (long f = 0; f < o.frames; ++f) {
+        auto range = touches.equal_range(f);
+        for (auto it = range.first; it != range.second; ++it) {
+            const Touch& t = it->second;
+            jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;
+            std::printf("host: frame %ld touch %s %d (%.0f, %.0f)\n", f, t.phase.c_str(), t.id, t.x, t.y);
+            env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
+            check(env, "touch");
+        }
+        env->CallStaticIntMethod(device, step);
+        if (!check(env, "frame")) return 1;
+        std::fflush(stdout);
+        if (o.realtime) {
+            next += std::chrono::microseconds(static_cast<long>(o.step * 1e6));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    std::printf("host: ran %ld frames\n", o.frames);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The VM's own threads need not be joined; the device simply stops.
+    _exit(0);
+}

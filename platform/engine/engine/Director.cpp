@@ -1,0 +1,142 @@
+#include "engine/Director.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+
+namespace kite {
+
+namespace {
+bool g_alive = false;
+}
+
+Director* Director::getInstance() {
+    static Director director;
+    return &director;
+}
+
+Director* Director::getInstanceIfAlive() { return g_alive ? getInstance() : nullptr; }
+
+Director::Director() { g_alive = true; }
+Director::~Director() { g_alive = false; }
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : GLView::sharedOpenGLView()->getDesignResolutionSize();
+}
+
+Size Director::getWinSizeInPixels() const {
+    Size s = getWinSize();
+    return {s.width * contentScale_, s.height * contentScale_};
+}
+
+void Director::setAnimationInterval(double seconds) { interval_ = seconds; }
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_ || !stack_.empty() || !pending_.empty()) {
+        std::fprintf(stderr, "kite: runWithScene while a scene runs; replacing\n");
+        replaceScene(scene);
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    pending_.push_back({scene, true});
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    pending_.push_back({scene, false});
+}
+
+void Director::applyPending() {
+    // The queue may grow while scenes enter; take one at a time.
+    while (!pending_.empty()) {
+        Pending p = pending_.front();
+        pending_.erase(pending_.begin());
+        Scene* old = running_;
+        if (old) old->onExit();
+        if (p.replace && !stack_.empty()) {
+            Scene* gone = stack_.back();
+            stack_.pop_back();
+            if (gone == old) {
+                old->cleanup();
+            }
+            gone->release();
+        }
+        stack_.push_back(p.scene);  // takes the retain made when queued
+        running_ = p.scene;
+        std::fprintf(stderr, "kite: scene %s\n", running_->describe().c_str());
+        running_->onEnter();
+        running_->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::mainLoop() {
+    float dt;
+    if (wallClock_) {
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        dt = lastTime_ < 0 ? static_cast<float>(interval_) : static_cast<float>(now - lastTime_);
+        lastTime_ = now;
+    } else {
+        dt = fixedDelta_ > 0 ? fixedDelta_ : static_cast<float>(interval_);
+    }
+    delta_ = dt;
+    applyPending();
+    if (!paused_) {
+        actions_.update(dt);
+        scheduler_.update(dt);
+    }
+    redraw();
+    ++frames_;
+    AutoreleasePool::instance()->drain();
+}
+
+void Director::redraw() {
+    drawList_.clear();
+    if (!running_) return;
+    RenderState rs;
+    rs.list = &drawList_;
+    running_->visit(rs);
+}
+
+void Director::dispatchKeyBack() {
+    if (!running_) return;
+    std::vector<Layer*> layers;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (n->isLayer()) {
+            auto* l = static_cast<Layer*>(n);
+            if (l->isKeypadEnabled() && l->isRunning()) layers.push_back(l);
+        }
+        for (Node* c : n->getChildren()) walk(c);
+    };
+    walk(running_);
+    for (Layer* l : layers) l->keyBackClicked();
+}
+
+void Director::reset() {
+    for (auto& p : pending_) p.scene->release();
+    pending_.clear();
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+    }
+    for (Scene* s : stack_) s->release();
+    stack_.clear();
+    running_ = nullptr;
+    touches_.removeAllDelegates();
+    AutoreleasePool::instance()->drain();
+    drawList_.clear();
+    paused_ = false;
+}
+
+}  // namespace kite

@@ -1,0 +1,112 @@
+// The director: runs one scene at a time and drives the frame loop.
+//
+//   auto* d = kite::Director::getInstance();
+//   d->setOpenGLView(kite::GLView::sharedOpenGLView());
+//   d->runWithScene(scene);
+//   d->mainLoop();   // one frame: scene switch, actions, schedules, draw list, pool drain
+//
+// replaceScene and pushScene take effect at the start of the next frame; a
+// replaced scene is released then, a pushed-over one stays on the stack.
+// Game thread only.
+#pragma once
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/DrawList.h"
+#include "engine/GLView.h"
+#include "engine/Scheduler.h"
+#include "engine/TouchDispatcher.h"
+
+namespace kite {
+
+class Scene;
+
+class Director {
+public:
+    static Director* getInstance();
+    // Null once the process is tearing down (static destruction order).
+    static Director* getInstanceIfAlive();
+    ~Director();
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_; }
+
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    size_t sceneStackSize() const { return stack_.size(); }
+
+    // One frame.
+    void mainLoop();
+    // The frame time handed to actions and schedules. Fixed by default (the
+    // animation interval) so runs are repeatable; the host may switch to the
+    // wall clock.
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return interval_; }
+    void setFixedDeltaTime(float dt) { fixedDelta_ = dt; }
+    void setUseWallClock(bool on) { wallClock_ = on; }
+    float getDeltaTime() const { return delta_; }
+    unsigned getTotalFrames() const { return frames_; }
+
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    void setContentScaleFactor(float s) { contentScale_ = s; }
+    float getContentScaleFactor() const { return contentScale_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setGLDefaultValues() { ++glDefaultResets_; }
+    unsigned glDefaultResets() const { return glDefaultResets_; }
+    void setClearColor(const Color4F& c) { clearColor_ = c; }
+    const Color4F& getClearColor() const { return clearColor_; }
+
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actions_; }
+    TouchDispatcher* getTouchDispatcher() { return &touches_; }
+    // What the last frame drew.
+    const DrawList& getDrawList() const { return drawList_; }
+    // Visits the running scene again into the draw list (tests).
+    void redraw();
+
+    // The back key from the renderer: goes to every running layer that
+    // enabled the keypad.
+    void dispatchKeyBack();
+
+    // Drops every scene and schedule (tests start from a clean director).
+    void reset();
+
+private:
+    Director();
+    struct Pending {
+        Scene* scene;
+        bool replace;
+    };
+    void applyPending();
+    GLView* view_ = nullptr;
+    Scene* running_ = nullptr;
+    std::vector<Scene*> stack_;
+    std::vector<Pending> pending_;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    TouchDispatcher touches_;
+    DrawList drawList_;
+    double interval_ = 1.0 / 60;
+    float fixedDelta_ = 0;
+    bool wallClock_ = false;
+    double lastTime_ = -1;
+    float delta_ = 0;
+    unsigned frames_ = 0;
+    bool paused_ = false;
+    float contentScale_ = 1;
+    bool displayStats_ = false;
+    unsigned glDefaultResets_ = 0;
+    Color4F clearColor_;
+};
+
+}  // namespace kite

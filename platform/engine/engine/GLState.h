@@ -1,0 +1,22 @@
+// GL resources that a lost context forces the engine to rebuild. Headless, so
+// each rebuild only counts; the texture cache's reload re-reads its files.
+#pragma once
+
+namespace kite {
+
+class GLState {
+public:
+    static void initPrimitives() { ++primitiveInits_; }
+    static void invalidateStateCache() { ++stateInvalidations_; }
+    static void reloadDefaultShaders() { ++shaderReloads_; }
+    static unsigned primitiveInits() { return primitiveInits_; }
+    static unsigned stateInvalidations() { return stateInvalidations_; }
+    static unsigned shaderReloads() { return shaderReloads_; }
+
+private:
+    static inline unsigned primitiveInits_ = 0;
+    static inline unsigned stateInvalidations_ = 0;
+    static inline unsigned shaderReloads_ = 0;
+};
+
+}  // namespace kite

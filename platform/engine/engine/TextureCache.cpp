@@ -1,0 +1,10 @@
+#include "engine/TextureCache.h"
+
+namespace kite {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+}  // namespace kite

@@ -1,0 +1,139 @@
+#include "support/TestSupport.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "android/Log.h"
+#include "engine/kite.h"
+
+namespace testing_support {
+
+namespace {
+void removeTree(const std::string& path) {
+    DIR* d = opendir(path.c_str());
+    if (d) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            std::string p = path + "/" + n;
+            struct stat st;
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) removeTree(p);
+            else unlink(p.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(path.c_str());
+}
+}  // namespace
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mivet-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) std::abort();
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() { removeTree(path_); }
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+long fileSize(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> listDir(const std::string& path) {
+    std::vector<std::string> out;
+    DIR* d = opendir(path.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+LogCapture::LogCapture() {
+    android_log::setCapture([this](int prio, const std::string& tag, const std::string& text) {
+        static const char letters[] = "??VDIWEF";
+        char p = prio >= 0 && prio < 8 ? letters[prio] : '?';
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(std::string(1, p) + "/" + tag + ": " + text);
+    });
+}
+
+LogCapture::~LogCapture() { android_log::setCapture({}); }
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::contains(const std::string& needle) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& l : lines_)
+        if (l.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+}
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void resetEngine() {
+    kite::Director* d = kite::Director::getInstance();
+    d->reset();
+    d->setOpenGLView(kite::GLView::sharedOpenGLView());
+    kite::GLView::sharedOpenGLView()->setFrameSize(640, 960);
+    kite::GLView::sharedOpenGLView()->setDesignResolutionSize(320, 480, kite::kResolutionShowAll);
+    d->setContentScaleFactor(2.0f);
+    d->setAnimationInterval(1.0 / 60);
+    d->setUseWallClock(false);
+}
+
+void frames(int n) {
+    for (int i = 0; i < n; ++i) kite::Director::getInstance()->mainLoop();
+}
+
+}  // namespace testing_support

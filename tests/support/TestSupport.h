@@ -1,0 +1,54 @@
+// Helpers shared by the test suites: temporary folders, captured log lines,
+// bounded waits and a clean director.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+long fileSize(const std::string& path);  // -1 when missing
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+// Entries of a folder, sorted, without "." and "..".
+std::vector<std::string> listDir(const std::string& path);
+
+// Captures the Android log while alive; lines as "P/tag: text".
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& needle) const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Polls until pred() holds or the deadline passes; returns pred().
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Puts the engine back to a clean state: no scenes, no schedules, fixed step.
+void resetEngine();
+// Runs n engine frames.
+void frames(int n);
+
+}  // namespace testing_support
