@@ -18,7 +18,10 @@ target_include_directories(mivet PUBLIC
 target_compile_definitions(mivet PUBLIC
   MIVET_SHELL_PACKAGE_PATH="${MIVET_SHELL_PACKAGE_PATH}"
   MIVET_SHELL_PACKAGE_MANGLED=${MIVET_SHELL_PACKAGE_MANGLED}
-  MIVET_FONT_FILE="${MIVET_FONT_FILE}")
+  MIVET_FONT_FILE="${MIVET_FONT_FILE}"
+  # The game's JSON integer kind is picojson's integer value; the value
+  # layout must be the same in every unit that includes the header.
+  PICOJSON_USE_INT64)
 target_link_libraries(mivet PUBLIC
   Threads::Threads CURL::libcurl SQLite::SQLite3 PNG::PNG JPEG::JPEG
   Freetype::Freetype simdjson::simdjson)

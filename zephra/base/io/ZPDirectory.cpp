@@ -1,46 +1,91 @@
 #include "zephra/base/io/ZPDirectory.h"
 
-#include <sys/stat.h>
+#include <cstring>
+#include <vector>
 
-#include <cerrno>
-#include <mutex>
-
-#include "zephra/base/platform/ZPAndroid.h"
+#include "zephra/base/io/ZPDirectory_Android.h"
+#include "zephra/base/io/ZPFinder.h"
 
 namespace zephraBase {
 namespace IO {
 
-namespace {
-std::mutex g_mutex;
-std::string g_root;
+// ---- the interface's base: answers nothing
 
-bool makeDir(const std::string& path) {
-    if (::mkdir(path.c_str(), 0775) == 0) return true;
-    if (errno != EEXIST) return false;
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+Directory::IMP::~IMP() {}
+bool Directory::IMP::initialize(void*) { return false; }
+const char* Directory::IMP::getLocalStoragePath() { return nullptr; }
+const char* Directory::IMP::getCachePath() { return nullptr; }
+const char* Directory::IMP::getDocumentsPath() { return nullptr; }
+const char* Directory::IMP::getAssetPath() { return nullptr; }
+bool Directory::IMP::exists(const char*) { return false; }
+int Directory::IMP::getType(const char*) { return 0; }
+tagZP_FILETIME_T* Directory::IMP::getTimestamp(const char*, tagZP_FILETIME_T*) { return nullptr; }
+bool Directory::IMP::remove(const char*) { return false; }
+bool Directory::IMP::createDirectory(const char*) { return false; }
+bool Directory::IMP::findOpen(Finder&, const char*) { return false; }
+
+// ---- the facade
+
+namespace {
+Impl::Directory_Android* platform() {
+    // Made once, never destroyed: paths are read until the process ends.
+    static Impl::Directory_Android* d = new Impl::Directory_Android;
+    return d;
 }
+
+const char* orEmpty(const char* s) { return s ? s : ""; }
 }  // namespace
 
+Directory::IMP* Directory::getIMP() { return platform(); }
+
+bool Directory::IMP::initialize(const char* filesDir) { return platform()->initializePath(filesDir ? filesDir : ""); }
+
 std::string Directory::getApplicationDirectory() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_root;
+    std::string s;
+    platform()->copyPaths(&s, nullptr, nullptr);
+    return s;
 }
 
-std::string Directory::getDocumentsDirectory() { return getApplicationDirectory() + "/Documents"; }
-std::string Directory::getCacheDirectory() { return getApplicationDirectory() + "/Cache"; }
+std::string Directory::getDocumentsDirectory() {
+    std::string s;
+    platform()->copyPaths(nullptr, &s, nullptr);
+    return s;
+}
 
-bool Directory::IMP::initialize(const char* filesDir) {
-    if (!filesDir || !*filesDir) return false;
-    std::string root = filesDir;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (!makeDir(root) || !makeDir(root + "/Documents") || !makeDir(root + "/Cache")) {
-        ZP_android_log(6, "ZP_directory", "cannot create the storage directories under %s", root.c_str());
-        return false;
+std::string Directory::getCacheDirectory() {
+    std::string s;
+    platform()->copyPaths(nullptr, nullptr, &s);
+    return s;
+}
+
+const char* Directory::getDocumentsPath() { return orEmpty(getIMP()->getDocumentsPath()); }
+const char* Directory::getCachePath() { return orEmpty(getIMP()->getCachePath()); }
+bool Directory::exists(const char* path) { return getIMP()->exists(path); }
+int Directory::getType(const char* path) { return getIMP()->getType(path); }
+tagZP_FILETIME_T* Directory::getTimestamp(const char* path, tagZP_FILETIME_T* out) {
+    return getIMP()->getTimestamp(path, out);
+}
+bool Directory::remove(const char* path) { return getIMP()->remove(path); }
+bool Directory::createDirectory(const char* path) { return getIMP()->createDirectory(path); }
+bool Directory::findOpen(Finder& finder, const char* path) { return getIMP()->findOpen(finder, path); }
+
+bool Directory::clear(const char* path) {
+    // Names first, removal after: a listing that changes under the reader
+    // may skip entries.
+    std::vector<std::pair<std::string, bool>> entries;
+    Finder f;
+    if (!findOpen(f, path)) return false;
+    do {
+        const DirectoryItem* item = f.current();
+        if (!item || item->getName() == "." || item->getName() == "..") continue;
+        entries.emplace_back(item->getPath(), item->isDirectory());
+    } while (f.next());
+    bool ok = true;
+    for (const auto& e : entries) {
+        if (e.second) ok = clear(e.first.c_str()) && ok;
+        ok = remove(e.first.c_str()) && ok;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_root = root;
-    return true;
+    return ok;
 }
 
 }  // namespace IO

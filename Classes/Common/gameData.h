@@ -1,0 +1,146 @@
+// The one game-state object of the process: every scene reads and writes
+// its members directly, and hands data to the next scene through it.
+//
+//   gameData* gd = gameData::getInstance();
+//   gd->restoreState = 0;
+//   int cost = gd->getMainDeckTotalCST();
+//   std::string url = gameData::Get_HostUrl() + "users/home.json";
+//
+// Members are written on the game thread only, without locks. The base URLs
+// are the exception: the shell's push-registration thread reads the game
+// server's URL, so the two URLs are kept under a lock and handed out as
+// copies. The object lives until the process ends (deleteInstance exists
+// for tests).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Common/BATTLE_STORE_INFO.h"
+#include "Common/EvolveInfo.h"
+#include "Common/FairyCardInfo.h"
+#include "Common/ItemInfo.h"
+#include "Common/JSON.h"
+#include "Common/MarqueeMessage.h"
+#include "Common/MivetInfo.h"
+#include "Common/QuestInfo_.h"
+#include "Common/RoomRankInfo.h"
+#include "Common/SkillInfo.h"
+#include "Common/SystemVoiceInfo.h"
+#include "Common/UserDeck.h"
+#include "Common/UserLevelInfo.h"
+#include "Common/UserProfile.h"
+
+class gameData {
+public:
+    // The table and column of the save database that hold the app version.
+    static const char* const version_table;  // "app_version"
+    static const char* const version_key;    // "version"
+    // The version this build saves and compares.
+    static const char* const kAppVersion;    // "1.0.4"
+
+    // ---- the object
+    static gameData* getInstance();
+    static void deleteInstance();
+    virtual ~gameData();
+    gameData(const gameData&) = delete;
+    gameData& operator=(const gameData&) = delete;
+
+    // ---- base URLs (each ends with "/"); any thread
+    // The built-in defaults, replaced at first use by MIVET_GAME_SERVER_URL
+    // and MIVET_RESOURCE_SERVER_URL when those are set.
+    static std::string Get_HostUrl();
+    static std::string Get_HostResUrl();
+    static void Set_HostUrl(const std::string& url);
+    static void Set_HostResUrl(const std::string& url);
+
+    // ---- session
+    // Stores the session id (at most 127 characters; a longer one is
+    // refused and clears it) and has the diagnostic log mask it. The
+    // start-up sets it here rather than writing sessionId directly.
+    void setSessionId(const char* id);
+
+    // ---- decks
+    void updateUserDeck(const UserDeck& deck);
+    UserDeck* getUserDeck();
+    // A slot's card values; 0 for an empty slot or an index out of range.
+    int getCardCST(int deck, int line, int column);
+    int getCardATK(int deck, int line, int column);
+    int getCardHP(int deck, int line, int column);   // HP plus the card's oval HP bonus
+    int getDeckLineCST(int deck, int line);
+    int getDeckLineATK(int deck, int line);
+    int getDeckLineHP(int deck, int line);
+    int getDeckTotalCST(int deck);
+    int getDeckTotalATK(int deck);
+    int getDeckTotalHP(int deck);
+    int getMainDeckTotalCST();
+    int getMainDeckTotalATK();
+    int getMainDeckTotalHP();
+    int getAttackDeckTotalCST();
+    int getAttackDeckTotalATK();
+    int getAttackDeckTotalHP();
+    int getDeffenceDeckTotalCST();
+    int getDeffenceDeckTotalATK();
+    int getDeffenceDeckTotalHP();
+
+    // ---- marquee messages
+    void Pushback_Marquee(const MarqueeMessage& message);
+    void Clear_Marquee();
+    // A random message of the type (lrand48), or "" without drawing.
+    std::string Get_MarqueeText(MarqueeTextType type);
+
+    // ---- app version in the save database
+    // The saved version, read once and cached; "none" when none is saved.
+    static std::string Get_AppVersion();
+    // Saves "1.0.4" and caches it; false when the write failed.
+    static bool Save_AppVersion();
+    static bool Check_AppVersion(const char* text);
+
+    // ---- battle snapshot
+    // Empties both sides of battleStore; the reply, URLs and JSON stay.
+    void Clear_BattleStoreInfo();
+
+    // ---- members, in order
+    char sessionId[128] = {};
+    bool storyCompletePending = false;
+    picojson::object questJson[3];
+    int32_t questSelectValues[5] = {};
+    int32_t& stageId;                  // questSelectValues[2]
+    char questSelectText[256] = {};
+    bool tutorialInProgress = false;
+    int32_t eventId = 0;
+    bool maintenance = false;
+    bool resumeStored = false;
+    bool pendingRewardFlag = false;
+    int32_t pendingRewardId = 0;
+    char pendingRewardName[256] = {};
+    char pendingRewardKind[256] = {};  // "Fairy" or "Oval" for a card, anything else an item
+    QuestInfo_ questResume;
+    std::vector<FairyCardInfo> ownedCards;
+    std::vector<FairyCardInfo> masterCards;
+    std::vector<MivetInfo> mivets;
+    std::vector<EvolveInfo> evolutions;
+    std::vector<SkillInfo> skills;
+    std::vector<ItemInfo> items;
+    std::vector<UserLevelInfo> levels;
+    std::vector<RoomRankInfo> roomRanks;
+    SystemVoiceInfo systemVoices;
+    bool scriptCacheUse = true;
+    bool homeVoicesReady = false;
+    int32_t reinforceCardId = 0;
+    int32_t webViewMenuType = 0;
+    bool webViewFlag = false;
+    std::string webViewUrl;
+    int32_t restoreState = 0;          // RestoreState
+    UserProfile userProfile;
+    UserDeck userDeck;
+    int32_t roomGrid[24][8] = {};
+    bool battleFromShop = false;       // a lost battle was left for the shop page
+    bool battleFromQuest = false;
+    std::vector<MarqueeMessage> marquees;
+    BATTLE_STORE_INFO battleStore;
+
+private:
+    gameData();
+    static gameData* _Data;
+};

@@ -1,0 +1,122 @@
+// mivet-devserver: the stand-in game and resource server as a program, for
+// the main job. Prints its port on the first line of standard output, then
+// serves 127.0.0.1 until SIGINT or SIGTERM.
+//
+//   mivet-devserver [--port N]        (0 or none: a free port)
+//
+// Control paths (for scripts driving fault runs):
+//   GET /_devserver/ping                         "pong"
+//   GET /_devserver/fault?path=/p&status=500&delay_ms=100&stall=1&cut=10&garbage=1&interim=1&times=1
+//   GET /_devserver/clear_faults
+//   GET /_devserver/requests                     one "METHOD target status" line per request
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Server.h"
+
+namespace {
+
+std::string decode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string param(const std::string& query, const std::string& name) {
+    size_t pos = 0;
+    while (pos <= query.size()) {
+        size_t amp = query.find('&', pos);
+        std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        size_t eq = pair.find('=');
+        if (decode(pair.substr(0, eq)) == name) return eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
+        if (amp == std::string::npos) break;
+        pos = amp + 1;
+    }
+    return std::string();
+}
+
+long number(const std::string& text, long fallback) {
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    return *end ? fallback : v;
+}
+
+void addControlRoutes(devserver::Server& server) {
+    server.route("GET", "/_devserver/ping", [](const devserver::Request&) { return devserver::Reply::text(200, "pong"); });
+    server.route("GET", "/_devserver/fault", [&server](const devserver::Request& rq) {
+        std::string path = param(rq.query, "path");
+        if (path.empty() || path[0] != '/') return devserver::Reply::json(400, "{\"error\":\"path\"}");
+        devserver::Fault f;
+        f.status = static_cast<int>(number(param(rq.query, "status"), 0));
+        f.delay = std::chrono::milliseconds(number(param(rq.query, "delay_ms"), 0));
+        f.stall = param(rq.query, "stall") == "1";
+        f.cutAfter = number(param(rq.query, "cut"), -1);
+        f.garbage = param(rq.query, "garbage") == "1";
+        f.interim100 = param(rq.query, "interim") == "1";
+        f.times = static_cast<int>(number(param(rq.query, "times"), -1));
+        server.fault(path, f);
+        return devserver::Reply::json(200, "{\"ok\":true}");
+    });
+    server.route("GET", "/_devserver/clear_faults", [&server](const devserver::Request&) {
+        server.clearFaults();
+        return devserver::Reply::json(200, "{\"ok\":true}");
+    });
+    server.route("GET", "/_devserver/requests", [&server](const devserver::Request&) {
+        std::string out;
+        for (const auto& r : server.requests())
+            out += r.method + " " + r.target + " " + std::to_string(r.replyStatus) + "\n";
+        return devserver::Reply::text(200, out);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            port = static_cast<int>(number(argv[++i], -1));
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (port < 0 || port > 65535) {
+        std::fprintf(stderr, "mivet-devserver: bad port\n");
+        return 2;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    // Blocked before any thread starts, so only sigwait below takes them.
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    devserver::Server server;
+    addControlRoutes(server);
+    if (!server.start(port)) {
+        std::fprintf(stderr, "mivet-devserver: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,47 @@
+// Whole-file replacement: the writes go to a temporary file beside the
+// target ("<path>.tmp"); commit() flushes it to disk and renames it over the
+// target, so that a crash or a failed write leaves either the old file or the
+// new one, never a part of either.
+//
+//   zephraBase::IO::AtomicFileStream* s = zephraBase::IO::File::openReplace(path);
+//   bool ok = s && s->write(&a, 4) == 4 && s->write(&b, 4) == 4;
+//   ok = ok && s->commit();               // false: the old file is as it was
+//   zephraBase::IO::ZPCloseStream(...);   // closing uncommitted drops the temporary
+//
+// One thread; one writer per target at a time.
+#pragma once
+#include <string>
+
+#include "zephra/base/io/ZPFileStream_Android.h"
+
+namespace zephraBase {
+namespace IO {
+
+class AtomicFileStream : public Impl::ZPFileStream_Android {
+public:
+    AtomicFileStream() = default;
+    ~AtomicFileStream() override;
+
+    // Opens the temporary of path for writing (created or truncated; mode
+    // adds only its read bit). False when the temporary cannot be made or
+    // its path would not fit.
+    bool open(const char* path, unsigned mode) override;
+    // A replacement is never reopened.
+    bool open() override;
+    // The target path.
+    const char* getInternalPathName() override;
+    // Flushes the temporary to storage, closes it and renames it over the
+    // target, then flushes the directory. False, with the temporary removed
+    // and the target untouched, when any step fails. The stream is closed
+    // afterwards either way.
+    bool commit();
+    // Without a commit: drops the temporary.
+    void close() override;
+
+private:
+    std::string target_;
+    std::string temp_;
+};
+
+}  // namespace IO
+}  // namespace zephraBase

@@ -1,0 +1,49 @@
+// Opening files: the static facade over the platform's file stream.
+//
+//   using namespace zephraBase::IO;
+//   FileStream* in = File::open("tl_battle.ssa", FILE_MODE_READ);  // a file, else the packaged asset
+//   FileStream* out = File::open(path, FILE_MODE_REPLACE);          // write, create, truncate
+//   ZPCloseStream(reinterpret_cast<Stream**>(&in));
+//
+//   File::replace(path, bytes, n);   // atomically: the old file or the new one
+//
+// Any thread; each stream belongs to the thread that uses it.
+#pragma once
+#include <cstddef>
+
+#include "zephra/base/io/ZPAtomicFileStream.h"
+#include "zephra/base/io/ZPFileStream.h"
+#include "zephra/base/io/ZPIO.h"
+
+namespace zephraBase {
+namespace IO {
+
+class File {
+public:
+    // A new open file stream (the caller owns it), or null.
+    static FileStream* open(const char* path, unsigned mode);
+    // Opens a given stream; reopens it with its stored path and mode.
+    static bool open(FileStream* stream, const char* path, unsigned mode);
+    static bool open(FileStream* stream);
+
+    // A stream that replaces path as a whole when committed (the caller owns
+    // it), or null.
+    static AtomicFileStream* openReplace(const char* path);
+    // Replaces path by size bytes of data through a temporary beside it;
+    // false leaves the old file as it was.
+    static bool replace(const char* path, const void* data, size_t size);
+};
+
+// Deletes the stream (closing it) and nulls *p; a null stream only nulls.
+void ZPCloseStream(Stream** p);
+
+template <class S>
+void ZPCloseStream(S** p) {
+    if (!p) return;
+    Stream* s = *p;
+    ZPCloseStream(&s);
+    *p = nullptr;
+}
+
+}  // namespace IO
+}  // namespace zephraBase
