@@ -4,21 +4,22 @@
 //   node->runAction(kite::Sequence::create(kite::MoveTo::create(0.5f, p),
 //                                          kite::CallFunc::create(this, callfunc_selector(My::done)), nullptr));
 //
-// Game thread only. Tag 0 is a valid action tag.
+// An action runs on one node at a time; running it again elsewhere restarts
+// it there. Game thread only. Tag 0 is a valid action tag.
 #pragma once
-#include <vector>
-
 #include "engine/Ref.h"
 
 namespace kite {
 
 class Node;
 
+// The tag of an action nobody tagged; never matches a look-up.
 constexpr int kActionTagInvalid = -1;
 
 class Action : public Ref {
 public:
     virtual void startWithTarget(Node* target) { target_ = originalTarget_ = target; }
+    // Called once when the action leaves its target (done or removed).
     virtual void stop() { target_ = nullptr; }
     virtual bool isDone() const { return true; }
     // dt in seconds since the last step.
@@ -27,38 +28,31 @@ public:
     virtual void update(float t) {}
 
     Node* getTarget() const { return target_; }
+    void setTarget(Node* t) { target_ = t; }
     Node* getOriginalTarget() const { return originalTarget_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
 protected:
-    Node* target_ = nullptr;
+    Node* target_ = nullptr;  // not retained: a node removes its actions when it goes
     Node* originalTarget_ = nullptr;
     int tag_ = kActionTagInvalid;
 };
 
-class ActionManager {
+// An action with a duration (instant actions have 0).
+class FiniteTimeAction : public Action {
 public:
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);
-    void removeAllActionsFromTarget(Node* target);
-    Action* getActionByTag(int tag, Node* target) const;
-    unsigned numberOfRunningActionsInTarget(Node* target) const;
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
-    void update(float dt);
+    float getDuration() const { return duration_; }
+    // Takes effect at once, also on a running action: the time already run
+    // is kept, so the next step is at elapsed / new duration.
+    virtual void setDuration(float seconds) { duration_ = seconds < 0 ? 0 : seconds; }
+    // A new autoreleased action doing the opposite, or null when there is none.
+    virtual FiniteTimeAction* reverse() const { return nullptr; }
 
-private:
-    struct Entry {
-        Action* action;
-        Node* target;
-        bool paused;
-        bool removed;
-    };
-    std::vector<Entry> entries_;
-    bool updating_ = false;
-    void compact();
+protected:
+    float duration_ = 0;
 };
 
 }  // namespace kite
+
+#include "engine/ActionManager.h"

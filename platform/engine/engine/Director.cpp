@@ -1,10 +1,11 @@
 #include "engine/Director.h"
 
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <functional>
 
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace kite {
@@ -39,7 +40,7 @@ void Director::setAnimationInterval(double seconds) { interval_ = seconds; }
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
     if (running_ || !stack_.empty() || !pending_.empty()) {
-        std::fprintf(stderr, "kite: runWithScene while a scene runs; replacing\n");
+        engineLog("runWithScene while a scene runs; replacing");
         replaceScene(scene);
         return;
     }
@@ -75,7 +76,7 @@ void Director::applyPending() {
         }
         stack_.push_back(p.scene);  // takes the retain made when queued
         running_ = p.scene;
-        std::fprintf(stderr, "kite: scene %s\n", running_->describe().c_str());
+        engineInfo("scene %s", running_->describe().c_str());
         running_->onEnter();
         running_->onEnterTransitionDidFinish();
     }
@@ -98,15 +99,56 @@ void Director::mainLoop() {
     }
     redraw();
     ++frames_;
+    stats_.record(dt, sceneDraws_);
     AutoreleasePool::instance()->drain();
 }
 
 void Director::redraw() {
     drawList_.clear();
-    if (!running_) return;
+    if (running_) {
+        overlay_.clear();
+        RenderState rs = makeRenderState(&drawList_);
+        rs.overlay = &overlay_;
+        running_->visit(rs);
+        for (const DrawCommand& c : overlay_.commands()) drawList_.add(c);
+        overlay_.clear();
+    }
+    sceneDraws_ = drawList_.size();
+    if (displayStats_) stats_.draw(drawList_);
+}
+
+Vec2 Director::convertToGL(const Vec2& view) const { return {view.x, getWinSize().height - view.y}; }
+Vec2 Director::convertToUI(const Vec2& gl) const { return {gl.x, getWinSize().height - gl.y}; }
+
+float Director::getZEye() const {
+    // tan(30 degrees): half the 60-degree field spans half the frame height.
+    return getWinSize().height / 2 / std::tan(static_cast<float>(M_PI) / 6);
+}
+
+Mat4 Director::viewProjectionFor(const Size& s) const {
+    if (s.width <= 0 || s.height <= 0) return {};
+    if (projection_ == kProjection2D) {
+        // Orthographic over the design frame, depth within +-1024 points.
+        Mat4 o;
+        o.m[0] = 2 / s.width;
+        o.m[5] = 2 / s.height;
+        o.m[10] = -1.0f / 1024;
+        o.m[12] = -1;
+        o.m[13] = -1;
+        return o;
+    }
+    float z = s.height / 2 / std::tan(static_cast<float>(M_PI) / 6);
+    Mat4 p = Mat4::perspective(60, s.width / s.height, 0.1f, z * 2);
+    Mat4 v = Mat4::lookAt(s.width / 2, s.height / 2, z, s.width / 2, s.height / 2, 0, 0, 1, 0);
+    return p * v;
+}
+
+RenderState Director::makeRenderState(DrawList* list) const {
     RenderState rs;
-    rs.list = &drawList_;
-    running_->visit(rs);
+    rs.list = list;
+    rs.viewProjection = viewProjectionMatrix();
+    rs.viewSize = getWinSize();
+    return rs;
 }
 
 void Director::dispatchKeyBack() {
@@ -136,7 +178,11 @@ void Director::reset() {
     touches_.removeAllDelegates();
     AutoreleasePool::instance()->drain();
     drawList_.clear();
+    targets_.clear();
     paused_ = false;
+    displayStats_ = false;
+    projection_ = kProjection3D;
+    stats_.reset();
 }
 
 }  // namespace kite

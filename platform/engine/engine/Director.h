@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/ActionManager.h"
 #include "engine/DrawList.h"
+#include "engine/FrameStats.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
@@ -20,6 +22,8 @@
 namespace kite {
 
 class Scene;
+
+enum Projection { kProjection2D = 0, kProjection3D = 1 };
 
 class Director {
 public:
@@ -59,8 +63,11 @@ public:
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     void setContentScaleFactor(float s) { contentScale_ = s; }
     float getContentScaleFactor() const { return contentScale_; }
+    // The frame-statistics display (frame rate, draw count, frame time),
+    // drawn above everything at the end of the draw list while on.
     void setDisplayStats(bool on) { displayStats_ = on; }
     bool isDisplayStats() const { return displayStats_; }
+    const FrameStats& getFrameStats() const { return stats_; }
     void setGLDefaultValues() { ++glDefaultResets_; }
     unsigned glDefaultResets() const { return glDefaultResets_; }
     void setClearColor(const Color4F& c) { clearColor_ = c; }
@@ -73,6 +80,31 @@ public:
     const DrawList& getDrawList() const { return drawList_; }
     // Visits the running scene again into the draw list (tests).
     void redraw();
+
+    // ---- Coordinates and projection ----
+    // View coordinates (design points, y down) to design coordinates (y up), and back.
+    Vec2 convertToGL(const Vec2& view) const;
+    Vec2 convertToUI(const Vec2& gl) const;
+    // 3-D (default): nodes with a camera or a vertex z are seen in
+    // perspective (60 degrees vertical field) from getZEye() in front of the
+    // design frame's centre, so the plane z = 0 lands exactly on the design
+    // frame. 2-D: orthographic, depth ignored.
+    void setProjection(Projection p) { projection_ = p; }
+    Projection getProjection() const { return projection_; }
+    float getZEye() const;
+    Mat4 viewProjectionMatrix() const { return viewProjectionFor(getWinSize()); }
+    // The same projection over a frame of another size (render textures).
+    Mat4 viewProjectionFor(const Size& frame) const;
+    // A render state for a visit into `list` over the design frame.
+    RenderState makeRenderState(DrawList* list) const;
+
+    // ---- Render targets (render textures) ----
+    // Visits made with Node::visit() go to the innermost target.
+    void pushRenderTarget(RenderState* rs) { targets_.push_back(rs); }
+    void popRenderTarget() {
+        if (!targets_.empty()) targets_.pop_back();
+    }
+    RenderState* currentRenderTarget() const { return targets_.empty() ? nullptr : targets_.back(); }
 
     // The back key from the renderer: goes to every running layer that
     // enabled the keypad.
@@ -96,6 +128,11 @@ private:
     ActionManager actions_;
     TouchDispatcher touches_;
     DrawList drawList_;
+    DrawList overlay_;
+    std::vector<RenderState*> targets_;
+    FrameStats stats_;
+    size_t sceneDraws_ = 0;  // commands of the last frame, the statistics' own left out
+    Projection projection_ = kProjection3D;
     double interval_ = 1.0 / 60;
     float fixedDelta_ = 0;
     bool wallClock_ = false;

@@ -1,5 +1,6 @@
-// GL resources that a lost context forces the engine to rebuild. Headless, so
-// each rebuild only counts; the texture cache's reload re-reads its files.
+// GL resources that a lost context forces the engine to rebuild. Headless,
+// so each rebuild counts; the default shaders are made again and the
+// texture cache's reload re-reads its files.
 #pragma once
 
 namespace kite {
@@ -8,7 +9,8 @@ class GLState {
 public:
     static void initPrimitives() { ++primitiveInits_; }
     static void invalidateStateCache() { ++stateInvalidations_; }
-    static void reloadDefaultShaders() { ++shaderReloads_; }
+    // Rebuilds the shader cache's default programs.
+    static void reloadDefaultShaders();
     static unsigned primitiveInits() { return primitiveInits_; }
     static unsigned stateInvalidations() { return stateInvalidations_; }
     static unsigned shaderReloads() { return shaderReloads_; }

@@ -95,9 +95,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 void LayerColor::draw(RenderState& rs) {
     // A fully transparent colour layer draws nothing the player could see.
     if (getDisplayedOpacity() == 0 || contentSize_.width <= 0 || contentSize_.height <= 0) return;
-    DrawCommand c = makeDrawCommand(rs, DrawCommand::Rect);
-    c.program = "position_color";
-    rs.list->add(c);
+    rs.list->add(makeDrawCommand(rs, DrawCommand::Rect));
 }
 
 }  // namespace kite

@@ -1,37 +1,12 @@
 #include "engine/Menu.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/TouchDispatcher.h"
 
 namespace kite {
-
-MenuItem* MenuItem::create() { return createNode<MenuItem>(); }
-
-MenuItem* MenuItem::create(Ref* target, SEL_MenuHandler selector) {
-    auto* m = new MenuItem();
-    if (m->initWithTarget(target, selector)) return static_cast<MenuItem*>(m->autorelease());
-    delete m;
-    return nullptr;
-}
-
-bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    target_ = target;
-    selector_ = selector;
-    return true;
-}
-
-Rect MenuItem::rect() const {
-    Vec2 ap = getAnchorPointInPoints();
-    return Rect(position_.x - ap.x, position_.y - ap.y, contentSize_.width, contentSize_.height);
-}
-
-void MenuItem::activate() {
-    if (enabled_ && target_ && selector_) (target_->*selector_)(this);
-}
 
 Menu* Menu::create() { return createWithArray({}); }
 
@@ -70,7 +45,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 void Menu::addChild(Node* child, int zOrder, int tag) {
     if (!dynamic_cast<MenuItem*>(child)) {
         // Only items belong in a menu; anything else would never be hit.
-        std::fprintf(stderr, "kite: Menu only takes MenuItem children\n");
+        engineLog("Menu only takes MenuItem children");
         return;
     }
     Layer::addChild(child, zOrder, tag);
@@ -79,6 +54,12 @@ void Menu::addChild(Node* child, int zOrder, int tag) {
 void Menu::removeChild(Node* child, bool cleanup) {
     if (child == selectedItem_) selectedItem_ = nullptr;
     Layer::removeChild(child, cleanup);
+}
+
+void Menu::childDestroyed(Node* child) {
+    if (child != selectedItem_) return;
+    selectedItem_ = nullptr;
+    state_ = kMenuStateWaiting;
 }
 
 void Menu::registerWithTouchDispatcher() {

@@ -54,6 +54,7 @@ public:
     void alignItemsHorizontallyWithPadding(float padding);
 
 protected:
+    void childDestroyed(Node* child) override;
     // The enabled, visible item under the touch, or null.
     virtual MenuItem* itemForTouch(Touch* touch);
     bool enabled_ = true;

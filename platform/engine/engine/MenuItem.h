@@ -1,4 +1,13 @@
-// Menu items: a node that runs its target's callback when activated.
+// Menu items: a node that runs its target's callback when activated. The
+// kinds with pictures or text are in MenuItemLabel.h, MenuItemSprite.h,
+// MenuItemImage.h, MenuItemToggle.h and MenuItemFont.h.
+//
+//   auto* item = kite::MenuItem::create(this, menu_selector(My::onOk));
+//   item->setContentSize({80, 30});
+//
+// States: selected (pressed) between selected() and unselected(); enabled
+// (a disabled item is not hit and does not activate); visible. The target
+// is not retained. Anchor (0.5, 0.5). Game thread only.
 #pragma once
 #include "engine/Node.h"
 

@@ -11,7 +11,10 @@
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/Director.h"
+#include "engine/GLProgram.h"
+#include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/Touch.h"
 #include "engine/TouchDispatcher.h"
 
 namespace kite {
@@ -35,7 +38,9 @@ Node::~Node() {
         auto& sib = parent_->children_;
         auto it = std::find(sib.begin(), sib.end(), this);
         if (it != sib.end()) sib.erase(it);
+        Node* parent = parent_;
         parent_ = nullptr;
+        parent->childDestroyed(this);
     }
     for (Node* c : children_) {
         c->parent_ = nullptr;
@@ -43,6 +48,7 @@ Node::~Node() {
     }
     children_.clear();
     if (userObject_) userObject_->release();
+    if (shaderProgram_) shaderProgram_->release();
     delete camera_;
 }
 
@@ -61,14 +67,18 @@ void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? c
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     if (!child) {
-        std::fprintf(stderr, "kite: addChild with a null child ignored\n");
+        engineLog("addChild with a null child ignored");
         return;
     }
     if (child->parent_) {
-        std::fprintf(stderr, "kite: addChild of a node that already has a parent ignored\n");
+        engineLog("addChild of a node that already has a parent ignored");
         return;
     }
-    if (walkingChildren_) std::fprintf(stderr, "kite: WARNING child added while its parent's children are walked\n");
+    if (child == this) {
+        engineLog("addChild of a node to itself ignored");
+        return;
+    }
+    if (walkingChildren_) engineLog("WARNING child added while its parent's children are walked");
     child->retain();
     child->tag_ = tag;
     child->parent_ = this;
@@ -101,7 +111,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, size_t index, bool doCleanup) {
-    if (walkingChildren_) std::fprintf(stderr, "kite: WARNING child removed while its parent's children are walked\n");
+    if (walkingChildren_) engineLog("WARNING child removed while its parent's children are walked");
     if (running_) child->onExit();
     if (doCleanup) child->cleanup();
     child->parent_ = nullptr;
@@ -159,6 +169,10 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (Node* c : std::vector<Node*>(children_)) c->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    for (Node* c : std::vector<Node*>(children_)) c->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
@@ -230,30 +244,87 @@ uint8_t Node::getDisplayedOpacity() const {
 // ---------------------------------------------------------------- drawing
 
 DrawCommand Node::makeDrawCommand(const RenderState& rs, DrawCommand::Kind kind) const {
+    return makeDrawCommand(rs, kind, AffineTransform::identity(), contentSize_);
+}
+
+DrawCommand Node::makeDrawCommand(const RenderState& rs, DrawCommand::Kind kind, const AffineTransform& local,
+                                  const Size& size) const {
     DrawCommand c;
     c.kind = kind;
     c.node = this;
-    c.world = rs.top();
-    c.size = contentSize_;
+    c.tag = tag_;
+    c.world = rs.top().concat(local);
+    c.size = size;
     c.color = getDisplayedColor();
     c.opacity = getDisplayedOpacity();
+    c.program = programName(kind);
     if (!rs.clips.empty()) {
         c.clipped = true;
         c.clip = rs.clips.back();
     }
+    rs.placeCorners(c, local);
     return c;
 }
 
+std::string_view Node::programName(DrawCommand::Kind kind) const {
+    if (shaderProgram_) return shaderProgram_->getName();
+    static const std::string_view colour = internName(kShader_PositionColor);
+    static const std::string_view textured = internName(kShader_PositionTextureColor);
+    static const std::string_view text = internName(kShader_PositionTextureA8Color);
+    switch (kind) {
+        case DrawCommand::Rect: return colour;
+        case DrawCommand::Label: return text;
+        default: return textured;
+    }
+}
+
+void Node::setShaderProgram(GLProgram* program) {
+    if (program) program->retain();
+    if (shaderProgram_) shaderProgram_->release();
+    shaderProgram_ = program;
+}
+
+bool Node::isProjected() const { return vertexZ_ != 0 || (camera_ && camera_->isDirty()); }
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
+
 void Node::visit(RenderState& rs) {
     if (!visible_) return;
-    rs.transforms.push_back(rs.top().concat(nodeToParentTransform()));
+    AffineTransform local = nodeToParentTransform();
+    rs.transforms.push_back(rs.top().concat(local));
+    bool model = false;
+    if (rs.in3D() || isProjected()) {
+        // Leaves the plane: this subtree goes through the perspective.
+        Mat4 parent = rs.in3D() ? rs.models.back() : Mat4::fromAffine(rs.transforms[rs.transforms.size() - 2]);
+        Mat4 m = Mat4::fromAffine(local);
+        m.m[14] = vertexZ_;
+        if (camera_ && camera_->isDirty()) {
+            Vec2 ap = getAnchorPointInPoints();
+            m = m * Mat4::translation(ap.x, ap.y, 0) * camera_->viewMatrix() * Mat4::translation(-ap.x, -ap.y, 0);
+        }
+        rs.models.push_back(parent * m);
+        model = true;
+    }
     walkingChildren_ = true;
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(rs);
     draw(rs);
     for (; i < children_.size(); ++i) children_[i]->visit(rs);
     walkingChildren_ = false;
+    if (model) rs.models.pop_back();
     rs.transforms.pop_back();
+}
+
+void Node::visit() {
+    Director* d = Director::getInstance();
+    if (RenderState* target = d->currentRenderTarget()) {
+        visit(*target);
+        return;
+    }
+    DrawList scratch;
+    RenderState rs = d->makeRenderState(&scratch);
+    visit(rs);
 }
 
 // ---------------------------------------------------------------- scheduling

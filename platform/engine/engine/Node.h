@@ -6,7 +6,9 @@
 //   parent->getChildByTag(7);
 //
 // Children are kept sorted by (z order, arrival) on insert, so walking the
-// stored order honours z. Game thread only.
+// stored order honours z. A class that overrides visit(RenderState&) and
+// still wants the argument-free visit() (render textures) adds
+// `using Node::visit;`. Game thread only.
 #pragma once
 #include <climits>
 #include <string>
@@ -22,6 +24,8 @@ class Action;
 class Scheduler;
 class ActionManager;
 class Camera;
+class GLProgram;
+class Touch;
 
 // The tag of a node nobody tagged. No game code uses it, so a search for a
 // lock tag such as -1 or -2 never matches an untagged node.
@@ -57,12 +61,15 @@ public:
     virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     virtual void reorderChild(Node* child, int zOrder);
+    // Children are sorted on insert; kept for code that asks anyway.
+    void sortAllChildren() {}
     // Stops actions and schedules of this node and all below it.
     virtual void cleanup();
 
     // ---- Lifecycle ----
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
     virtual void onExit();
     bool isRunning() const { return running_; }
 
@@ -80,11 +87,13 @@ public:
         return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
     }
     virtual void setContentSize(const Size& s) { contentSize_ = s; }
-    const Size& getContentSize() const { return contentSize_; }
+    // Virtual: a scroll view answers with its container's size.
+    virtual const Size& getContentSize() const { return contentSize_; }
     // Layers and scenes are placed by their bottom-left corner.
     void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
+    // The x scale (x and y differ only when set apart).
     float getScale() const { return scaleX_; }
     virtual void setScaleX(float s) { scaleX_ = s; }
     virtual void setScaleY(float s) { scaleY_ = s; }
@@ -97,6 +106,7 @@ public:
     bool isVisible() const { return visible_; }
     int getZOrder() const { return zOrder_; }
     void setZOrder(int z);
+    // A depth in points; non-zero puts the node through the perspective.
     void setVertexZ(float z) { vertexZ_ = z; }
     float getVertexZ() const { return vertexZ_; }
     int getTag() const { return tag_; }
@@ -104,8 +114,10 @@ public:
     void* getUserData() const { return userData_; }
     void setUserData(void* d) { userData_ = d; }
     Ref* getUserObject() const { return userObject_; }
+    // Retained while set.
     void setUserObject(Ref* o);
 
+    // The content rectangle in the parent's space.
     Rect boundingBox() const;
     AffineTransform nodeToParentTransform() const;
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
@@ -115,16 +127,20 @@ public:
     Vec2 convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
     Vec2 convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
     Vec2 convertToWorldSpaceAR(const Vec2& local) const { return convertToWorldSpace(local + getAnchorPointInPoints()); }
+    // A touch's location (design points) in this node's space.
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
 
     // ---- Colour (tint multiplies; 255 = unchanged) ----
     // Opacity and colour do not reach children unless cascading is asked for.
     virtual void setColor(const Color3B& c);
-    const Color3B& getColor() const { return color_; }
+    virtual const Color3B& getColor() const { return color_; }
     virtual void setOpacity(uint8_t o);
-    uint8_t getOpacity() const { return opacity_; }
+    virtual uint8_t getOpacity() const { return opacity_; }
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
     // The colour and opacity a draw uses: own values, times the parent's
     // displayed values where the parent cascades.
     Color3B getDisplayedColor() const;
@@ -132,9 +148,20 @@ public:
 
     // ---- Drawing ----
     virtual void visit(RenderState& rs);
+    // Visits into the render texture being drawn (between its begin and
+    // end), with this node's own transform only; outside one, into a
+    // scratch list nobody reads.
+    void visit();
     virtual void draw(RenderState& rs) {}
-    // Fills in the common fields of a draw command for this node.
+    // Fills in the common fields of a draw command for this node's content
+    // rectangle, or for a rectangle of `size` placed by `local` in node space.
     DrawCommand makeDrawCommand(const RenderState& rs, DrawCommand::Kind kind) const;
+    DrawCommand makeDrawCommand(const RenderState& rs, DrawCommand::Kind kind, const AffineTransform& local,
+                                const Size& size) const;
+    // The program that draws this node; null: the engine's default for the
+    // kind of command. Retained while set.
+    void setShaderProgram(GLProgram* program);
+    GLProgram* getShaderProgram() const { return shaderProgram_; }
 
     // ---- Scheduling ----
     virtual void update(float dt) {}
@@ -150,6 +177,8 @@ public:
     bool isScheduled(SEL_SCHEDULE selector) const;
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
+    Scheduler* getScheduler() const { return scheduler(); }
+    ActionManager* getActionManager() const { return actionManager(); }
 
     // ---- Actions ----
     Action* runAction(Action* action);
@@ -161,14 +190,22 @@ public:
 
     // ---- Camera (3-D tilt of a flat node) ----
     Camera* getCamera();
+    bool hasCamera() const { return camera_ != nullptr; }
 
 protected:
     // Sorted insert: after every child of lower or equal z.
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // A child is being deleted by its owner while still attached: forget
+    // any pointer kept to it. It has already left children_.
+    virtual void childDestroyed(Node* child) {}
     void updateDisplayedColorAndOpacity() {}
     Scheduler* scheduler() const;
     ActionManager* actionManager() const;
+    // The program name a draw command of `kind` carries.
+    std::string_view programName(DrawCommand::Kind kind) const;
+    // True when this node leaves the plane (camera moved or vertex z).
+    bool isProjected() const;
 
     Vec2 position_;
     Vec2 anchorPoint_;
@@ -191,6 +228,7 @@ protected:
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Camera* camera_ = nullptr;
+    GLProgram* shaderProgram_ = nullptr;
     bool walkingChildren_ = false;
 
 private:

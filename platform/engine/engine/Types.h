@@ -15,7 +15,17 @@ struct Vec2 {
     Vec2 operator*(float s) const { return {x * s, y * s}; }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
+    Vec2 operator-() const { return {-x, -y}; }
+    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
+    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
     float length() const { return std::sqrt(x * x + y * y); }
+    float dot(const Vec2& o) const { return x * o.x + y * o.y; }
+    // The unit vector in this direction; (0, 0) stays (0, 0).
+    Vec2 normalized() const {
+        float l = length();
+        return l > 0 ? Vec2(x / l, y / l) : Vec2();
+    }
+    float distance(const Vec2& o) const { return (*this - o).length(); }
 };
 using Point = Vec2;
 
@@ -25,6 +35,7 @@ struct Size {
     constexpr Size(float w, float h) : width(w), height(h) {}
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     bool operator!=(const Size& o) const { return !(*this == o); }
+    Size operator*(float s) const { return {width * s, height * s}; }
 };
 
 struct Rect {
@@ -45,7 +56,17 @@ struct Rect {
     bool intersects(const Rect& r) const {
         return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
+    bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
+    // The common part; an empty rectangle at the origin when they do not overlap.
+    Rect intersection(const Rect& r) const {
+        float x0 = std::fmax(minX(), r.minX()), y0 = std::fmax(minY(), r.minY());
+        float x1 = std::fmin(maxX(), r.maxX()), y1 = std::fmin(maxY(), r.maxY());
+        if (x1 < x0 || y1 < y0) return {};
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    Rect scaled(float s) const { return {origin.x * s, origin.y * s, size.width * s, size.height * s}; }
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
 struct Color3B {
@@ -63,10 +84,14 @@ struct Color4B {
     constexpr Color4B() = default;
     constexpr Color4B(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Color4B& o) const { return !(*this == o); }
 };
 
 struct Color4F {
     float r = 0, g = 0, b = 0, a = 0;
+    constexpr Color4F() = default;
+    constexpr Color4F(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
+    bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
 // 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
@@ -95,6 +120,21 @@ struct AffineTransform {
         return r;
     }
     Rect applyToRect(const Rect& r) const;
+    static AffineTransform translation(float x, float y) {
+        AffineTransform t;
+        t.tx = x;
+        t.ty = y;
+        return t;
+    }
+    static AffineTransform scaling(float sx, float sy) {
+        AffineTransform t;
+        t.a = sx;
+        t.d = sy;
+        return t;
+    }
+    bool operator==(const AffineTransform& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+    }
 };
 
 inline Rect AffineTransform::applyToRect(const Rect& r) const {
