@@ -100,6 +100,63 @@ public:
     // Empties both sides of battleStore; the reply, URLs and JSON stay.
     void Clear_BattleStoreInfo();
 
+    // ---- resume state and quest resume files (documents directory)
+    // "restore.rd": 24 bytes, little-endian: the state, the version text
+    // "1.0.4" zero-padded to 12 bytes, tutorialInProgress and battleFromQuest
+    // as 0 or 1. "restore1.rd": the quest context below and questResume.
+    // Both files are replaced whole (old file or new one, never a mix).
+    //
+    //   gd->Set_QuestResumeData(&mapQuest);       // the map's record into questResume
+    //   gd->Save_QuestData(RESTORE_LEAVE_MAP_FOR_BATTLE);
+    //   ...next launch:
+    //   gd->Load_RestoreState();
+    //   if (gd->Get_RestoreState() != RESTORE_NONE && gd->Load_QuestData())
+    //       gd->Copy_QuestResumeData(&mapQuest);
+    static constexpr const char* kRestoreStateFile = "restore.rd";
+    static constexpr const char* kQuestDataFile = "restore1.rd";
+    static constexpr unsigned kRestoreStateFileSize = 24;
+
+    int32_t Get_RestoreState() const { return restoreState; }
+    // Sets restoreState (kept even when the write fails), then replaces
+    // "restore.rd"; false when the file could not be written, the old file
+    // staying as it was.
+    bool Save_RestoreState(int32_t state);
+    // Start-up: reads "restore.rd". A missing file, or a version other than
+    // "1.0.4" (compared within its 12 bytes; a file shorter than 16 bytes has
+    // none), makes the state 0. When the file opens, each flag is true exactly
+    // when its stored value is 1, false when the file ends before it; a
+    // missing file leaves the flags alone. Bytes after the 24th are ignored.
+    // True when a state was taken from the file.
+    bool Load_RestoreState();
+
+    // Copies the resume set of src into questResume and sets resumeStored:
+    // everything but popupFlags, textIndex, levelUpData and the cards' two
+    // flags; cardCount, badgeCount, routeCount and battleCount are held to
+    // 0..50, 0..3, 0..200 and 0..5, and only that many cards, route rows and
+    // battle slots are copied. False (nothing copied) for a null src.
+    bool Set_QuestResumeData(const QuestInfo_* src);
+    // The same set back from questResume into dst when resumeStored is set;
+    // returns resumeStored (false for a null dst), dst untouched otherwise.
+    bool Copy_QuestResumeData(QuestInfo_* dst);
+    // Clears the two EXP counters of questResume.
+    void Reset_QuestResumeDataExp();
+
+    // Replaces "restore1.rd" by the quest context and questResume. The state
+    // is first saved as 0, so that no launch resumes a half-made save; once
+    // the file is in place the state is saved as state. False when
+    // "restore1.rd" could not be written (the old file stays, the state stays
+    // 0) or "restore.rd" could not take the new state. Save_QuestData(0)
+    // drops the quest resume.
+    bool Save_QuestData(int32_t state);
+    // Reads "restore1.rd" into the quest context and questResume. False with
+    // nothing changed when the file cannot be opened. A short, damaged or
+    // over-long file (a length past the end, bytes left after the record) is
+    // refused whole: the game state stays as it was, the file is deleted and
+    // the state saved as 0. Counts are held as Set_QuestResumeData holds
+    // them; the three 256-byte texts keep at most their first 255 bytes (cut
+    // on a character boundary).
+    bool Load_QuestData();
+
     // ---- members, in order
     char sessionId[128] = {};
     bool storyCompletePending = false;
