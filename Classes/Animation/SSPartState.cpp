@@ -1,0 +1,7 @@
+#include "Animation/SSPartState.h"
+
+SSPartState* SSPartState::create() {
+    auto* s = new SSPartState();
+    s->autorelease();
+    return s;
+}

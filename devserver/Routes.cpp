@@ -1,0 +1,80 @@
+#include "Routes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace devserver {
+
+namespace {
+const char* const kMethods[] = {"GET", "POST", "PUT", "DELETE", "PATCH"};
+}
+
+std::string Routes::quote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void Routes::echo(Server& server, const std::string& pattern) {
+    Handler h = [](const Request& rq) {
+        std::string headers = "{";
+        std::vector<std::string> seen;
+        for (const auto& hd : rq.headers) {
+            bool repeated = false;
+            for (const auto& s : seen) repeated = repeated || s == hd.first;
+            if (repeated) continue;
+            seen.push_back(hd.first);
+            if (headers.size() > 1) headers += ",";
+            headers += quote(hd.first) + ":" + quote(hd.second);
+        }
+        headers += "}";
+        std::string body = "{\"method\":" + quote(rq.method) + ",\"path\":" + quote(rq.path) +
+                           ",\"query\":" + quote(rq.query) + ",\"body\":" + quote(rq.body) +
+                           ",\"headers\":" + headers + "}";
+        return Reply::json(200, body);
+    };
+    for (const char* m : kMethods) server.route(m, pattern, h);
+}
+
+void Routes::fixed(Server& server, const std::string& pattern, int status, const std::string& body) {
+    Handler h = [status, body](const Request&) { return Reply::json(status, body); };
+    for (const char* m : kMethods) server.route(m, pattern, h);
+}
+
+std::string Routes::sizedBody(size_t n) {
+    std::string out(n, 'x');
+    for (size_t i = 0; i < n; i += 1000) out[i] = static_cast<char>('0' + (i / 1000) % 10);
+    return out;
+}
+
+void Routes::sized(Server& server, const std::string& pattern) {
+    server.route("GET", pattern, [](const Request& rq) {
+        size_t n = rq.matches.empty() ? 0 : std::strtoul(rq.matches[0].c_str(), nullptr, 10);
+        return Reply::text(200, sizedBody(n));
+    });
+}
+
+size_t Routes::count(const Server& server, const std::string& path) {
+    size_t n = 0;
+    for (const auto& rq : server.requests())
+        if (rq.path == path) ++n;
+    return n;
+}
+
+}  // namespace devserver

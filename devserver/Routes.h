@@ -1,0 +1,40 @@
+// Ready-made routes for tests of the game-server client: answer with what
+// arrived, with a given status and body, or with a body of a given size;
+// and a count of the requests a path received.
+//
+//   devserver::Server server;
+//   devserver::Routes::echo(server, "/echo/.*");            // 200 {"method":..,"headers":{..},"body":..}
+//   devserver::Routes::fixed(server, "/created", 201, "{}");
+//   devserver::Routes::sized(server, "/bytes/([0-9]+)");     // 200, exactly N bytes of 'x'
+//   server.start();
+//   size_t n = devserver::Routes::count(server, "/created");
+//
+// Safe from any thread, like the server's own routes.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "Server.h"
+
+namespace devserver {
+
+class Routes {
+public:
+    // Every method: 200 with one JSON object holding "method", "path",
+    // "query", "body" and "headers" (name -> value, names as sent; a repeated
+    // name keeps its first value).
+    static void echo(Server& server, const std::string& pattern);
+    // Every method: this status and body (a JSON content type).
+    static void fixed(Server& server, const std::string& pattern, int status, const std::string& body);
+    // GET: 200 with as many bytes as the pattern's first group says
+    // (digits), each 'x' except that byte i of every 1000 is '0' + i / 1000 % 10.
+    static void sized(Server& server, const std::string& pattern);
+    // The body sized() answers for n bytes.
+    static std::string sizedBody(size_t n);
+    // Requests logged for this exact path (without the query).
+    static size_t count(const Server& server, const std::string& path);
+    // A JSON string literal of the text (quotes included).
+    static std::string quote(const std::string& text);
+};
+
+}  // namespace devserver
