@@ -5,6 +5,7 @@
 
 #include "Common/AppDatabase.h"
 #include "Common/StartScene.h"
+#include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -40,6 +41,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setClearColor(kite::Color4F{0, 0, 0, 0});
     director->setAnimationInterval(static_cast<double>(1.0f / 60));
 
+    // Level 1 and 2 diagnostics are posted to the game server from here on.
+    HttpConnection::registerLogSender();
     AppDatabase::DB_SaveData();
     AppSoundPlayer::init();
     srand48(time(nullptr));

@@ -21,6 +21,8 @@
 #include <string>
 
 #include "Common/JSON.h"
+#include "Common/MasterData.h"
+#include "engine/Node.h"
 
 class AppDatabase {
 public:
@@ -73,4 +75,27 @@ public:
     static const char* Get_UniqueID();
     // How many times DB_SaveData() ran.
     static unsigned openCount();
+
+    // ---- the master database and the owned cards (kept in MasterData)
+    static bool DB_Open() { return MasterData::DB_Open(); }
+    static void DB_Close() { MasterData::DB_Close(); }
+    static int DB_Init() { return MasterData::DB_Init(); }
+    static int Set_MasterTable() { return MasterData::Set_MasterTable(); }
+    static SystemVoiceInfo Get_SystemVoiceInfo() { return MasterData::Get_SystemVoiceInfo(); }
+    static VoiceCardInfo Get_VoiceCardInfo(int fairyId) { return MasterData::Get_VoiceCardInfo(fairyId); }
+    static VoiceMivetInfo Get_VoiceMivetInfo(int mivetId) { return MasterData::Get_VoiceMivetInfo(mivetId); }
+    static MivetMessage Get_MivetMessage(int mivetId) { return MasterData::Get_MivetMessage(mivetId); }
+    static MasterData::MiniMivetInfo Get_MiniMivetInfo(int id) { return MasterData::Get_MiniMivetInfo(id); }
+    static std::vector<std::string> Get_GachaVoiceList() { return MasterData::Get_GachaVoiceList(); }
+    static std::vector<std::string> Get_HintMessage(int category) { return MasterData::Get_HintMessage(category); }
+    static bool Set_UserFairyData(const std::string& reply) { return MasterData::Set_UserFairyData(reply); }
+    static bool Set_UserDeckData(const std::string& reply) { return MasterData::Set_UserDeckData(reply); }
+    static FairyCardInfo Get_FairyInfoFromJson(const picojson::object& card, int& kind) {
+        return MasterData::Get_FairyInfoFromJson(card, kind);
+    }
+    // GET "user_cards" through the game-server client; on the reply the
+    // owned cards and decks are refilled, then owner->callback() runs. A
+    // second call before the reply replaces the owner and callback. The
+    // owner is retained while it waits. False when the request was not sent.
+    static bool Get_HttpCardData(kite::Node* owner, kite::SEL_CallFunc callback);
 };
