@@ -22,6 +22,10 @@
 #include "Common/OT_INFO.h"
 #include "engine/Types.h"
 
+namespace kite {
+class Node;
+}
+
 class OrderTable {
 public:
     static constexpr int MAX_ORDER = 200;     // rows held
@@ -61,4 +65,11 @@ public:
     // The engine-frame centre of a box given in the design frame.
     static kite::Point positionOf(float x, float y, float w, float h);
     static int zOrderOf(int prio) { return MAX_ORDER - prio; }
+
+    // ---- display (the screen side lives in OrderTableDisplay)
+    void Display(kite::Node* layer) const;
+    void Display_ByType(kite::Node* layer, int type) const;
+    void Display_ByIndex(kite::Node* layer, int row) const;
+    static void Add_OtData(kite::Node* layer, const char* file, int tag, int prio, const kite::Point& point,
+                           const kite::Size& size, bool disp, int type, float a);
 };

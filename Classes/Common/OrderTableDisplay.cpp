@@ -79,3 +79,13 @@ void OrderTableDisplay::Add_OtData(kite::Node* layer, const char* file, int tag,
     if (!s) return;
     place(layer, s, OrderTable::positionOf(point.x, point.y, size.width, size.height), prio, tag);
 }
+
+void OrderTable::Display(kite::Node* layer) const { OrderTableDisplay::Display(*this, layer); }
+void OrderTable::Display_ByType(kite::Node* layer, int type) const { OrderTableDisplay::Display_ByType(*this, layer, type); }
+void OrderTable::Display_ByIndex(kite::Node* layer, int row) const {
+    OrderTableDisplay::Display_ByIndex(*this, layer, row);
+}
+void OrderTable::Add_OtData(kite::Node* layer, const char* file, int tag, int prio, const kite::Point& point,
+                            const kite::Size& size, bool disp, int type, float a) {
+    OrderTableDisplay::Add_OtData(layer, file, tag, prio, point, size, disp, type, a);
+}

@@ -272,7 +272,7 @@ TEST_F(PopupsTest, LayoutSpritesBecomeButtonsAtTheirPlace) {
     ASSERT_EQ(table.Load_IniFilePath((widgets_test::fixtureDir() + "/widgets_test.ini").c_str()), 1);
     Layer* layer = Layer::create();
     s->addChild(layer);
-    OrderTableDisplay::Display(table, layer);
+    table.Display(layer);  // the table's own form forwards here
 
     Node* button = layer->getChildByTag(5);
     ASSERT_NE(button, nullptr);
