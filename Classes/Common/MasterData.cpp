@@ -1,5 +1,7 @@
 #include "Common/MasterData.h"
 
+#include "Common/ReplyReader.h"
+
 #include <simdjson.h>
 
 #include <cmath>
@@ -65,36 +67,11 @@ std::string m4a(const char* name) {
 // other kind, and an absent key, reads 0. Texts read only from strings. A
 // flag is false only for the boolean false: absent or any other kind is true.
 
-int32_t toInt32(double value) {
-    if (std::isnan(value)) return 0;
-    double t = std::trunc(value);
-    if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(t);
-}
-
-bool numberOf(const simdjson::dom::object& o, const char* key, double& out) {
-    simdjson::dom::element value;
-    if (o.at_key(key).get(value) != simdjson::SUCCESS || !value.is_number()) return false;
-    return value.get_double().get(out) == simdjson::SUCCESS;
-}
-
-int32_t intOf(const simdjson::dom::object& o, const char* key) {
-    double number = 0;
-    return numberOf(o, key, number) ? toInt32(number) : 0;
-}
-
-std::string_view textOf(const simdjson::dom::object& o, const char* key) {
-    std::string_view text;
-    if (o.at_key(key).get_string().get(text) != simdjson::SUCCESS) return {};
-    return text;
-}
-
-bool flagOf(const simdjson::dom::object& o, const char* key) {
-    bool flag = true;
-    if (o.at_key(key).get_bool().get(flag) != simdjson::SUCCESS) return true;
-    return flag;
-}
+using replyread::flagOf;
+using replyread::intOf;
+using replyread::numberOf;
+using replyread::textOf;
+using replyread::toInt32;
 
 // The reply's top-level object; false when the text is not one.
 bool parseReply(simdjson::dom::parser& parser, const std::string& reply, simdjson::dom::object& out) {

@@ -1,5 +1,7 @@
 #include "Common/UtilFunc.h"
 
+#include "Common/ReplyReader.h"
+
 #include <simdjson.h>
 #include <sys/time.h>
 
@@ -30,37 +32,11 @@ const char* const kSource = "jni/../../Classes/Common/UtilFunc";
 // reads only from a string; anything else is the empty text. A flag reads
 // false only for the boolean false: an absent key or another kind is true.
 
-int32_t toInt32(double value) {
-    if (std::isnan(value)) return 0;
-    double t = std::trunc(value);
-    if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(t);
-}
-
-double numberOf(const simdjson::dom::object& user, const char* key) {
-    simdjson::dom::element value;
-    if (user.at_key(key).get(value) != simdjson::SUCCESS) return 0.0;
-    double number = 0.0;
-    if (!value.is_number() || value.get_double().get(number) != simdjson::SUCCESS) return 0.0;
-    return number;
-}
-
-int32_t intOf(const simdjson::dom::object& user, const char* key) {
-    return toInt32(numberOf(user, key));
-}
-
-std::string_view textOf(const simdjson::dom::object& user, const char* key) {
-    std::string_view text;
-    if (user.at_key(key).get_string().get(text) != simdjson::SUCCESS) return {};
-    return text;
-}
-
-bool flagOf(const simdjson::dom::object& user, const char* key) {
-    bool flag = true;
-    if (user.at_key(key).get_bool().get(flag) != simdjson::SUCCESS) return true;
-    return flag;
-}
+using replyread::flagOf;
+using replyread::intOf;
+using replyread::numberOf;
+using replyread::textOf;
+using replyread::toInt32;
 
 void copyText(char* dst, std::size_t capacity, std::string_view text) {
     FixedText::copy(dst, capacity, text.data(), text.size());
