@@ -134,6 +134,8 @@ void appendString(std::string& out, const std::string& s) {
     picojson::serialize_str(s, std::back_inserter(out));
 }
 
+void appendObject(std::string& out, const picojson::object& o);
+
 // Kinds are tested integer first: picojson's is<double>() also holds for the
 // integer kind, and its get<double>() would turn that value into a number.
 void appendValue(std::string& out, const picojson::value& v) {
@@ -154,20 +156,24 @@ void appendValue(std::string& out, const picojson::value& v) {
         }
         out += ']';
     } else if (v.is<picojson::object>()) {
-        const picojson::object& o = v.get<picojson::object>();
-        out += '{';
-        bool first = true;
-        for (const auto& member : o) {
-            if (!first) out += ',';
-            first = false;
-            appendString(out, member.first);
-            out += ':';
-            appendValue(out, member.second);
-        }
-        out += '}';
+        appendObject(out, v.get<picojson::object>());
     } else {
         out += "null";
     }
+}
+
+// Members in key order, no white space.
+void appendObject(std::string& out, const picojson::object& o) {
+    out += '{';
+    bool first = true;
+    for (const auto& member : o) {
+        if (!first) out += ',';
+        first = false;
+        appendString(out, member.first);
+        out += ':';
+        appendValue(out, member.second);
+    }
+    out += '}';
 }
 
 int clampToInt(double d) {
@@ -306,15 +312,6 @@ picojson::object JSON::JSONParse(const char* text, std::size_t length) {
 
 std::string JSON::serialize(const picojson::object& object) {
     std::string out;
-    out += '{';
-    bool first = true;
-    for (const auto& member : object) {
-        if (!first) out += ',';
-        first = false;
-        appendString(out, member.first);
-        out += ':';
-        appendValue(out, member.second);
-    }
-    out += '}';
+    appendObject(out, object);
     return out;
 }
