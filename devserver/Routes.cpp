@@ -1,7 +1,9 @@
 #include "Routes.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace devserver {
 
@@ -68,6 +70,19 @@ void Routes::sized(Server& server, const std::string& pattern) {
         size_t n = rq.matches.empty() ? 0 : std::strtoul(rq.matches[0].c_str(), nullptr, 10);
         return Reply::text(200, sizedBody(n));
     });
+}
+
+void Routes::scripted(Server& server, const std::string& pattern, const std::vector<int>& statuses) {
+    // Shared by the handler copies of every method; requests of one script
+    // take their turns in arrival order whichever thread serves them.
+    auto turn = std::make_shared<std::atomic<size_t>>(0);
+    Handler h = [turn, statuses](const Request& rq) {
+        size_t k = turn->fetch_add(1);
+        int status = statuses.empty() ? 200 : statuses[k < statuses.size() ? k : statuses.size() - 1];
+        return Reply::json(status, "{\"status\":" + std::to_string(status) + ",\"attempt\":" + std::to_string(k + 1) +
+                                       ",\"body\":" + quote(rq.body) + "}");
+    };
+    for (const char* m : kMethods) server.route(m, pattern, h);
 }
 
 size_t Routes::count(const Server& server, const std::string& path) {

@@ -6,6 +6,7 @@
 //   devserver::Routes::echo(server, "/echo/.*");            // 200 {"method":..,"headers":{..},"body":..}
 //   devserver::Routes::fixed(server, "/created", 201, "{}");
 //   devserver::Routes::sized(server, "/bytes/([0-9]+)");     // 200, exactly N bytes of 'x'
+//   devserver::Routes::scripted(server, "/flaky", {500, 500, 200});  // 500, 500, then 200 from then on
 //   server.start();
 //   size_t n = devserver::Routes::count(server, "/created");
 //
@@ -13,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Server.h"
 
@@ -29,6 +31,11 @@ public:
     // GET: 200 with as many bytes as the pattern's first group says
     // (digits), each 'x' except that byte i of every 1000 is '0' + i / 1000 % 10.
     static void sized(Server& server, const std::string& pattern);
+    // Every method: the statuses in turn, one a request, the last one again
+    // once the list is used up (an empty list answers 200); the body is
+    // {"status":N,"attempt":K,"body":<what arrived>} with K counting the
+    // requests from 1. Each call starts a new count.
+    static void scripted(Server& server, const std::string& pattern, const std::vector<int>& statuses);
     // The body sized() answers for n bytes.
     static std::string sizedBody(size_t n);
     // Requests logged for this exact path (without the query).

@@ -8,6 +8,7 @@
 //   GET /_devserver/ping                         "pong"
 //   GET /_devserver/fault?path=/p&status=500&delay_ms=100&stall=1&cut=10&garbage=1&interim=1&times=1
 //   GET /_devserver/clear_faults
+//   GET /_devserver/script?path=/p&statuses=500,500,200   /p answers these statuses in turn (the last one on)
 //   GET /_devserver/requests                     one "METHOD target status" line per request
 #include <signal.h>
 
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Routes.h"
 #include "Server.h"
 
 namespace {
@@ -56,6 +59,30 @@ long number(const std::string& text, long fallback) {
     return *end ? fallback : v;
 }
 
+// The path as a pattern that matches exactly that path.
+std::string literalPattern(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c != '\0' && std::strchr("\\^$.|?*+()[]{}", c)) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// "500,500,200" as numbers; false for anything else.
+bool statusList(const std::string& text, std::vector<int>& out) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t comma = text.find(',', pos);
+        long v = number(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos), -1);
+        if (v < 100 || v > 599) return false;
+        out.push_back(static_cast<int>(v));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return !out.empty();
+}
+
 void addControlRoutes(devserver::Server& server) {
     server.route("GET", "/_devserver/ping", [](const devserver::Request&) { return devserver::Reply::text(200, "pong"); });
     server.route("GET", "/_devserver/fault", [&server](const devserver::Request& rq) {
@@ -70,6 +97,16 @@ void addControlRoutes(devserver::Server& server) {
         f.interim100 = param(rq.query, "interim") == "1";
         f.times = static_cast<int>(number(param(rq.query, "times"), -1));
         server.fault(path, f);
+        return devserver::Reply::json(200, "{\"ok\":true}");
+    });
+    server.route("GET", "/_devserver/script", [&server](const devserver::Request& rq) {
+        std::string path = param(rq.query, "path");
+        std::vector<int> statuses;
+        if (path.empty() || path[0] != '/' || path.compare(0, 11, "/_devserver") == 0)
+            return devserver::Reply::json(400, "{\"error\":\"path\"}");
+        if (!statusList(param(rq.query, "statuses"), statuses))
+            return devserver::Reply::json(400, "{\"error\":\"statuses\"}");
+        devserver::Routes::scripted(server, literalPattern(path), statuses);
         return devserver::Reply::json(200, "{\"ok\":true}");
     });
     server.route("GET", "/_devserver/clear_faults", [&server](const devserver::Request&) {

@@ -7,18 +7,34 @@
 //   void StartScene::onSession(kite::Ref* o) { const char* text = static_cast<kite::String*>(o)->getCString(); }
 //   void StartScene::termScene() { HttpConnection::cancel(); }   // nobody is called after this
 //
+//   // silent retries: at most 3 resends, then the callback gets "{ error: code=%d}"
+//   HttpConnection::connect(this, WebRequest::kGET, url, nullptr, this, callfuncO_selector(My::onList),
+//                           HttpResultKind_Data, false, true /*autoRetry*/, false, 3);
+//
 //   // blocking: the caller frees the result with std::free
 //   int length = 0, status = 0;
 //   char* bytes = HttpConnection::connect_s(WebRequest::kGET, url, nullptr, &length, &status, true, false);
 //
 // An asynchronous request takes the next of ten slots (in ring order) and
 // runs on the worker; its status and bytes come back through the shell's
-// posting class. Only status 200 reaches the callback: a text request gets
-// an autoreleased kite::String, a data request an r4CCData (length + 1
-// bytes, the last one zero, tag 200) that the callback owns and releases,
-// always. Every other outcome (another status, no answer, a transfer error,
-// a reply over 0x4FFFFF bytes) goes to failRequest, where retries and
-// dialogs take over.
+// posting class. Only status 200 reaches the callback with the reply: a
+// text request gets an autoreleased kite::String, a data request an
+// r4CCData (length + 1 bytes, the last one zero, tag 200) that the callback
+// owns and releases, always. Every other outcome (another status, no
+// answer, a transfer error, a reply over 0x4FFFFF bytes) goes to
+// failRequest:
+// - a request with silent retries is sent again (a bad status: at once the
+//   first time, then after 0.5 s doubling up to 8 s; a transfer error:
+//   after 2.0 s, on the director's clock) until its retries are used up;
+//   then its callback gets "{ error: code=%d}" with the last status or error
+//   code (an r4CCData of those bytes with tag 0 for a data request, which
+//   the callback owns as well);
+// - any other request sends the player to an error page (307, 418, 503) or
+//   shows the error dialog on the owner node: Cancel drops every request
+//   and restarts at a new start scene, Retry sends the same request again.
+//   One dialog is shown at a time; later failures wait for it in order.
+//   While no owner node is recorded nothing can be shown: the slot is freed
+//   and its caller gets the error text.
 //
 // Game thread only, except the diagnostic post registered by
 // registerLogSender, which runs on whichever thread logs. Statics live
@@ -41,8 +57,19 @@ public:
     static constexpr unsigned kMaxUrlLength = 1023;  // a joined URL is cut to this
     static constexpr int kIndicatorTag = -9998;
     static constexpr int kIndicatorZOrder = 999;
-    // failRequest's slot for a request refused because every slot is busy.
+    // failRequest's slot for a request refused because every slot is busy
+    // (also getCurrentSlot() while that request's dialog is shown).
     static constexpr int kRingFull = -1;
+    // The error dialog: a window tagged kDialogTag on the owner node at z
+    // kDialogZOrder, its button menu tagged kDialogMenuTag.
+    static constexpr int kDialogTag = -9995;
+    static constexpr int kDialogMenuTag = -9994;
+    static constexpr int kDialogZOrder = 999;
+    // Silent resends: after a transfer error, and the back-off after a bad
+    // status (the first resend goes at once).
+    static constexpr float kErrorResendDelay = 2.0f;
+    static constexpr float kStatusResendFirstDelay = 0.5f;
+    static constexpr float kStatusResendMaxDelay = 8.0f;
 
     // ---- asynchronous requests
     // base + path joined (cut to kMaxUrlLength), then the form below.
@@ -76,6 +103,8 @@ public:
 
     // ---- cancellation: the requests run on and free their slots, but nobody is told
     // Every busy slot loses its target and callback; the owner is forgotten.
+    // The error dialog (if any) is taken down and the slots that waited for
+    // it are freed: nobody is left to answer for them.
     static void cancel();
     // Only the busy slots with this target and this callback; forgetOwner
     // also forgets the owner.
@@ -116,22 +145,75 @@ public:
     // Where every request that does not end with status 200 goes, with the
     // busy indicator already removed: status is the reply's HTTP status (0
     // when no answer came) or a transfer error (-1, -2, -3); slot kRingFull
-    // with 400 is a request that was refused because all slots are busy
-    // (nothing was sent). A failed slot's callback is not called. Retries
-    // and dialogs are decided here; until they exist the failure is logged
-    // and the slot freed.
+    // with 400 is the request connect just refused because all slots are
+    // busy (nothing was sent). Silent resend, breakRetry or setRetryPopup.
     static void failRequest(int slot, int status);
+    // Gives up: the slot's caller gets "{ error: code=%d}" with its last
+    // status (a data request an r4CCData of the text's bytes, no zero, tag
+    // 0, which the callback owns), the owner is forgotten, the slot freed
+    // before the call.
+    static void breakRetry(int slot);
+    // Page or dialog by status: 307, 418 and 503 free the slot and open
+    // "errors/e307", "errors/e418" or "maintenance.html" of the game server
+    // in the web page scene (307 also drops a stored quest resume); 400 and
+    // every status not named here (0, -1, -2, -3 ...) a dialog with Cancel
+    // and Retry; 401, 404 and 500 one with Cancel only. Without an owner
+    // node: breakRetry. While a dialog is shown a dialog failure waits.
+    static void setRetryPopup(int slot, int status);
+    // The silent resend of a slot whose delay is over: a new attempt when
+    // the slot is still busy and waiting for one.
+    static void rcvAutoretry(int slot);
+    // The resend clock: lowers every due delay by dt and resends the slots
+    // that are due; false when no resend is due any more.
+    static bool stepResends(float dt);
     // A new attempt for a busy slot: the current request object (if any) is
     // deleted and a new one sends the slot's method, full URL and body copy.
     static bool startAttempt(int slot);
-    // Clears busy and drops the body copy, the request object, the target
-    // and the callback; the URL, method and last status stay.
+    // Clears busy and drops the body copy, the request object, a due
+    // resend, the target and the callback; the URL, method and last status
+    // stay.
     static void freeSlot(int slot);
-    // Frees every slot and clears the static state (owner, next slot,
-    // current slot, dialog status).
+    // Frees every slot, takes down the dialog, drops the failures waiting
+    // for it and clears the static state (owner, next slot, current slot,
+    // dialog status).
     static void resetHttp();
     // Forgets (and releases) the owner node.
     static void forgetOwner();
+
+    // ---- the error dialog
+    // The window (invisible, scale 0, tag `tag`, at (18.5, 130) in the 320 x
+    // 480 frame, 283 x 220) with the title plate, the text and a menu
+    // tagged menuTag of one button (label1) or two (label1, label2), added
+    // to the owner node at z kDialogZOrder; null without an owner node.
+    // The selectors are HttpConnectionDelegate's.
+    static kite::Node* initAskDialog(int tag, int menuTag, const char* title, const char* text, const char* label1,
+                                     kite::SEL_MenuHandler selector1, const char* label2,
+                                     kite::SEL_MenuHandler selector2);
+    // Cancel: the dialog's slot is freed; close mode 0.
+    static void clickCancel(kite::Ref* sender);
+    // Retry: close mode 1.
+    static void clickRetry(kite::Ref* sender);
+    // No button of the dialog: close mode 2.
+    static void clickDebug(kite::Ref* sender);
+    // The closing animation (0.3 s back into the centre), then the end of
+    // the mode. Taps after the first are ignored.
+    static void menuSelClose(int mode);
+    // Cancel end: drops a stored quest resume (kept after a 401), sends the
+    // 404 report, resetHttp, and a new start scene replaces the running one.
+    static void menuSelCloseEnd1();
+    // Retry end: the dialog goes, the indicator comes back and the request
+    // the dialog was shown for is sent again (its retries unchanged).
+    static void menuSelCloseEnd2();
+    // Debug end: the dialog goes and its caller gets the error text as from
+    // breakRetry.
+    static void menuSelCloseEnd3();
+    // Blocking POST of text to the game server's "notification"; the reply
+    // is read and dropped.
+    static void Send_ErrorReport(const char* text);
+    // The window of the dialog shown now; null when none is.
+    static kite::Node* getDialog();
+    // Failures waiting for the dialog shown now.
+    static int getWaitingDialogs();
 
     // ---- state
     // A slot index outside 0 to 9 reads an always-free slot.
@@ -139,6 +221,8 @@ public:
     // The node the indicator and the dialogs go on; retained while recorded.
     static kite::Node* getOwnerNode();
     static int getNextSlot();
+    // The slot and the status of the dialog shown now (of the last one
+    // after it closed).
     static int getCurrentSlot();
     static int getDialogStatus();
 };

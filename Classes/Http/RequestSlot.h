@@ -6,8 +6,9 @@
 //
 // Owned by HttpConnection and touched on the game thread only. A freed slot
 // keeps its URL, method and last status (the error report of a dialog still
-// reads them); only busy, the body copy, the request object, the target and
-// the callback are cleared.
+// reads them); only busy, the body copy, the request object, a due resend,
+// the target and the callback are cleared. A slot waiting for a silent
+// resend is busy with no request object and retryIn >= 0.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -34,4 +35,7 @@ struct RequestSlot {
 
     std::string fullUrl;               // the URL every attempt is sent to, uncut
     uint32_t generation = 0;           // the current attempt's; 0 without one
+    float retryIn = -1;                // seconds until the silent resend; -1: none is due
+    int32_t silentResends = 0;         // silent resends after a bad status so far (the back-off)
+    bool indicator = false;            // the caller asked for the busy indicator (a refused request's Retry)
 };

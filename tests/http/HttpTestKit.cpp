@@ -159,6 +159,10 @@ bool ClientTest::waitAllFree() {
     });
 }
 
+bool ClientTest::waitDialog() {
+    return stepUntil([] { return HttpConnection::getDialog() != nullptr; });
+}
+
 int ClientTest::indicatorsOn(kite::Node* n) const {
     int count = 0;
     for (kite::Node* c : n->getChildren())

@@ -82,6 +82,8 @@ protected:
     // Steps until slot i is free.
     bool waitFree(int i);
     bool waitAllFree();
+    // Steps until the error dialog is shown.
+    bool waitDialog();
     int indicatorsOn(kite::Node* n) const;
 
     devserver::Server server;

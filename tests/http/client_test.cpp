@@ -137,10 +137,14 @@ TEST_F(ClientTest, OnlyStatus200ReachesTheCallback) {
         int calls = receiver->calls();
         int slot = HttpConnection::getNextSlot();
         ASSERT_TRUE(send("/status/" + std::to_string(s)));
-        ASSERT_TRUE(waitFree(slot));
+        // Any other status waits in the error dialog.
+        ASSERT_TRUE(s == 200 ? waitFree(slot) : waitDialog());
         EXPECT_EQ(receiver->calls() - calls, s == 200 ? 1 : 0);
         EXPECT_EQ(HttpConnection::slot(slot).lastStatus, s);
-        EXPECT_FALSE(HttpConnection::slot(slot).request) << "a freed slot keeps no request object";
+        if (s == 200) {
+            EXPECT_FALSE(HttpConnection::slot(slot).request) << "a freed slot keeps no request object";
+        }
+        HttpConnection::resetHttp();
     }
     ASSERT_EQ(receiver->texts.size(), 1u);
     EXPECT_EQ(receiver->texts[0], "{\"status\":200}");
@@ -174,7 +178,8 @@ TEST_F(ClientTest, RepliesUpTo0x4FFFFFBytesAreAcceptedAndLongerOnesFailWithMinus
 
     int slot = HttpConnection::getNextSlot();
     ASSERT_TRUE(send("/bytes/" + std::to_string(limit + 1), HttpResultKind_Data));
-    ASSERT_TRUE(waitFree(slot));
+    ASSERT_TRUE(waitDialog());
+    EXPECT_EQ(HttpConnection::getDialogStatus(), -3);
     EXPECT_EQ(HttpConnection::slot(slot).lastStatus, -3);
     EXPECT_EQ(receiver->calls(), 1);
     // The refused transfer's own end changes nothing afterwards.
@@ -199,9 +204,11 @@ TEST_F(ClientTest, TransferErrorsFailWithMinus1AndTheirFinishedEventAddsNothing)
         ASSERT_TRUE(HttpConnection::connect(scene, WebRequest::kGET, c.url.c_str(), nullptr, receiver,
                                             callfuncO_selector(Receiver::onText), HttpResultKind_Text, true, false,
                                             false, -1));
-        ASSERT_TRUE(waitFree(slot));
+        ASSERT_TRUE(waitDialog());
+        EXPECT_EQ(HttpConnection::getDialogStatus(), -1);
         EXPECT_EQ(HttpConnection::slot(slot).lastStatus, -1);
         EXPECT_EQ(indicatorsOn(scene), 0);
+        HttpConnection::resetHttp();
     }
     EXPECT_EQ(receiver->calls(), 0);
 }
