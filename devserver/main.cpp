@@ -2,7 +2,8 @@
 // the main job. Prints its port on the first line of standard output, then
 // serves 127.0.0.1 until SIGINT or SIGTERM.
 //
-//   mivet-devserver [--port N]        (0 or none: a free port)
+//   mivet-devserver [--port N] [--fixtures DIR]   (port 0 or none: a free port;
+//                                                  DIR: the generated fixtures the world is read from)
 //
 // Control paths (for scripts driving fault runs):
 //   GET /_devserver/ping                         "pong"
@@ -20,6 +21,7 @@
 
 #include "Routes.h"
 #include "Server.h"
+#include "World.h"
 
 namespace {
 
@@ -125,11 +127,14 @@ void addControlRoutes(devserver::Server& server) {
 
 int main(int argc, char** argv) {
     int port = 0;
+    std::string fixtures;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = static_cast<int>(number(argv[++i], -1));
+        } else if (std::strcmp(argv[i], "--fixtures") == 0 && i + 1 < argc) {
+            fixtures = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--fixtures DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -146,6 +151,8 @@ int main(int argc, char** argv) {
 
     devserver::Server server;
     addControlRoutes(server);
+    devserver::World world(fixtures);
+    if (!fixtures.empty()) world.install(server);
     if (!server.start(port)) {
         std::fprintf(stderr, "mivet-devserver: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -36,7 +36,13 @@ TEST_F(CardDataTest, RefillsTheOwnedCardsThenCallsTheLatestOwnerOnce) {
     ASSERT_TRUE(AppDatabase::Get_HttpCardData(first, callfunc_selector(Owner::other)));
     // A second request before the reply replaces the waiting owner.
     ASSERT_TRUE(AppDatabase::Get_HttpCardData(second, callfunc_selector(Owner::done)));
-    ASSERT_TRUE(stepUntil([&] { return second->calls == 1 && hits == 2; }));
+    // Both replies delivered: every slot free again.
+    auto idle = [] {
+        for (int i = 0; i < HttpConnection::kSlotCount; ++i)
+            if (HttpConnection::slot(i).busy) return false;
+        return true;
+    };
+    ASSERT_TRUE(stepUntil([&] { return second->calls == 1 && hits == 2 && idle(); }));
     EXPECT_EQ(first->others, 0);
     EXPECT_EQ(second->calls, 1);
     const auto& owned = gameData::getInstance()->ownedCards;
