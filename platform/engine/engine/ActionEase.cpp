@@ -104,28 +104,6 @@ ActionInterval* reversedInner(ActionInterval* inner) {
 }
 }  // namespace
 
-bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action) return false;
-    action->retain();
-    inner_ = action;
-    ActionInterval::initWithDuration(action->getDuration());
-    return true;
-}
-
-ActionEase::~ActionEase() {
-    if (inner_) inner_->release();
-}
-
-void ActionEase::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    inner_->startWithTarget(target);
-}
-
-void ActionEase::stop() {
-    inner_->stop();
-    ActionInterval::stop();
-}
-
 void ActionEase::update(float t) { inner_->update(ease(t)); }
 
 void ActionEase::setDuration(float seconds) {

@@ -34,20 +34,14 @@ float backOut(float t);
 float backInOut(float t);
 }  // namespace ease
 
-class ActionEase : public ActionInterval {
+class ActionEase : public ActionWrapper {
 public:
-    bool initWithAction(ActionInterval* action);
-    ~ActionEase() override;
-    void startWithTarget(Node* target) override;
-    void stop() override;
     void update(float t) override;
     // Also stretches the wrapped action.
     void setDuration(float seconds) override;
-    ActionInterval* getInnerAction() const { return inner_; }
 
 protected:
     virtual float ease(float t) const { return t; }
-    ActionInterval* inner_ = nullptr;
 };
 
 // Eases with a rate (the power of t).

@@ -607,7 +607,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return finish(a, a->initWithAction(action));
 }
 
-bool RepeatForever::initWithAction(ActionInterval* action) {
+bool ActionWrapper::initWithAction(ActionInterval* action) {
     if (!action) return false;
     action->retain();
     inner_ = action;
@@ -615,16 +615,16 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     return true;
 }
 
-RepeatForever::~RepeatForever() {
+ActionWrapper::~ActionWrapper() {
     if (inner_) inner_->release();
 }
 
-void RepeatForever::startWithTarget(Node* target) {
+void ActionWrapper::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);
 }
 
-void RepeatForever::stop() {
+void ActionWrapper::stop() {
     inner_->stop();
     ActionInterval::stop();
 }

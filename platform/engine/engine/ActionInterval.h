@@ -285,19 +285,25 @@ protected:
 
 // The inner action again and again; never done. Time past the inner's end
 // carries over into its next run.
-class RepeatForever : public ActionInterval {
+// An interval action that drives one inner action, retained for its whole
+// life: started and stopped with it (eases, repeat forever).
+class ActionWrapper : public ActionInterval {
 public:
-    static RepeatForever* create(ActionInterval* action);
     bool initWithAction(ActionInterval* action);
-    ~RepeatForever() override;
+    ~ActionWrapper() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return inner_; }
 
 protected:
     ActionInterval* inner_ = nullptr;
+};
+
+class RepeatForever : public ActionWrapper {
+public:
+    static RepeatForever* create(ActionInterval* action);
+    void step(float dt) override;
+    bool isDone() const override { return false; }
 };
 
 }  // namespace kite
