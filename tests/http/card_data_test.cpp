@@ -1,6 +1,8 @@
 // The owned cards request: GET "user_cards", then the owner's callback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "Common/AppDatabase.h"
 #include "Common/gameData.h"
 #include "HttpTestKit.h"
@@ -26,7 +28,7 @@ class CardDataTest : public ClientTest {};
 }  // namespace
 
 TEST_F(CardDataTest, RefillsTheOwnedCardsThenCallsTheLatestOwnerOnce) {
-    int hits = 0;
+    std::atomic<int> hits{0};  // counted on the server's thread
     server.route("GET", "/user_cards", [&hits](const devserver::Request&) {
         ++hits;
         return devserver::Reply::json(200, kReply);
