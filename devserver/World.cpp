@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -26,6 +28,23 @@ std::string World::httpDate(long seconds) {
     return buf;
 }
 
+bool World::resourceFile(const std::string& path, std::string& file) const {
+    const std::string prefix = "/resources/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string rest = path.substr(prefix.size());
+    size_t start = 0;
+    for (;;) {
+        size_t slash = rest.find('/', start);
+        std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos) return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    file = dir_ + "/resources/" + rest;
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void World::install(Server& server) {
     server.route("GET", "/user_cards", [this](const Request&) {
         std::string body;
@@ -38,6 +57,16 @@ void World::install(Server& server) {
         reply.contentType = "application/octet-stream";
         long modified = masterModified_.load();
         if (modified > 0) reply.headers.emplace_back("Last-Modified", httpDate(modified));
+        return reply;
+    });
+    // Registered after the master database, which keeps its own route.
+    server.route("GET", "/resources/.+", [this](const Request& rq) {
+        std::string file;
+        Reply reply;
+        if (!resourceFile(rq.path, file) || !readWhole(file, reply.body)) return Reply::json(404, "{\"error\":\"no file\"}");
+        reply.contentType = rq.path.size() > 5 && rq.path.compare(rq.path.size() - 5, 5, ".json") == 0
+                                ? "application/json"
+                                : "application/octet-stream";
         return reply;
     });
 }

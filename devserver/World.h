@@ -1,10 +1,12 @@
 // The small deterministic world the local server speaks for: the player's
-// owned cards and decks, and the master database on the resource tree, both
+// owned cards and decks, the master database, and the resource tree, all
 // read from the generated fixtures.
 //
 //   devserver::World world(MIVET_FIXTURES_DIR);
 //   world.setMasterLastModified(1700000000);
-//   world.install(server);   // GET /user_cards, GET /resources/db/<master database>
+//   world.install(server);   // GET /user_cards, GET /resources/db/<master database>,
+//                            // GET /resources/<path> from <fixtures>/resources
+//   server.fault("/resources/card/card_1001.png", cut);   // faults per file, as for any path
 //
 // Any thread.
 #pragma once
@@ -27,6 +29,11 @@ public:
 
     // The same time as an HTTP date ("Tue, 14 Nov 2023 22:13:20 GMT").
     static std::string httpDate(long seconds);
+
+    // The file below <fixtures>/resources a request path names
+    // ("/resources/card/a.png"); false for a path with an empty, "." or ".."
+    // part, or one outside "/resources/".
+    bool resourceFile(const std::string& path, std::string& file) const;
 
 private:
     std::string dir_;

@@ -11,6 +11,10 @@
 //   GET /_devserver/clear_faults
 //   GET /_devserver/script?path=/p&statuses=500,500,200   /p answers these statuses in turn (the last one on)
 //   GET /_devserver/requests                     one "METHOD target status" line per request
+//
+// With --fixtures the resource tree is served too: GET /resources/<path> from
+// DIR/resources (timestamp.json, download.json, <dir>/<name>); a fault set on
+// one file's path (status=404, status=500, cut=N, delay_ms=N) hits that file only.
 #include <signal.h>
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "Animation/SSImageList.h"
 #include "Animation/SSPlayer.h"
 #include "Common/PrintMsg.h"
+#include "Resources/ResourceManager.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPFile.h"
 #include "zephra/base/io/ZPPlainFileName.h"
@@ -55,7 +56,10 @@ bool ensureCached(int type, const char* name) {
     std::string path;
     if (!cachePath(name, path)) return false;
     if (Directory::exists(path.c_str())) return true;
-    if (!downloader) return false;
+    if (!downloader) {
+        ResourceManager::Download(type, name);
+        return Directory::exists(path.c_str());
+    }
     return downloader(type, name) && Directory::exists(path.c_str());
 }
 

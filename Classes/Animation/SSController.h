@@ -38,7 +38,8 @@ public:
     static const char* const nameList[kFileCount + 1];
 
     // Fetches one missing resource into the cache; true when it is there
-    // afterwards. Filled by the resource manager; empty: nothing is fetched.
+    // afterwards. Unset (or reset with an empty function): the resource
+    // manager's blocking download.
     typedef std::function<bool(int resourceType, const char* name)> Downloader;
     static void setDownloader(Downloader downloader);
     // Queues one resource on a download queue (the download layer's add).

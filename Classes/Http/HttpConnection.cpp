@@ -184,8 +184,7 @@ void showNext(kite::Node* fallbackHost);
 
 // A common button, or a plain label button when its picture is missing: a
 // dialog without buttons would leave the player nowhere to go.
-kite::MenuItem* dialogButton(const char* label, kite::SEL_MenuHandler selector) {
-    HttpConnectionDelegate* d = HttpConnectionDelegate::instance();
+kite::MenuItem* dialogButton(const char* label, kite::Ref* d, kite::SEL_MenuHandler selector) {
     static constexpr kite::Color3B kLabelColour{255, 81, 167};
     if (MenuItemSpriteEx* item = UtilFunc::getMenuItemCommonButton(0, false, d, selector)) {
         UtilFunc::addCommonButtonLabel(item, label, "Arial", 15, kLabelColour);
@@ -544,6 +543,17 @@ kite::Node* HttpConnection::initAskDialog(int tag, int menuTag, const char* titl
                                           kite::SEL_MenuHandler selector2) {
     kite::Node* owner = state().ownerNode;
     if (!owner) return nullptr;
+    HttpConnectionDelegate* d = HttpConnectionDelegate::instance();
+    kite::Layer* window = buildAskWindow(tag, menuTag, title, text, label1, d, selector1, label2, d, selector2);
+    if (!window) return nullptr;
+    owner->addChild(window, kDialogZOrder);
+    return window;
+}
+
+kite::Layer* HttpConnection::buildAskWindow(int tag, int menuTag, const char* title, const char* text,
+                                            const char* label1, kite::Ref* target1, kite::SEL_MenuHandler selector1,
+                                            const char* label2, kite::Ref* target2,
+                                            kite::SEL_MenuHandler selector2) {
     kite::Layer* window = UtilFunc::makeWindow(220, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
     if (!window) return nullptr;
     window->setPosition(18.5f, 130);  // (160 - 141.5, 240 - 110)
@@ -572,8 +582,8 @@ kite::Node* HttpConnection::initAskDialog(int tag, int menuTag, const char* titl
         window->addChild(body);
     }
     std::vector<kite::MenuItem*> items;
-    kite::MenuItem* first = dialogButton(label1, selector1);
-    kite::MenuItem* second = label2 ? dialogButton(label2, selector2) : nullptr;
+    kite::MenuItem* first = dialogButton(label1, target1, selector1);
+    kite::MenuItem* second = label2 ? dialogButton(label2, target2, selector2) : nullptr;
     if (first && second) {
         first->setPosition(84.333336f, 30);
         second->setPosition(198.66667f, 30);
@@ -588,7 +598,6 @@ kite::Node* HttpConnection::initAskDialog(int tag, int menuTag, const char* titl
         menu->setTag(menuTag);
         window->addChild(menu);
     }
-    owner->addChild(window, kDialogZOrder);
     return window;
 }
 
@@ -756,6 +765,12 @@ void HttpConnection::removeIndicator() {
 
 char* HttpConnection::connect_s(Method method, const char* url, const char* body, int* length, int* status, bool,
                                 bool) {
+    return connect_s(method, url, body, length, status, static_cast<int64_t*>(nullptr));
+}
+
+char* HttpConnection::connect_s(Method method, const char* url, const char* body, int* length, int* status,
+                                int64_t* announcedOut) {
+    if (announcedOut) *announcedOut = -1;
     WebRequest* request = WebRequest::create(url, method);
     if (!request) return nullptr;
     HttpRequestHeaders::apply(request, url);
@@ -778,6 +793,7 @@ char* HttpConnection::connect_s(Method method, const char* url, const char* body
     if (got < 0) got = 0;
     if (status) *status = request->getResponseCode();
     int64_t announced = request->getContentLength();
+    if (announcedOut) *announcedOut = announced;
     int64_t available = in->getLength();
 
     char* out = nullptr;

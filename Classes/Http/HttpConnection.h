@@ -45,6 +45,7 @@
 
 #include "Http/HttpResultKind.h"
 #include "Http/RequestSlot.h"
+#include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "zephra/base/net/WebRequest.h"
@@ -92,6 +93,10 @@ public:
     // buffer is the same either way.
     static char* connect_s(Method method, const char* url, const char* body, int* length, int* status, bool raw,
                            bool spare);
+    // The same, and *announced gets the reply's Content-Length (-1 when it
+    // gave none), so a caller can tell a cut body from a whole one.
+    static char* connect_s(Method method, const char* url, const char* body, int* length, int* status,
+                           int64_t* announced);
     // The reply is read and dropped.
     static void connect(Method method, const char* url, const char* body);
     static void connect(Method method, const char* base, const char* path, const char* body);
@@ -189,6 +194,12 @@ public:
     static kite::Node* initAskDialog(int tag, int menuTag, const char* title, const char* text, const char* label1,
                                      kite::SEL_MenuHandler selector1, const char* label2,
                                      kite::SEL_MenuHandler selector2);
+    // The same window, autoreleased and added to nothing, with the buttons
+    // calling selector1 on target1 and selector2 on target2 (the download
+    // layer's own retry dialog).
+    static kite::Layer* buildAskWindow(int tag, int menuTag, const char* title, const char* text, const char* label1,
+                                       kite::Ref* target1, kite::SEL_MenuHandler selector1, const char* label2,
+                                       kite::Ref* target2, kite::SEL_MenuHandler selector2);
     // Cancel: the dialog's slot is freed; close mode 0.
     static void clickCancel(kite::Ref* sender);
     // Retry: close mode 1.

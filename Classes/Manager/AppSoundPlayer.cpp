@@ -11,6 +11,7 @@
 #include "Common/AppDatabase.h"
 #include "Common/PrintMsg.h"
 #include "Manager/SoundEventRecheiver.h"
+#include "Resources/ResourceManager.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPPlainFileName.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
@@ -324,7 +325,10 @@ void fetchWhenMissing(int type, const char* file) {
     std::string path;
     if (!cachePath(file, path) || isCached(path)) return;
     PlayerState& s = state();
-    if (s.downloader) s.downloader(type, file);
+    if (s.downloader)
+        s.downloader(type, file);
+    else
+        ResourceManager::Download(type, file);
 }
 
 // Stops and unbinds a slot and deletes what was bound there (unbinding

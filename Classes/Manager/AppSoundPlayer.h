@@ -16,8 +16,9 @@
 // Sound files are looked up in the flat cache directory under their plain
 // file name; a name that is not a plain file name (a path, "..", control
 // characters) plays nothing. The table forms and voices fetch a file that is
-// not cached with the downloader (setDownloader) before playing it, blocking
-// the calling thread.
+// not cached with the downloader (setDownloader; unset: the resource
+// manager's blocking download) before playing it, blocking the calling
+// thread.
 //
 // Threads: game thread only. The end of a voice is heard on the audio
 // library's thread by SoundEventRecheiver, which only hands the slot to the

@@ -1,5 +1,7 @@
 #include "Widgets/SpriteButton.h"
 
+#include "Resources/ResourceManager.h"
+
 #include "Common/OrderTableDisplay.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
@@ -17,7 +19,7 @@ SpriteButton::ResourceLoader& loader() {
 
 kite::Sprite* loadResource(SpriteButton::ResType type, const char* name) {
     if (loader()) return loader()(type, name);
-    return OrderTableDisplay::createSprite(name);
+    return ResourceManager::loadSprite(type, name);
 }
 
 OT_INFO pointRow(float x, float y) {

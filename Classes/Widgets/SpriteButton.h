@@ -37,8 +37,8 @@ public:
     };
     // Resource type (of the resource catalogue) of the pictures to load.
     typedef int ResType;
-    // How the ResType forms get their pictures. Unset: an engine sprite of
-    // the plain file name from the cache folder.
+    // How the ResType forms get their pictures. Unset: the resource
+    // manager's loadSprite (downloaded first when missing).
     typedef std::function<kite::Sprite*(ResType type, const char* fileName)> ResourceLoader;
     static void setResourceLoader(ResourceLoader loader);
 

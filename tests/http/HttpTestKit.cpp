@@ -6,6 +6,7 @@
 #include "Common/gameData.h"
 #include "Http/HttpConnectionAsyncBase.h"
 #include "engine/String.h"
+#include "support/PostQueue.h"
 #include "support/TestSupport.h"
 #include "zephra/base/net/ZPWebRequest.h"
 
@@ -15,33 +16,13 @@
 
 namespace httptest {
 
-namespace {
-
-#ifndef HTTP_TEST_JVM
-std::mutex g_queueMutex;
-std::deque<std::pair<ZPPostedFunction, void*>> g_queue;
-
-bool queuePoster(ZPPostedFunction fn, void* context, int) {
-    std::lock_guard<std::mutex> hold(g_queueMutex);
-    g_queue.emplace_back(fn, context);
-    return true;
-}
-#endif
-
-}  // namespace
-
 int step() {
 #ifdef HTTP_TEST_JVM
     return testing_support::Jvm::step();
 #else
-    std::deque<std::pair<ZPPostedFunction, void*>> batch;
-    {
-        std::lock_guard<std::mutex> hold(g_queueMutex);
-        batch.swap(g_queue);
-    }
-    for (auto& p : batch) p.first(p.second);
+    int ran = testing_support::PostQueue::drain();
     kite::Director::getInstance()->mainLoop();
-    return static_cast<int>(batch.size());
+    return ran;
 #endif
 }
 
@@ -58,8 +39,7 @@ int pendingPosts() {
 #ifdef HTTP_TEST_JVM
     return -1;
 #else
-    std::lock_guard<std::mutex> hold(g_queueMutex);
-    return static_cast<int>(g_queue.size());
+    return testing_support::PostQueue::pending();
 #endif
 }
 
@@ -99,7 +79,7 @@ void ClientTest::SetUpTestSuite() {
         started = true;
     }
 #else
-    HttpConnectionAsyncBase::setPoster(&queuePoster);
+    testing_support::PostQueue::install();
 #endif
 }
 

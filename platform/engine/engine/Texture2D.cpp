@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/TextureCache.h"
 
 namespace kite {
 
@@ -10,6 +11,10 @@ unsigned g_nextId = 1;
 }
 
 Texture2D::Texture2D() : id_(g_nextId++) {}
+
+Texture2D::~Texture2D() {
+    if (volatile_) TextureCache::removeVolatileTexture(this);
+}
 
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;

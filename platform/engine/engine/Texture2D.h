@@ -26,6 +26,8 @@ class Image;
 class Texture2D : public Ref {
 public:
     Texture2D();
+    // Leaves the rebuild list of TextureCache::addVolatileTexture, if on it.
+    ~Texture2D() override;
     // Takes the picture's size and pixels (and render-texture content).
     bool initWithImage(const Image* image);
     // An empty texture of the given pixel size (render textures).
@@ -57,7 +59,12 @@ public:
     void setAliasTexParameters() { antiAlias_ = false; }
     bool isAntiAlias() const { return antiAlias_; }
 
+    // Set by TextureCache while the texture is on its rebuild list.
+    void setVolatile(bool v) { volatile_ = v; }
+    bool isVolatile() const { return volatile_; }
+
 private:
+    bool volatile_ = false;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     bool hasAlpha_ = true;
     bool antiAlias_ = true;

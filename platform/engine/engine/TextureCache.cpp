@@ -102,8 +102,54 @@ void TextureCache::removeAllTextures() {
     for (Texture2D* t : all) t->release();
 }
 
+namespace {
+struct VolatileTexture {
+    Texture2D* texture;
+    std::string path;
+};
+// Never destroyed: textures may be released after the cache at exit.
+std::vector<VolatileTexture>& volatiles() {
+    static auto* list = new std::vector<VolatileTexture>();
+    return *list;
+}
+}  // namespace
+
+void TextureCache::addVolatileTexture(Texture2D* texture, const std::string& path) {
+    if (!texture) return;
+    for (auto& v : volatiles())
+        if (v.texture == texture) {
+            v.path = path;
+            return;
+        }
+    volatiles().push_back({texture, path});
+    texture->setVolatile(true);
+}
+
+void TextureCache::removeVolatileTexture(Texture2D* texture) {
+    auto& list = volatiles();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const VolatileTexture& v) { return v.texture == texture; }),
+               list.end());
+    if (texture) texture->setVolatile(false);
+}
+
+size_t TextureCache::volatileTextureCount() { return volatiles().size(); }
+
+std::string TextureCache::volatileTexturePath(const Texture2D* texture) {
+    for (const auto& v : volatiles())
+        if (v.texture == texture) return v.path;
+    return std::string();
+}
+
 void TextureCache::reloadAllTextures() {
     ++reloads_;
+    for (const VolatileTexture& v : volatiles()) {
+        std::vector<uint8_t> bytes;
+        Image img;
+        if (FileUtils::getInstance()->getFileData(v.path, &bytes) && img.initWithImageData(bytes.data(), bytes.size()))
+            v.texture->initWithImage(&img);
+        else
+            engineLog("texture %s could not be read again", v.path.c_str());
+    }
     for (Texture2D* t : textures_) {
         if (!t->source().found()) continue;
         std::vector<uint8_t> bytes;

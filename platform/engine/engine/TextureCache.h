@@ -43,6 +43,16 @@ public:
     void reloadAllTextures();
     unsigned reloadCount() const { return reloads_; }
 
+    // Textures made outside the cache from a file (one texture per call):
+    // reloadAllTextures reads them again from their path too. The list
+    // holds no reference; a texture leaves it when it is destroyed. The
+    // list outlives the cache, so textures may die in any order at exit.
+    static void addVolatileTexture(Texture2D* texture, const std::string& path);
+    static void removeVolatileTexture(Texture2D* texture);
+    static size_t volatileTextureCount();
+    // The path a texture on the list is rebuilt from; "" when not on it.
+    static std::string volatileTexturePath(const Texture2D* texture);
+
 private:
     void forget(Texture2D* texture);
     std::vector<Texture2D*> textures_;

@@ -1,0 +1,260 @@
+#include "Resources/ResourceManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Common/gameData.h"
+#include "Http/HttpConnection.h"
+#include "Manager/r4MessageManager.h"
+#include "engine/Image.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/io/ZPFile.h"
+#include "zephra/base/io/ZPPlainFileName.h"
+#include "zephra/base/platform/ZPAndroid.h"
+
+using zephraBase::IO::Directory;
+using zephraBase::IO::File;
+using zephraBase::IO::FileStream;
+using zephraBase::IO::PlainFileName;
+
+namespace {
+
+const char* const kTag = "ResourceManager";
+
+const char* const kDirectories[RESOURCE_TYPE_COUNT] = {
+    "",           "card",          "bg",          "ssp/image",  "ssp/data",  "script",   "snd",
+    "other",      "room",          "item",        "voice",      "episode",   "boss",     "mivet",
+    "chibi",      "db",            "banner",      "patch",      "map",       "battle_arena",
+    "global_menu", "gift",         "bath_item",   "bath_ui",    "banner/composition", "ini",
+};
+
+// The packaged files are replaced once when this version first starts.
+const char* const kShippedVersion = "1.0.4";
+
+bool validType(int type) { return type >= 0 && type < RESOURCE_TYPE_COUNT; }
+
+// Type 0 names a path below "resources/" whose every part must be a plain
+// file name; every other type a plain file name.
+bool validName(int type, const char* name) {
+    if (!name || !*name) return false;
+    if (type != RESOURCE_TYPE_PATH) return PlainFileName::isPlain(name);
+    std::string path(name);
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!PlainFileName::isPlain(part.c_str())) return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+bool refused(int type, const char* name) {
+    if (validType(type) && validName(type, name)) return false;
+    ZP_android_log(4, kTag, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
+    return true;
+}
+
+// Unreserved bytes stay, "/" stays between the parts of a type 0 path,
+// everything else becomes %XX.
+void appendEncoded(const char* text, std::string& out) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        unsigned char c = *p;
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
+    FileStream* in = File::open(path.c_str(), zephraBase::IO::FILE_MODE_READ);
+    if (!in) return false;
+    bool ok = true;
+    int64_t length = in->getLength();
+    if (length < 0 || length > 0x7fffffff) {
+        ok = false;
+    } else {
+        out.resize(static_cast<size_t>(length));
+        int64_t got = length > 0 ? in->read(out.data(), 1, static_cast<unsigned>(length)) : 0;
+        ok = got == length;
+    }
+    zephraBase::IO::ZPCloseStream(reinterpret_cast<zephraBase::IO::Stream**>(&in));
+    return ok;
+}
+
+}  // namespace
+
+std::string ResourceManager::printable(const char* name) {
+    if (!name) return "(null)";
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p && out.size() < 80; ++p) {
+        if (*p < 0x20 || *p == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", *p);
+            out += hex;
+        } else {
+            out += static_cast<char>(*p);
+        }
+    }
+    return out;
+}
+
+const char* ResourceManager::getResouceDirectory(int type) {
+    if (type <= 0 || type >= RESOURCE_TYPE_COUNT) return "";
+    return kDirectories[type];
+}
+
+std::string ResourceManager::getCacheName(int type, const char* name) {
+    if (!validType(type) || !validName(type, name)) return std::string();
+    if (type != RESOURCE_TYPE_PATH) return name;
+    const char* slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+std::string ResourceManager::getCachePath(int type, const char* name) {
+    std::string file = getCacheName(type, name);
+    std::string path;
+    if (file.empty() || !PlainFileName::join(Directory::getCacheDirectory(), file.c_str(), path)) return std::string();
+    return path;
+}
+
+std::string ResourceManager::getResourceUrl(int type, const char* name) {
+    if (!validType(type) || !validName(type, name)) return std::string();
+    std::string url = gameData::Get_HostResUrl();
+    url += "resources/";
+    if (type != RESOURCE_TYPE_PATH) {
+        url += kDirectories[type];
+        url += '/';
+    }
+    appendEncoded(name, url);
+    if (url.size() > kMaxUrlLength) url.resize(kMaxUrlLength);
+    return url;
+}
+
+bool ResourceManager::check(int type, const char* name) {
+    std::string path = getCachePath(type, name);
+    return !path.empty() && Directory::exists(path.c_str());
+}
+
+bool ResourceManager::save(int type, const char* name, const void* bytes, int size) {
+    if (refused(type, name) || size < 0 || (size > 0 && !bytes)) return false;
+    std::string path = getCachePath(type, name);
+    if (path.empty()) return false;
+    if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size))) {
+        ZP_android_log(5, kTag, "could not store %s", path.c_str());
+        return false;
+    }
+    if (getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
+    return true;
+}
+
+bool ResourceManager::remove(int type, const char* name) {
+    std::string path = getCachePath(type, name);
+    if (path.empty() || !Directory::exists(path.c_str())) return false;
+    return Directory::remove(path.c_str());
+}
+
+void ResourceManager::Install(int type, const char* name) {
+    if (refused(type, name)) return;
+    if (!gameData::Check_AppVersion(kShippedVersion)) remove(type, name);
+    if (check(type, name)) return;
+    // A bare name: the file layer finds it among the packaged assets.
+    std::string asset = getCacheName(type, name);
+    std::vector<unsigned char> bytes;
+    if (!readWhole(asset, bytes)) return;
+    save(type, name, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void ResourceManager::Download(int type, const char* name) {
+    if (refused(type, name)) return;
+    std::string url = getResourceUrl(type, name);
+    int length = 0, status = 0;
+    int64_t announced = -1;
+    char* bytes = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, &length, &status,
+                                            &announced);
+    // A body shorter than its Content-Length never becomes a cached file.
+    if (bytes && status == 200 && length > 0 && (announced < 0 || announced == length)) {
+        if (save(type, name, bytes, length) && getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
+    } else if (bytes && status == 200 && announced >= 0 && announced != length) {
+        ZP_android_log(4, kTag, "cut download %s (%d of %lld bytes)", url.c_str(), length,
+                       static_cast<long long>(announced));
+    }
+    std::free(bytes);
+}
+
+bool ResourceManager::DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
+                                 bool autoRetry) {
+    if (refused(type, name)) return false;
+    std::string url = getResourceUrl(type, name);
+    return HttpConnection::connect(target, zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, target, callback,
+                                   HttpResultKind_Data, false, autoRetry, false, -1);
+}
+
+unsigned char* ResourceManager::load(int type, const char* name, int& size) {
+    size = 0;
+    if (refused(type, name)) return nullptr;
+    if (!check(type, name)) Download(type, name);
+    std::vector<unsigned char> bytes;
+    if (!readWhole(getCachePath(type, name), bytes)) return nullptr;
+    auto* out = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+    if (!out) return nullptr;
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    size = static_cast<int>(bytes.size());
+    return out;
+}
+
+kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
+    if (refused(type, name)) return nullptr;
+    if (!check(type, name)) Download(type, name);
+    std::string path = getCachePath(type, name);
+    std::string lower = lowerCase(path);
+    // The file name picks the decoder; the engine decodes PNG and JPEG.
+    kite::Image::Format format = kite::Image::kFmtRawData;
+    if (lower.find(".png") != std::string::npos)
+        format = kite::Image::kFmtPng;
+    else if (lower.find(".jpg") != std::string::npos || lower.find(".jpeg") != std::string::npos)
+        format = kite::Image::kFmtJpeg;
+    else if (lower.find(".tif") != std::string::npos)
+        format = kite::Image::kFmtUnknown;  // no TIFF decoder here
+    std::vector<unsigned char> bytes;
+    if (!readWhole(path, bytes) || bytes.empty()) return nullptr;
+    if (format != kite::Image::kFmtPng && format != kite::Image::kFmtJpeg) {
+        ZP_android_log(4, kTag, "no decoder for %s", path.c_str());
+        return nullptr;
+    }
+    if (kite::Image::detectFormat(bytes.data(), bytes.size()) != format) {
+        ZP_android_log(4, kTag, "%s is not the image its name says", path.c_str());
+        return nullptr;
+    }
+    auto* image = new kite::Image();
+    bool decoded = image->initWithImageData(bytes.data(), bytes.size());
+    kite::Sprite* sprite = nullptr;
+    if (decoded) {
+        auto* texture = new kite::Texture2D();
+        if (texture->initWithImage(image)) {
+            texture->setKey(path);
+            kite::TextureCache::addVolatileTexture(texture, path);
+            sprite = kite::Sprite::createWithTexture(texture);
+        }
+        texture->release();  // the sprite holds it
+    }
+    image->release();
+    return sprite;
+}

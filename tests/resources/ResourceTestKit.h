@@ -1,0 +1,46 @@
+// Shared by the resource tests: a temporary device (files, cache, save
+// database), the local resource server speaking the fixture tree, the
+// packaged assets of the fixtures, a running scene, and the game thread's
+// side of asynchronous requests (posted results drained on the test thread,
+// then one engine frame).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "devserver/Server.h"
+#include "devserver/World.h"
+#include "engine/kite.h"
+#include "support/TestSupport.h"
+
+namespace restest {
+
+// Runs the posted results and one frame.
+void step();
+// Steps until pred holds (at most 20 s).
+bool stepUntil(const std::function<bool()>& pred);
+
+const std::string& fixtures();  // MIVET_FIXTURES_DIR
+// Bytes of a file of the served tree ("card/card_1001.png").
+std::string served(const std::string& path);
+
+class ResourceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string cached(const std::string& name) const { return cache + "/" + name; }
+    bool inCache(const std::string& name) const { return testing_support::exists(cached(name)); }
+    // Requests the server logged for this path.
+    size_t hits(const std::string& path) const;
+
+    testing_support::TempDir device;
+    std::string cache;
+    devserver::Server server;
+    devserver::World world{fixtures()};
+    kite::Scene* scene = nullptr;
+};
+
+}  // namespace restest

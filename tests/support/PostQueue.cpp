@@ -1,0 +1,41 @@
+#include "support/PostQueue.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "Http/HttpConnectionAsyncBase.h"
+
+namespace testing_support {
+namespace PostQueue {
+
+namespace {
+std::mutex g_mutex;
+std::deque<std::pair<ZPPostedFunction, void*>> g_queue;
+
+bool post(ZPPostedFunction fn, void* context, int) {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    g_queue.emplace_back(fn, context);
+    return true;
+}
+}  // namespace
+
+void install() { HttpConnectionAsyncBase::setPoster(&post); }
+
+int drain() {
+    std::deque<std::pair<ZPPostedFunction, void*>> batch;
+    {
+        std::lock_guard<std::mutex> hold(g_mutex);
+        batch.swap(g_queue);
+    }
+    for (auto& p : batch) p.first(p.second);
+    return static_cast<int>(batch.size());
+}
+
+int pending() {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    return static_cast<int>(g_queue.size());
+}
+
+}  // namespace PostQueue
+}  // namespace testing_support
