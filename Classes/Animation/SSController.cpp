@@ -67,17 +67,7 @@ bool readCached(const char* name, std::vector<uint8_t>& bytes) {
     bytes.clear();
     std::string path;
     if (!ensureCached(SSController::kResourceData, name) || !cachePath(name, path)) return false;
-    zephraBase::IO::FileStream* in = zephraBase::IO::File::open(path.c_str(), zephraBase::IO::FILE_MODE_READ);
-    if (!in) return false;
-    int64_t length = in->getLength();
-    bool ok = length > 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = in->read(bytes.data(), static_cast<unsigned>(length)) == length;
-    }
-    zephraBase::IO::ZPCloseStream(&in);
-    if (!ok) bytes.clear();
-    return ok;
+    return zephraBase::IO::File::readAll(path.c_str(), bytes) && !bytes.empty();
 }
 
 SSBinaryLoader* parseFile(const char* name) {

@@ -14,27 +14,12 @@ namespace {
 // The smallest number of bytes one record of each table can take, so a
 // record count is refused before any record is read when the file cannot
 // hold that many.
+constexpr int64_t kMaxFileBytes = int64_t(1) << 30;  // larger is no timeline set
 constexpr size_t kTextMin = 5;                        // length, 2 skipped, 1 skipped
 constexpr size_t kAnimeRecordMin = 3 * kTextMin + 12;  // three texts, six int16
 constexpr size_t kTimeLineMin = 4;                    // AnCtrlNo, entry count
 constexpr size_t kFrameMin = 2 + kTextMin;            // frame_no, command text
 constexpr size_t kScriptMin = kTextMin + 2;           // name, value count
-
-// Reads a file whole; false when it cannot be opened or read.
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    zephraBase::IO::FileStream* in = zephraBase::IO::File::open(path.c_str(), zephraBase::IO::FILE_MODE_READ);
-    if (!in) return false;
-    int64_t length = in->getLength();
-    bool ok = length >= 0 && length < (int64_t(1) << 30);
-    if (ok && length > 0) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = in->read(bytes.data(), static_cast<unsigned>(length)) == length;
-    }
-    zephraBase::IO::ZPCloseStream(&in);
-    if (!ok) bytes.clear();
-    return ok;
-}
 
 // A bounds-checked cursor over the bytes of one file: every read that would
 // pass the end fails and leaves the cursor failed.
@@ -173,7 +158,7 @@ template <class Table, class Parse>
 bool loadTable(const std::string& file, const char* versionMessage, int& version, Table& table, Parse parse) {
     version = 0;
     std::vector<uint8_t> bytes;
-    if (!readWhole(file, bytes)) {
+    if (!zephraBase::IO::File::readAll(file.c_str(), bytes, kMaxFileBytes)) {
         Print_Msg(2, __FILE__, __LINE__, "%s %d, %d ", versionMessage, SSTimelineData::kVersion, 0);
         return false;
     }

@@ -21,7 +21,6 @@
 
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
-using zephraBase::IO::FileStream;
 using zephraBase::IO::PlainFileName;
 
 namespace {
@@ -81,22 +80,6 @@ void appendEncoded(const char* text, std::string& out) {
 std::string lowerCase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
-    FileStream* in = File::open(path.c_str(), zephraBase::IO::FILE_MODE_READ);
-    if (!in) return false;
-    bool ok = true;
-    int64_t length = in->getLength();
-    if (length < 0 || length > 0x7fffffff) {
-        ok = false;
-    } else {
-        out.resize(static_cast<size_t>(length));
-        int64_t got = length > 0 ? in->read(out.data(), 1, static_cast<unsigned>(length)) : 0;
-        ok = got == length;
-    }
-    zephraBase::IO::ZPCloseStream(reinterpret_cast<zephraBase::IO::Stream**>(&in));
-    return ok;
 }
 
 }  // namespace
@@ -178,7 +161,7 @@ void ResourceManager::Install(int type, const char* name) {
     // A bare name: the file layer finds it among the packaged assets.
     std::string asset = getCacheName(type, name);
     std::vector<unsigned char> bytes;
-    if (!readWhole(asset, bytes)) return;
+    if (!File::readAll(asset.c_str(), bytes)) return;
     save(type, name, bytes.data(), static_cast<int>(bytes.size()));
 }
 
@@ -212,7 +195,7 @@ unsigned char* ResourceManager::load(int type, const char* name, int& size) {
     if (refused(type, name)) return nullptr;
     if (!check(type, name)) Download(type, name);
     std::vector<unsigned char> bytes;
-    if (!readWhole(getCachePath(type, name), bytes)) return nullptr;
+    if (!File::readAll(getCachePath(type, name).c_str(), bytes)) return nullptr;
     auto* out = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (!out) return nullptr;
     if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
@@ -234,7 +217,7 @@ kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
     else if (lower.find(".tif") != std::string::npos)
         format = kite::Image::kFmtUnknown;  // no TIFF decoder here
     std::vector<unsigned char> bytes;
-    if (!readWhole(path, bytes) || bytes.empty()) return nullptr;
+    if (!File::readAll(path.c_str(), bytes) || bytes.empty()) return nullptr;
     if (format != kite::Image::kFmtPng && format != kite::Image::kFmtJpeg) {
         ZP_android_log(4, kTag, "no decoder for %s", path.c_str());
         return nullptr;

@@ -27,6 +27,22 @@ AtomicFileStream* File::openReplace(const char* path) {
     return s;
 }
 
+bool File::readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes) {
+    bytes.clear();
+    FileStream* in = open(path, FILE_MODE_READ);
+    if (!in) return false;
+    int64_t length = in->getLength();
+    // One read takes an unsigned count.
+    bool ok = length >= 0 && length <= maxBytes && length <= int64_t(UINT32_MAX);
+    if (ok && length > 0) {
+        bytes.resize(static_cast<size_t>(length));
+        ok = in->read(bytes.data(), static_cast<unsigned>(length)) == length;
+    }
+    ZPCloseStream(&in);
+    if (!ok) bytes.clear();
+    return ok;
+}
+
 bool File::replace(const char* path, const void* data, size_t size) {
     if (!data && size) return false;
     AtomicFileStream* s = openReplace(path);

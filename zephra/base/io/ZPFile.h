@@ -6,10 +6,14 @@
 //   ZPCloseStream(reinterpret_cast<Stream**>(&in));
 //
 //   File::replace(path, bytes, n);   // atomically: the old file or the new one
+//   std::vector<uint8_t> bytes;
+//   if (File::readAll("tl_battle.ssa", bytes)) ...  // the whole file, else empty
 //
 // Any thread; each stream belongs to the thread that uses it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "zephra/base/io/ZPAtomicFileStream.h"
 #include "zephra/base/io/ZPFileStream.h"
@@ -32,6 +36,10 @@ public:
     // Replaces path by size bytes of data through a temporary beside it;
     // false leaves the old file as it was.
     static bool replace(const char* path, const void* data, size_t size);
+    // Reads the whole file (a file, else the packaged asset) into bytes;
+    // false, with bytes empty, when it cannot be opened or read or holds
+    // more than maxBytes.
+    static bool readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes = INT32_MAX);
 };
 
 // Deletes the stream (closing it) and nulls *p; a null stream only nulls.
