@@ -1,9 +1,9 @@
 #include "Widgets/TutorialLayer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Common/FairyCardInfo.h"
+#include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Manager/r4MessageManager.h"
@@ -22,16 +22,6 @@ constexpr float kBarThickness = 5;
 constexpr float kAppearSeconds = 0.3f;
 constexpr float kBlinkSeconds = 0.4f;
 constexpr int kDefaultGuideNameMessage = 1013;
-
-// The longest prefix of text that fits in `limit` bytes without splitting a
-// UTF-8 character.
-size_t utf8Prefix(const char* text, size_t limit) {
-    size_t len = std::strlen(text);
-    if (len <= limit) return len;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
 
 kite::LayerColor* box(const kite::Color4B& colour, float x, float y, float w, float h) {
     kite::LayerColor* layer = kite::LayerColor::create(colour, std::max(0.0f, w), std::max(0.0f, h));
@@ -122,9 +112,7 @@ void TutorialLayer::setMesRequest(int group, int index) {
     if (!r) return;
     r->kind = TUTORIAL_REQUEST_MESSAGE;
     r->group = group;
-    size_t n = utf8Prefix(text, kMessageBytes);
-    std::memcpy(r->text, text, n);
-    r->text[n] = '\0';
+    FixedText::copy(r->text, text);  // 127 bytes, never inside a character
 }
 
 void TutorialLayer::setMaskRequest(const kite::Rect& rect) {
