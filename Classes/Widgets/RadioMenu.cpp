@@ -5,10 +5,9 @@
 RadioMenu* RadioMenu::create() { return createWithArray({}); }
 
 RadioMenu* RadioMenu::create(kite::MenuItem* item, ...) {
-    std::vector<kite::MenuItem*> items;
     va_list ap;
     va_start(ap, item);
-    for (kite::MenuItem* it = item; it; it = va_arg(ap, kite::MenuItem*)) items.push_back(it);
+    std::vector<kite::MenuItem*> items = kite::collectMenuItems(item, ap);
     va_end(ap);
     return createWithArray(items);
 }

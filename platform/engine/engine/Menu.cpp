@@ -11,10 +11,9 @@ namespace kite {
 Menu* Menu::create() { return createWithArray({}); }
 
 Menu* Menu::create(MenuItem* item, ...) {
-    std::vector<MenuItem*> items;
     va_list ap;
     va_start(ap, item);
-    for (MenuItem* it = item; it; it = va_arg(ap, MenuItem*)) items.push_back(it);
+    std::vector<MenuItem*> items = collectMenuItems(item, ap);
     va_end(ap);
     return createWithArray(items);
 }

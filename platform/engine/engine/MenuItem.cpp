@@ -2,6 +2,12 @@
 
 namespace kite {
 
+std::vector<MenuItem*> collectMenuItems(MenuItem* first, va_list rest) {
+    std::vector<MenuItem*> items;
+    for (MenuItem* it = first; it; it = va_arg(rest, MenuItem*)) items.push_back(it);
+    return items;
+}
+
 MenuItem* MenuItem::create() { return createNode<MenuItem>(); }
 
 MenuItem* MenuItem::create(Ref* target, SEL_MenuHandler selector) {

@@ -9,9 +9,18 @@
 // (a disabled item is not hit and does not activate); visible. The target
 // is not retained. Anchor (0.5, 0.5). Game thread only.
 #pragma once
+#include <cstdarg>
+#include <vector>
+
 #include "engine/Node.h"
 
 namespace kite {
+
+class MenuItem;
+
+// The items of a null-terminated argument list: first, then each item read
+// from rest up to the null (the variadic create functions of menus).
+std::vector<MenuItem*> collectMenuItems(MenuItem* first, va_list rest);
 
 class MenuItem : public Node {
 public:

@@ -5,10 +5,9 @@
 namespace kite {
 
 MenuItemToggle* MenuItemToggle::createWithTarget(Ref* target, SEL_MenuHandler selector, MenuItem* item, ...) {
-    std::vector<MenuItem*> items;
     va_list ap;
     va_start(ap, item);
-    for (MenuItem* it = item; it; it = va_arg(ap, MenuItem*)) items.push_back(it);
+    std::vector<MenuItem*> items = collectMenuItems(item, ap);
     va_end(ap);
     auto* t = new MenuItemToggle();
     if (t->initWithItems(target, selector, items)) return static_cast<MenuItemToggle*>(t->autorelease());
