@@ -507,8 +507,7 @@ void showDialog(Failure&& f) {
     window->setPosition(160, 240);
     window->runAction(kite::Sequence::create(
         kite::DelayTime::create(1.0f),
-        kite::Spawn::create(kite::FadeIn::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(18.5f, 130)),
-                            kite::ScaleTo::create(0.3f, 1.0f), nullptr),
+        HttpConnection::askWindowOpening(),
         nullptr));
 
     // Only the dialog's menu takes touches until it closes.
@@ -548,6 +547,16 @@ kite::Node* HttpConnection::initAskDialog(int tag, int menuTag, const char* titl
     if (!window) return nullptr;
     owner->addChild(window, kDialogZOrder);
     return window;
+}
+
+kite::Spawn* HttpConnection::askWindowOpening() {
+    return kite::Spawn::create(kite::FadeIn::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(18.5f, 130)),
+                               kite::ScaleTo::create(0.3f, 1.0f), nullptr);
+}
+
+kite::Spawn* HttpConnection::askWindowClosing() {
+    return kite::Spawn::create(kite::FadeOut::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(160, 240)),
+                               kite::ScaleTo::create(0.3f, 0.0f), nullptr);
 }
 
 kite::Layer* HttpConnection::buildAskWindow(int tag, int menuTag, const char* title, const char* text,
@@ -634,8 +643,7 @@ void HttpConnection::menuSelClose(int mode) {
     }
     window->stopAllActions();
     window->runAction(kite::Sequence::create(
-        kite::Spawn::create(kite::FadeOut::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(160, 240)),
-                            kite::ScaleTo::create(0.3f, 0.0f), nullptr),
+        HttpConnection::askWindowClosing(),
         kite::CallFunc::create(delegate, end), nullptr));
 }
 

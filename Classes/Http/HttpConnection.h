@@ -45,6 +45,7 @@
 
 #include "Http/HttpResultKind.h"
 #include "Http/RequestSlot.h"
+#include "engine/ActionInterval.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -200,6 +201,10 @@ public:
     static kite::Layer* buildAskWindow(int tag, int menuTag, const char* title, const char* text, const char* label1,
                                        kite::Ref* target1, kite::SEL_MenuHandler selector1, const char* label2,
                                        kite::Ref* target2, kite::SEL_MenuHandler selector2);
+    // The ask window growing out of the screen centre to its place, and
+    // shrinking back into it (0.3 s each).
+    static kite::Spawn* askWindowOpening();
+    static kite::Spawn* askWindowClosing();
     // Cancel: the dialog's slot is freed; close mode 0.
     static void clickCancel(kite::Ref* sender);
     // Retry: close mode 1.

@@ -32,8 +32,6 @@ constexpr int kMsgText = 12;
 constexpr int kMsgCancel = 14;
 constexpr int kMsgRetry = 4;
 
-constexpr float kDialogTime = 0.3f;
-
 }  // namespace
 
 const char* const ResourcesDownloadLayer::kRunnerTextures[8] = {
@@ -256,9 +254,7 @@ void ResourcesDownloadLayer::showRetryDialog() {
     addChild(window, HttpConnection::kDialogZOrder);
     window->setVisible(true);
     window->setPosition(160, 240);
-    window->runAction(kite::Spawn::create(kite::FadeIn::create(kDialogTime),
-                                          kite::MoveTo::create(kDialogTime, kite::Vec2(18.5f, 130)),
-                                          kite::ScaleTo::create(kDialogTime, 1.0f), nullptr));
+    window->runAction(HttpConnection::askWindowOpening());
 }
 
 void ResourcesDownloadLayer::clickCancel(kite::Ref*) { closeDialog(DownloadQueueState_Cancelled); }
@@ -276,8 +272,7 @@ void ResourcesDownloadLayer::closeDialog(int endState) {
         return;
     }
     window->runAction(kite::Sequence::create(
-        kite::Spawn::create(kite::FadeOut::create(kDialogTime), kite::MoveTo::create(kDialogTime, kite::Vec2(160, 240)),
-                            kite::ScaleTo::create(kDialogTime, 0.0f), nullptr),
+        HttpConnection::askWindowClosing(),
         kite::CallFunc::create(this, callfunc_selector(ResourcesDownloadLayer::dialogClosed)), nullptr));
 }
 
