@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "routes/Domains.h"
+
 #include <sys/stat.h>
 
 #include <ctime>
@@ -18,6 +20,20 @@ bool readWhole(const std::string& path, std::string& out) {
     return true;
 }
 }  // namespace
+
+World::World(std::string fixturesDir) : dir_(std::move(fixturesDir)) {
+    std::string text;
+    if (dir_.empty() || !readWhole(dir_ + "/world/world.json", text)) return;
+    picojson::value doc;
+    std::string error = picojson::parse(doc, text);
+    if (error.empty() && doc.is<picojson::object>()) description_ = doc.get<picojson::object>();
+}
+
+const picojson::object& World::section(const std::string& name) const {
+    static const picojson::object empty;
+    auto it = description_.find(name);
+    return it != description_.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
+}
 
 std::string World::httpDate(long seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -69,6 +85,7 @@ void World::install(Server& server) {
                                 : "application/octet-stream";
         return reply;
     });
+    // Every domain's routes (routes/Domains.h), in the order listed there.
 }
 
 }  // namespace devserver

@@ -1,6 +1,7 @@
 // The small deterministic world the local server speaks for: the player's
 // owned cards and decks, the master database, and the resource tree, all
-// read from the generated fixtures.
+// read from the generated fixtures; the domains' own data comes from the
+// world description "world/world.json", one section per domain.
 //
 //   devserver::World world(MIVET_FIXTURES_DIR);
 //   world.setMasterLastModified(1700000000);
@@ -11,7 +12,10 @@
 // Any thread.
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <string>
+
+#include <picojson.h>
 
 #include "Server.h"
 
@@ -21,8 +25,18 @@ class World {
 public:
     static constexpr const char* kMasterDBName = "chibichara_mot_smile_gf_anim.ssd";
 
-    explicit World(std::string fixturesDir) : dir_(std::move(fixturesDir)) {}
+    // Reads the world description; a missing or broken one leaves every
+    // section empty.
+    explicit World(std::string fixturesDir);
+    // The resource and owned-cards routes, then every domain's (routes/Domains.h).
     void install(Server& server);
+
+    // One top-level section of the world description as it was read (an
+    // empty object when there is none). Domains copy what they change into
+    // state of their own and guard it with lock().
+    const picojson::object& section(const std::string& name) const;
+    std::mutex& lock() { return lock_; }
+    const std::string& fixturesDir() const { return dir_; }
     // The master database's "Last-Modified" (seconds since the epoch); 0
     // sends no such header.
     void setMasterLastModified(long seconds) { masterModified_.store(seconds); }
@@ -38,6 +52,8 @@ public:
 private:
     std::string dir_;
     std::atomic<long> masterModified_{0};
+    picojson::object description_;
+    std::mutex lock_;
 };
 
 }  // namespace devserver

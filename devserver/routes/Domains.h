@@ -1,0 +1,13 @@
+// The game server's routes, one domain a file: each file installs the paths
+// of its domain on the server, over the state it keeps in the world.
+//
+//   void installPlayerRoutes(Server& server, World& world);   // routes/Player.cpp
+//
+// World::install calls every installer listed here, in this order.
+#pragma once
+#include "Server.h"
+#include "World.h"
+
+namespace devserver {
+
+}  // namespace devserver
