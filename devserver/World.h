@@ -12,6 +12,7 @@
 // Any thread.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -48,6 +49,11 @@ public:
     // ("/resources/card/a.png"); false for a path with an empty, "." or ".."
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
+
+    // ---- battles (routes/Battle.cpp): the arena's offer, the battles started
+    // and their finishes, guarded by lock().
+    struct BattleState;
+    std::shared_ptr<BattleState> battleState;
 
 private:
     std::string dir_;

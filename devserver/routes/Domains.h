@@ -10,4 +10,8 @@
 
 namespace devserver {
 
+// "battle_arena/confirm", the quest and arena start calls and each started
+// battle's finish URL (routes/Battle.cpp).
+void installBattleRoutes(Server& server, World& world);
+
 }  // namespace devserver
