@@ -505,7 +505,7 @@ void SceneBattle::_Resource_Wait() {
             hpBar_->Set_PlCounter();
             _Fill_UserHP();
             _Fill_EnemyHP();
-            _Roll_EnemyElement();
+            _Set_EnemyAttrRoll();
             skill_->Recal_DamageDown(&player_);
             skill_->Recal_DamageDown(&enemy_);
             _Create_TimeLineReturnSelect();
@@ -540,7 +540,7 @@ void SceneBattle::_Start_Battle() {
         draggedLine_ = -1;
         openingStartTime_ = static_cast<int>(kite::Director::getInstance()->getTotalTime());
         _Play_BGM();
-        _Roll_EnemyElement();
+        _Set_EnemyAttrRoll();
         if (!restored_) {
             if (r4Counter* c = enemy_.counters[0])
                 c->targetValue = c->currentValue =
@@ -632,8 +632,11 @@ bool SceneBattle::fillUserHP() {
 // ---- later Parts: the minimal bodies
 
 void SceneBattle::_Startup_Skill() {
-    // _Startup_Skill_Minimal: no startup skill is played yet; the mode hands
-    // over as it does once the list is empty.
+    // _Startup_Skill_Minimal: no startup skill is played yet; the damage
+    // cuts the skills leave are in force (as a resumed battle recomputes
+    // them), and the mode hands over as it does once the list is empty.
+    skill_->Recal_DamageDown(&player_);
+    skill_->Recal_DamageDown(&enemy_);
     for (int i = 1; i <= 2; ++i) _Remove_TimeLine(i);
     Next_Mode(MODE_SUPPORT);
 }

@@ -286,9 +286,10 @@ public:
     void _Set_EnemyTexture(int index, const int* numbers, const char* const* names, int mode, bool currentLineOnly);
     void setLeaderTasukiSub(int slot, bool isPlayer, bool isLeader, bool isSubLeader);
     void _TimeLine_ChangeBGTex(const char* name, int index, int animation, const char* from, const char* to);
+    // The enemy element display ("roll"): the attribute gauge's labels by
+    // the elements of the enemy's line leaders; its frame stays where the
+    // roll last stopped.
     void _Set_EnemyAttrRoll();
-    // The attribute roll set to the enemy's current line.
-    void _Roll_EnemyElement();
     void User_DataCallback(kite::Node* player, void* data);
     void User_AttrCallback(kite::Node* player, void* data);
     // Card place names: lane + "_target_" + "card" or "enemy" + "_" + column

@@ -569,15 +569,6 @@ void SceneBattle::_Set_EnemyAttrRoll() {
         SSUVController::Set_UVChange(slot, kCells[line], (std::string("gauge_attr_") + kElementWords[elements[line]]).c_str());
 }
 
-void SceneBattle::_Roll_EnemyElement() {
-    _Set_EnemyAttrRoll();
-    SSPlayer* roll = hpBar_->getAttrRoll();
-    if (!roll) return;
-    static const int kStops[3] = {1, 21, 41};
-    roll->setStep(0);
-    roll->setFrameNo(kStops[clampLine(enemy_.line)]);
-}
-
 void SceneBattle::User_DataCallback(kite::Node* player, void* data) {
     if (!player || !data) return;
     SSUserDataManager::userDataCtrl(this, static_cast<SSPlayer*>(player), static_cast<const SSUserData*>(data));
