@@ -143,7 +143,7 @@ void r4BattleHPBar::_Visible_Counter() {
 void r4BattleHPBar::Set_PlCounter() {
     auto put = [](r4Counter* c, float value) {
         if (!c) return;
-        c->targetValue = c->currentValue = r4BattleCal::Trunc(value);
+        c->targetValue = r4BattleCal::Trunc(value);
     };
     if (player_) {
         for (int line = 0; line < PLAYER_INFO::kLines; ++line) {
@@ -314,7 +314,7 @@ void r4BattleHPBar::Increase_HP(PLAYER_INFO* side, int amount, int line, bool sh
     side->hp += static_cast<float>(amount);
     if (side == enemy_) {
         if (show) {
-            if (r4Counter* c = side->counters[1]) c->targetValue = c->currentValue = r4BattleCal::Trunc(side->hp);
+            if (r4Counter* c = side->counters[1]) c->targetValue = r4BattleCal::Trunc(side->hp);
             if (r4Counter* c = side->counters[2]) c->targetValue = r4BattleCal::Trunc(side->maxHp);
         }
         return;
@@ -327,7 +327,7 @@ void r4BattleHPBar::Increase_HP(PLAYER_INFO* side, int amount, int line, bool sh
     side->lineMaxHp[line] += static_cast<float>(amount);
     if (!show) return;
     if (r4Counter* c = side->counters[1 + 3 * line])
-        c->targetValue = c->currentValue = r4BattleCal::Trunc(side->lineHp[line]);
+        c->targetValue = r4BattleCal::Trunc(side->lineHp[line]);
     if (r4Counter* c = side->counters[2 + 3 * line])
         c->targetValue = cal_ ? cal_->Get_MaxHP(line) : r4BattleCal::Trunc(side->lineMaxHp[line]);
 }

@@ -154,9 +154,9 @@ void SceneBattle::createCounters() {
     gameData* gd = gameData::getInstance();
     for (const CounterSpec& s : kPlayerCounters) player_.counters[s.row] = makeCounter(this, s);
     for (const CounterSpec& s : kEnemyCounters) enemy_.counters[s.row] = makeCounter(this, s);
-    if (r4Counter* c = player_.counters[0]) c->targetValue = c->currentValue = gd->userProfile.level;
+    if (r4Counter* c = player_.counters[0]) c->targetValue = gd->userProfile.level;
     if (isQuest())
-        if (r4Counter* c = enemy_.counters[0]) c->targetValue = c->currentValue = gd->questResume.encounterLevel;
+        if (r4Counter* c = enemy_.counters[0]) c->targetValue = gd->questResume.encounterLevel;
     player_.damageCounter = makeDamageCounter(this, "number_battle.png", 200, 100);
     player_.criticalCounter = makeDamageCounter(this, "number_battle_critical.png", 200, 100);
     player_.healCounter = makeDamageCounter(this, "number_battle_heal.png", 200, 100);
@@ -543,7 +543,7 @@ void SceneBattle::_Start_Battle() {
         _Set_EnemyAttrRoll();
         if (!restored_) {
             if (r4Counter* c = enemy_.counters[0])
-                c->targetValue = c->currentValue =
+                c->targetValue =
                     isQuest() ? gameData::getInstance()->questResume.encounterLevel : preBattle_.target_user.level;
         }
         _Remove_TimeLine(TIMELINE_OPENING);
@@ -692,7 +692,7 @@ void SceneBattle::_Check_Turn() {
         for (int l = 0; l < PLAYER_INFO::kLines; ++l)
             if (player_.lineHp[l] > 0.0f) player_.lineUsed[l] = false;
         ++phase_;
-        if (phaseCounter_) phaseCounter_->targetValue = phaseCounter_->currentValue = phase_ + 1;
+        if (phaseCounter_) phaseCounter_->targetValue = phase_ + 1;
         next = phase_ > 9 ? MODE_RESULT : MODE_SUPPORT;
     }
     Next_Mode(next);

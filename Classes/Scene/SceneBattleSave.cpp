@@ -89,7 +89,7 @@ void SceneBattle::_Restore_BattleInfo() {
         const QuestInfo_& quest = gd->questResume;
         background_ = quest.leaveReason == 6 ? JSON::getString(JSON::getObject(gd->questJson[0], "boss"), "image")
                                              : quest.questTexts[1];
-        if (r4Counter* c = enemy_.counters[0]) c->targetValue = c->currentValue = quest.encounterLevel;
+        if (r4Counter* c = enemy_.counters[0]) c->targetValue = quest.encounterLevel;
     }
     prepareDeckVoices();
 }
@@ -151,9 +151,9 @@ bool SceneBattle::_Load_BattleFile(int state) {
     }
 
     gd->battleFromQuest = d.other.isQuest;
-    if (r4Counter* c = enemy_.counters[0]) c->targetValue = c->currentValue = d.other.enemyLevel;
+    if (r4Counter* c = enemy_.counters[0]) c->targetValue = d.other.enemyLevel;
     phase_ = d.other.phase;
-    if (phaseCounter_) phaseCounter_->targetValue = phaseCounter_->currentValue = phase_ + 1;
+    if (phaseCounter_) phaseCounter_->targetValue = phase_ + 1;
     int used = 0;
     for (int l = 0; l < PLAYER_INFO::kLines; ++l) {
         player_.lineUsed[l] = d.other.lineUsed[l];

@@ -230,9 +230,9 @@ void SceneBattle::_Fill_UserHP(float from) {
     }
     for (int line = 0; line < PLAYER_INFO::kLines; ++line) {
         if (r4Counter* c = player_.counters[1 + 3 * line])
-            c->targetValue = c->currentValue = r4BattleCal::Trunc(player_.lineHp[line]);
+            c->targetValue = r4BattleCal::Trunc(player_.lineHp[line]);
         if (r4Counter* c = player_.counters[2 + 3 * line])
-            c->targetValue = c->currentValue = r4BattleCal::Trunc(player_.lineMaxHp[line]);
+            c->targetValue = r4BattleCal::Trunc(player_.lineMaxHp[line]);
     }
 }
 
@@ -248,8 +248,8 @@ void SceneBattle::_Fill_EnemyHP(float from) {
     hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyMain, from, to, 0.0f);
     hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyPinch, from, to, 0.0f);
     hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyTrail, from, to, 0.0f);
-    if (r4Counter* c = enemy_.counters[1]) c->targetValue = c->currentValue = r4BattleCal::Trunc(enemy_.hp);
-    if (r4Counter* c = enemy_.counters[2]) c->targetValue = c->currentValue = r4BattleCal::Trunc(enemy_.maxHp);
+    if (r4Counter* c = enemy_.counters[1]) c->targetValue = r4BattleCal::Trunc(enemy_.hp);
+    if (r4Counter* c = enemy_.counters[2]) c->targetValue = r4BattleCal::Trunc(enemy_.maxHp);
 }
 
 // ---- r4BattleSkillView

@@ -96,7 +96,7 @@ void SceneBattle::_Set_PvPBattleRes(bool first, const char* text) {
         panel->changeButtonEnable(preBattle_.change_count > 0);
         panel->setTouchEnabled(true);
     }
-    if (r4Counter* c = enemy_.counters[0]) c->targetValue = c->currentValue = preBattle_.target_user.level;
+    if (r4Counter* c = enemy_.counters[0]) c->targetValue = preBattle_.target_user.level;
     if (read) _Save_PreBattleFile(reply);
 }
 

@@ -98,15 +98,17 @@ void Device::initProcess() {
 Device::Device(const std::string& dir) : dir_(dir) {
     ::mkdir(dir.c_str(), 0755);
     zephraBase::IO::Directory::IMP::initialize(dir.c_str());
-    // The start-up has downloaded the master database and every animation
-    // with its textures before any battle.
+    // The start-up has downloaded the master database, every animation with
+    // its textures and the common popups' pictures before any battle.
     const std::string master = cache(AppDatabase::kMasterDBName);
     if (!exists(master)) copyFile(fixtures() + "/masterdb/" + AppDatabase::kMasterDBName, master);
-    if (DIR* d = ::opendir((fixtures() + "/ssd").c_str())) {
+    for (const char* folder : {"/ssd", "/widgets"}) {
+        DIR* d = ::opendir((fixtures() + folder).c_str());
+        if (!d) continue;
         while (dirent* e = ::readdir(d)) {
             const std::string name = e->d_name;
             if (name[0] == '.' || exists(cache(name))) continue;
-            copyFile(fixtures() + "/ssd/" + name, cache(name));
+            copyFile(fixtures() + folder + "/" + name, cache(name));
         }
         ::closedir(d);
     }
