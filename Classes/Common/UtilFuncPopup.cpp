@@ -13,6 +13,7 @@
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Http/HttpRequestHeaders.h"
 #include "Quest/SceneQuestSelect.h"
 #include "Scene/SceneWebView.h"
 #include "Widgets/MenuEx.h"
@@ -125,54 +126,16 @@ kite::MenuItemSprite* bundleButton(int type, const char* text, kite::Ref* target
 // The session is handed only to the game server. A page gets it when it is a
 // path the web page scene opens on the game server (no scheme of its own,
 // not "//host" nor "\\host", which a browser takes as another host), or an
-// absolute address on the game server's own origin: the same scheme, host
-// and port, compared as a browser compares them.
-struct Origin {
-    std::string scheme, host, port;
-    bool operator==(const Origin& o) const { return scheme == o.scheme && host == o.host && port == o.port; }
-};
-
-std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// The length of the URL's scheme before its ":", or 0 when it has none.
-size_t schemeLength(const std::string& url) {
-    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return 0;
+// absolute address on the game server's own origin, by the client's rule
+// for the session header.
+bool hasScheme(const std::string& url) {
+    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
     for (size_t i = 1; i < url.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
-        if (c == ':') return i;
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return 0;
+        if (c == ':') return true;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
     }
-    return 0;
-}
-
-// "scheme://host[:port]" followed by the end, "/", "?" or "#"; false for
-// anything else (user names, backslashes, no host).
-bool originOf(const std::string& url, Origin* out) {
-    const size_t colon = schemeLength(url);
-    if (colon == 0 || url.compare(colon, 3, "://") != 0) return false;
-    const size_t start = colon + 3;
-    const size_t end = url.find_first_of("/?#", start);
-    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (authority.empty() || authority.find_first_of("@\\") != std::string::npos) return false;
-    out->scheme = lowered(url.substr(0, colon));
-    const size_t portAt = authority.rfind(':');
-    const bool bracketed = authority.back() == ']';
-    if (portAt != std::string::npos && !bracketed) {
-        out->host = lowered(authority.substr(0, portAt));
-        out->port = authority.substr(portAt + 1);
-    } else {
-        out->host = lowered(authority);
-        out->port.clear();
-    }
-    if (out->host.empty()) return false;
-    for (char c : out->port)
-        if (c < '0' || c > '9') return false;
-    if (out->port.empty()) out->port = out->scheme == "https" ? "443" : out->scheme == "http" ? "80" : "";
-    return true;
+    return false;
 }
 
 bool isGameServerPage(const char* text) {
@@ -181,13 +144,9 @@ bool isGameServerPage(const char* text) {
     // holding any would be read otherwise than here.
     for (char c : url)
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-    if (url.empty()) return true;
-    if (schemeLength(url) == 0) {
-        const bool networkPath = (url[0] == '/' || url[0] == '\\') && url.size() > 1 && (url[1] == '/' || url[1] == '\\');
-        return !networkPath && url[0] != '\\';
-    }
-    Origin page, server;
-    return originOf(url, &page) && originOf(gameData::Get_HostUrl(), &server) && page == server;
+    if (hasScheme(url)) return HttpRequestHeaders::isGameServerUrl(text);
+    if (!url.empty() && url[0] == '\\') return false;
+    return url.size() < 2 || url[0] != '/' || (url[1] != '/' && url[1] != '\\');
 }
 
 template <class T>
