@@ -208,9 +208,12 @@ unsigned char* ResourceManager::load(int type, const char* name, int& size) {
     if (!check(type, name)) Download(type, name);
     std::vector<unsigned char> bytes;
     if (!File::readAll(getCachePath(type, name).c_str(), bytes)) return nullptr;
-    auto* out = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+    // A zero after the bytes (not counted): cached files are the server's
+    // bytes alone, and a reader may take a text file as a C string.
+    auto* out = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
     if (!out) return nullptr;
     if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    out[bytes.size()] = 0;
     size = static_cast<int>(bytes.size());
     return out;
 }

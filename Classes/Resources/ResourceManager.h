@@ -98,7 +98,8 @@ public:
     static bool DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
                            bool autoRetry);
     // The whole cached file (downloaded first when missing) in a heap buffer
-    // the caller frees with std::free; null and size 0 when it cannot be read.
+    // the caller frees with std::free, with a zero byte after it that size
+    // does not count; null and size 0 when it cannot be read.
     static unsigned char* load(int type, const char* name, int& size);
     // An autoreleased sprite of the cached image on a texture of its own
     // (downloaded first when missing); null when it cannot be decoded.

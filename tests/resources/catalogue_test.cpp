@@ -175,6 +175,7 @@ TEST_F(Catalogue, LoadGivesTheStoredBytesFetchingWhatIsMissing) {
     unsigned char* bytes = ResourceManager::load(5, "tutorial_01.sc", size);
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)), served("script/tutorial_01.sc"));
+    EXPECT_EQ(bytes[size], 0);  // a zero after the bytes, for readers of texts
     std::free(bytes);
     bytes = ResourceManager::load(5, "tutorial_01.sc", size);  // from the cache now
     std::free(bytes);
