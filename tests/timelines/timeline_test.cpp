@@ -210,8 +210,20 @@ TEST_F(Timelines, SettingInstantiatesAllButTheLastRecord) {
     EXPECT_TRUE(n->getData().getActCtrls().empty());
     EXPECT_FLOAT_EQ(n->getParent(0)->getScale(), 1.0f);
 
-    // A set that does not exist is no manager; one file alone is one.
-    EXPECT_EQ(SSTimelineManager::create("tl_missing", kBase), nullptr);
+    // A set that does not exist is still a manager, with nothing in it and
+    // each missing file logged; one file alone is one too.
+    kite::MessageBoxRecorder::getInstance()->clear();
+    SSTimelineManager* none = SSTimelineManager::create("tl_missing", kBase);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->getData().empty());
+    EXPECT_EQ(none->getParent(0), nullptr);
+    EXPECT_EQ(none->getSSPlayer(0), nullptr);
+    EXPECT_EQ(none->searchAnimID("root"), -1);
+    none->start();
+    none->update();
+    EXPECT_EQ(boxesWith("nAnime error 1, 0 "), 1);
+    EXPECT_EQ(boxesWith("nTimeLine error 1, 0 "), 1);
+    EXPECT_EQ(boxesWith("nCCActionScript error 1, 0 "), 1);
     SSTimelineManager* t = make("tl_onlytimeline");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getData().getTimeLines().size(), 1u);
