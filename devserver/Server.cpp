@@ -181,6 +181,9 @@ private:
             addFault(rq.fault, "interim");
             conn->queueInterim100();
         }
+        // These statuses carry no body: bytes sent after them would be read
+        // as the start of the next reply on a kept-alive connection.
+        if (rep.status == 204 || rep.status == 304 || (rep.status >= 100 && rep.status < 200)) rep.body.clear();
         res.status = rep.status;
         for (const auto& h : rep.headers) res.set_header(h.first.c_str(), h.second);
         if (faulty && f.trickle.count() > 0) {
