@@ -579,7 +579,14 @@ TEST(WebRequestBasics, KeepsAtMost2048CharactersOfTheUriAndTheSettingsItIsGiven)
     r->setObjectIdentifier(&id);
     EXPECT_EQ(r->getObjectIdentifier(), &id);
     EXPECT_FALSE(r->isDisposable());
-    r->abort();  // only marks it disposable
+    r->abort();  // not run yet: disposable at once
     EXPECT_TRUE(r->isDisposable());
     delete r;
+
+    // The trusted certificates: the system's store unless a file is named.
+    EXPECT_EQ(WebRequest::trustedCertificates(), "");
+    WebRequest::setTrustedCertificates("/tmp/throwaway.pem");
+    EXPECT_EQ(WebRequest::trustedCertificates(), "/tmp/throwaway.pem");
+    WebRequest::setTrustedCertificates(nullptr);
+    EXPECT_EQ(WebRequest::trustedCertificates(), "");
 }
