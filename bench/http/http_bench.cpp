@@ -338,7 +338,11 @@ std::string startNginx() {
         int status = 0;
         if (waitpid(g_nginx, &status, WNOHANG) == g_nginx) {
             g_nginx = -1;
-            return "nginx exited at start (see its error log)";
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "no nginx program on the PATH";
+            std::ifstream log(d + "/error.log");
+            std::string first;
+            std::getline(log, first);
+            return "nginx exited at start: " + first;
         }
         usleep(10000);
     }
