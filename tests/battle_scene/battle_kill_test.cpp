@@ -117,13 +117,13 @@ void playAnExchange(SceneBattle* b, int line, int damage) {
         case RESTORE_ARENA_PRE_BATTLE:
             if (!untilMode(MODE_PRE_BATTLE, 1)) fail(dir, 25, "state 18 did not reach the panel");
             if (!device.requests("/battle_arena/confirm").empty()) fail(dir, 26, "state 18 confirmed again");
-            return _exit(0);
+            _exit(0);
         case RESTORE_LEAVE_MAP_FOR_BATTLE:
         case 0:
             // Killed before any battle state was kept: it simply starts.
             if (!stepUntil([&] { return b->Get_Mode() >= MODE_DOWNLOAD || b->Get_Mode() == MODE_PRE_BATTLE; }))
                 fail(dir, 27, "a fresh battle did not start");
-            return _exit(0);
+            _exit(0);
         default: fail(dir, 28, "unexpected resume state " + std::to_string(state));
     }
     if (device.startCalls() != 0) fail(dir, 29, "a resumed battle posted a second start call");

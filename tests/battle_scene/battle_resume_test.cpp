@@ -134,7 +134,7 @@ TEST_F(BattleResume, AnArenaBattleResumesItsPanelAndItsBattleWithoutConfirmingAg
 }
 
 TEST_F(BattleResume, ADamagedOrMissingFileDropsTheResumeAndLeavesByTheBattlesExit) {
-    SceneBattle* b = enterQuestBattle(2);
+    ASSERT_NE(enterQuestBattle(2), nullptr);
     ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
     const std::string good = battleFile();
     ASSERT_GT(good.size(), 100u);
