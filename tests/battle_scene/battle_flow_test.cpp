@@ -2,6 +2,8 @@
 // start and finish with the bodies the server checks, the quest starts by
 // leave reason, a start reply refused before it is used, the opening's wait
 // and its skip, and the give-up menu down to the finish call.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "Animation/SSTimelineManager.h"
@@ -12,6 +14,7 @@
 #include "Battle/r4BattlePvPMenu.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Resources/ResourcesDownloadLayer.h"
 #include "Widgets/r4Counter.h"
 #include "engine/MessageBox.h"
 #include "engine/kite.h"
@@ -245,6 +248,36 @@ TEST_F(BattleFlow, GivingUpAQuestBattleFinishesAsALossAndLeavesForQuestSelect) {
     EXPECT_EQ(runningSceneName(), "SceneQuestSelect");
     EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), 0);
     EXPECT_EQ(gameData::getInstance()->eventId, 42);
+}
+
+TEST_F(BattleFlow, ACancelledDownloadLeavesAQuestBattleForQuestSelectAndAnArenaBattleForTheHub) {
+    for (bool quest : {true, false}) {
+        SCOPED_TRACE(quest ? "quest" : "arena");
+        TearDown();
+        SetUp();
+        // The first picture the battle fetches cannot be stored: the
+        // download queue asks to retry or cancel.
+        const std::string blocker = device->cache("fairy_104_0_l2.jpg.tmp");
+        ::mkdir(blocker.c_str(), 0755);
+        testing_support::writeFile(blocker + "/x", "x");
+        SceneBattle* b = quest ? enterQuestBattle(2) : enterArenaBattle(0);
+        if (!quest) {
+            ASSERT_TRUE(stepUntilMode(MODE_PRE_BATTLE, 1));
+            pressStart();
+        }
+        ResourcesDownloadLayer* queue = nullptr;
+        ASSERT_TRUE(stepUntil([&] {
+            queue = b->Get_DownloadLayer();
+            return queue && queue->getChildByTag(ResourcesDownloadLayer::kTagDialog);
+        }));
+        kite::Node* menu = queue->getChildByTag(ResourcesDownloadLayer::kTagDialog)
+                               ->getChildByTag(ResourcesDownloadLayer::kTagDialogMenu);
+        ASSERT_NE(menu, nullptr);
+        dynamic_cast<kite::MenuItem*>(menu->getChildren()[0])->activate();  // Cancel
+        ASSERT_TRUE(stepUntilLeft());
+        EXPECT_EQ(runningSceneName(), quest ? "SceneQuestSelect" : "mivet::SceneBattleArena");
+        EXPECT_EQ(state(), 0);  // nothing left to resume
+    }
 }
 
 }  // namespace

@@ -191,6 +191,43 @@ TEST_F(BattleResume, ADamagedOrMissingFileDropsTheResumeAndLeavesByTheBattlesExi
     }
 }
 
+TEST_F(BattleResume, ADecidedBattleResumesAtItsResultWithoutAnotherFinishCall) {
+    struct Row {
+        bool won;
+        int state;
+    } rows[] = {{true, RESTORE_BATTLE_WON}, {false, RESTORE_BATTLE_LOST}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        TearDown();
+        SetUp();
+        SceneBattle* b = enterArenaBattle(0);
+        ASSERT_TRUE(stepUntilMode(MODE_PRE_BATTLE, 1));
+        pressStart();
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        playAnExchange(b, 1);
+        if (r.won) b->Get_Enemy().hp = 0.0f;
+        else for (float& hp : b->Get_Player().lineHp) hp = 0.0f;
+        b->Next_Mode(MODE_RESULT);
+        ASSERT_TRUE(stepUntil([&] { return state() == r.state; }));
+        EXPECT_EQ(device->requests("/battles/1/finish").size(), 1u);
+        const std::string decided = battleFile();
+        ASSERT_TRUE(stepUntilLeft());
+        // Killed before the hub took over: the state was written again by the
+        // arena battle's end, so put it back as a kill would have left it.
+        writeFile(device->documents("restore2.rd"), decided);
+        gameData::getInstance()->battleFromQuest = false;
+        gameData::getInstance()->Save_RestoreState(r.state);
+        restart();
+        SceneBattle* again = device->enterBattle();
+        ASSERT_TRUE(stepUntil([&] { return !runningBattle() || again->isResultRestored() || again->Get_Mode() >= MODE_RESULT; }));
+        ASSERT_TRUE(stepUntilLeft());
+        EXPECT_TRUE(sameBytes(battleFile(), decided));  // saved again at the result, the same
+        EXPECT_EQ(device->requests("/battles/1/finish").size(), 0u);
+        EXPECT_EQ(device->startCalls(), 0u);
+        EXPECT_EQ(runningSceneName(), "mivet::SceneBattleArena");
+    }
+}
+
 TEST_F(BattleResume, ATutorialBattleKeepsNoFileUntilItIsWon) {
     gameData::getInstance()->tutorialInProgress = true;
     SceneBattle* b = enterQuestBattle(2);
