@@ -125,6 +125,14 @@ SceneBattle::SceneBattle() {
 }
 
 SceneBattle::~SceneBattle() {
+    // Left without its termScene (the engine torn down): the timelines are
+    // still held.
+    for (SSTimelineManager*& tl : timelines_) {
+        if (!tl) continue;
+        tl->release();
+        static_cast<kite::Ref*>(tl)->release();
+        tl = nullptr;
+    }
     if (tutorialLayer_) {
         tutorialLayer_->release();
         tutorialLayer_->removeFromParentAndCleanup(true);
