@@ -47,13 +47,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AppSoundPlayer::init();
     srand48(time(nullptr));
 
-    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPSceneBaseScene::create();
-    mivet::StartScene* start = zephraBase::ZPScene<mivet::StartScene>::create();
-    if (holder && start) {
-        holder->addChild(start);
-        holder->setLayer(start);
-    }
-    director->runWithScene(holder);
+    zephraBase::runFirstScene(zephraBase::ZPScene<mivet::StartScene>::scene());
     return true;
 }
 

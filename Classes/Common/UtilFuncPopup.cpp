@@ -12,16 +12,13 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
-#include "Http/HttpConnection.h"
 #include "Http/HttpRequestHeaders.h"
-#include "Quest/SceneQuestSelect.h"
-#include "Scene/SceneWebView.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
 #include "Widgets/WidgetSound.h"
 #include "engine/kite.h"
-#include "zephra/base/scene/ZPScene.h"
 
 namespace {
 
@@ -147,18 +144,6 @@ bool isGameServerPage(const char* text) {
     if (hasScheme(url)) return HttpRequestHeaders::isGameServerUrl(text);
     if (!url.empty() && url[0] == '\\') return false;
     return url.size() < 2 || url[0] != '/' || (url[1] != '/' && url[1] != '\\');
-}
-
-template <class T>
-void replaceRunningScene() {
-    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPSceneBaseScene::create();
-    if (!holder) return;
-    T* layer = zephraBase::ZPScene<T>::create();
-    if (layer) {
-        holder->addChild(layer);
-        holder->setLayer(layer);
-    }
-    kite::Director::getInstance()->replaceScene(holder);
 }
 
 struct ScrollTick {
@@ -485,7 +470,6 @@ void UtilFunc::addLimitBreakForStatus(kite::Node* node, int count, int remaining
 
 void UtilFunc::callWebView(const char* url, int menuType, bool flag) {
     if (!url) url = "";
-    HttpConnection::cancel();  // the scene left here never runs its termScene
     gameData* gd = gameData::getInstance();
     char joined[512];
     if (isGameServerPage(url)) {
@@ -499,11 +483,10 @@ void UtilFunc::callWebView(const char* url, int menuType, bool flag) {
     gd->webViewUrl = joined;
     gd->webViewMenuType = menuType;
     gd->webViewFlag = flag;
-    replaceRunningScene<SceneWebView>();
+    SceneRoutes::replaceDirect(SceneId::WebView);
 }
 
 void UtilFunc::callTutorialQuest() {
-    HttpConnection::cancel();  // the scene left here never runs its termScene
     gameData::getInstance()->tutorialInProgress = true;
-    replaceRunningScene<SceneQuestSelect>();
+    SceneRoutes::replaceDirect(SceneId::QuestSelect);
 }

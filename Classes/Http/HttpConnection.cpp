@@ -10,13 +10,13 @@
 #include "Common/JSON.h"
 #include "Common/OrderTableDisplay.h"
 #include "Common/PrintMsg.h"
-#include "Common/StartScene.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnectionDelegate.h"
 #include "Http/HttpRequestHeaders.h"
 #include "Http/r4CCData.h"
 #include "Manager/r4MessageManager.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
 #include "engine/String.h"
@@ -24,7 +24,6 @@
 #include "zephra/base/data/ZPRb64.h"
 #include "zephra/base/io/ZPBinaryStream.h"
 #include "zephra/base/scene/ZPInteractionControl.h"
-#include "zephra/base/scene/ZPScene.h"
 
 using zephraBase::Net::WebRequest;
 
@@ -667,7 +666,7 @@ void HttpConnection::menuSelCloseEnd1() {
         Send_ErrorReport(JSON::serialize(report).c_str());
     }
     resetHttp();
-    kite::Director::getInstance()->replaceScene(zephraBase::ZPScene<mivet::StartScene>::scene());
+    SceneRoutes::replaceDirect(SceneId::Start);
 }
 
 void HttpConnection::menuSelCloseEnd2() {
