@@ -11,7 +11,6 @@
 #include "Common/AppDatabase.h"
 #include "Common/PrintMsg.h"
 #include "Manager/SoundEventRecheiver.h"
-#include "Resources/ResourceManager.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPPlainFileName.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
@@ -282,7 +281,7 @@ struct PlayerState {
     bool mute = false;
 
     SoundEventRecheiver* recheiver = nullptr;
-    AppSoundPlayer::Downloader downloader;
+    AppSoundPlayer::Fetch fetch = nullptr;
     AppSoundPlayer::Clock clock;
 };
 
@@ -325,10 +324,7 @@ void fetchWhenMissing(int type, const char* file) {
     std::string path;
     if (!cachePath(file, path) || isCached(path)) return;
     PlayerState& s = state();
-    if (s.downloader)
-        s.downloader(type, file);
-    else
-        ResourceManager::Download(type, file);
+    if (s.fetch) s.fetch(type, file);
 }
 
 // Stops and unbinds a slot and deletes what was bound there (unbinding
@@ -393,7 +389,7 @@ bool saveInt(int value, const char* table) {
 
 // ---- seams
 
-void AppSoundPlayer::setDownloader(Downloader downloader) { state().downloader = std::move(downloader); }
+void AppSoundPlayer::setFetch(Fetch fetch) { state().fetch = fetch; }
 void AppSoundPlayer::setClock(Clock clock) { state().clock = std::move(clock); }
 
 // ---- launch and settings

@@ -9,6 +9,7 @@
 
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "engine/Image.h"
 #include "engine/Sprite.h"
@@ -38,6 +39,11 @@ const char* const kDirectories[RESOURCE_TYPE_COUNT] = {
 const char* const kShippedVersion = "1.0.4";
 
 bool validType(int type) { return type >= 0 && type < RESOURCE_TYPE_COUNT; }
+
+ResourceManager::FetchHook& fetchHook() {
+    static ResourceManager::FetchHook* hook = new ResourceManager::FetchHook();
+    return *hook;
+}
 
 // Type 0 names a path below "resources/" whose every part must be a plain
 // file name; every other type a plain file name.
@@ -179,6 +185,10 @@ void ResourceManager::Install(int type, const char* name) {
 
 void ResourceManager::Download(int type, const char* name) {
     if (refused(type, name)) return;
+    if (const FetchHook& hook = fetchHook()) {
+        hook(type, name);
+        return;
+    }
     std::string url = getResourceUrl(type, name);
     int length = 0, status = 0;
     int64_t announced = -1;
@@ -192,6 +202,22 @@ void ResourceManager::Download(int type, const char* name) {
                        static_cast<long long>(announced));
     }
     std::free(bytes);
+}
+
+bool ResourceManager::fetch(int type, const char* name) {
+    if (check(type, name)) return true;
+    Download(type, name);
+    return check(type, name);
+}
+
+void ResourceManager::setFetchHook(FetchHook hook) { fetchHook() = std::move(hook); }
+
+void ResourceManager::registerSoundFetch() {
+    // The sound player has looked in the cache already: always Download.
+    AppSoundPlayer::setFetch([](int type, const char* name) {
+        Download(type, name);
+        return check(type, name);
+    });
 }
 
 bool ResourceManager::DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,

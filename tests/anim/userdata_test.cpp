@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Animation/SSController.h"
+#include "Resources/ResourceManager.h"
 #include "Animation/SSData.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSUVController.h"
@@ -30,7 +31,7 @@ protected:
         kite::FontMetrics::getInstance()->useFixedMetric();
         ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(dir.path().c_str()));
         cache = zephraBase::IO::Directory::getCacheDirectory();
-        SSController::setDownloader([this](int, const char* name) {
+        ResourceManager::setFetchHook([this](int, const char* name) {
             std::string from = kFixtures + name;
             if (!testing_support::exists(from)) return false;
             testing_support::writeFile(cache + "/" + name, testing_support::readFile(from));
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         layer->release();
         SSController::release();
-        SSController::setDownloader(nullptr);
+        ResourceManager::setFetchHook(nullptr);
         kite::FontMetrics::getInstance()->useFreeType();
         testing_support::resetEngine();
     }
