@@ -10,10 +10,10 @@
 
 #include "Animation/SSBinaryLoader.h"
 #include "Animation/SSController.h"
-#include "Resources/ResourceManager.h"
 #include "Animation/SSImageList.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
+#include "Resources/ResourceManager.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"

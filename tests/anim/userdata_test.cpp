@@ -6,17 +6,18 @@
 #include <string>
 
 #include "Animation/SSController.h"
-#include "Resources/ResourceManager.h"
 #include "Animation/SSData.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSUVController.h"
 #include "Animation/SSUserDataManager.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "Scene/SceneMivvetRoom.h"
 #include "Widgets/ColorLabelTTF.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace {
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         testing_support::resetEngine();
         kite::FontMetrics::getInstance()->useFixedMetric();
+        ZP_android_install_file_lookup();  // the pictures come from the cache, as in the game
         ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(dir.path().c_str()));
         cache = zephraBase::IO::Directory::getCacheDirectory();
         ResourceManager::setFetchHook([this](int, const char* name) {

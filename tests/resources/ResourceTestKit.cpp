@@ -9,6 +9,7 @@
 #include "zephra/base/io/ZPDirectory.h"
 #include "support/PostQueue.h"
 #include "zephra/base/net/ZPWebRequest.h"
+#include "zephra/base/platform/ZPAndroid.h"
 
 namespace restest {
 
@@ -42,6 +43,7 @@ void ResourceTest::SetUp() {
     ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(device.path().c_str()));
     cache = zephraBase::IO::Directory::getCacheDirectory();
     ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/resources-assets"));
+    ZP_android_install_file_lookup();  // the engine finds the cached pictures, as in the game
     world.install(server);
     ASSERT_TRUE(server.start());
     gameData::Set_HostResUrl(server.baseUrl());

@@ -10,7 +10,6 @@
 
 #include "Animation/SSActionController.h"
 #include "Animation/SSController.h"
-#include "Resources/ResourceManager.h"
 #include "Animation/SSData.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSTimelineData.h"
@@ -18,6 +17,7 @@
 #include "Common/PrintMsg.h"
 #include "General/r4IniFile.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "android/AssetManager.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
