@@ -7,6 +7,7 @@
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
+#include "Common/UtilFunc.h"
 #include "Http/HttpConnection.h"
 #include "Http/r4CCData.h"
 #include "Manager/r4MessageManager.h"
@@ -245,7 +246,7 @@ void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
 void ResourcesDownloadLayer::showRetryDialog() {
     removeChildByTag(kTagDialog, true);
     dialogEndState_ = 0;
-    kite::Layer* window = HttpConnection::buildAskWindow(
+    kite::Layer* window = UtilFunc::makeAskWindow(
         kTagDialog, kTagDialogMenu, r4MessageManager::Get_Message(kMsgTitle), r4MessageManager::Get_Message(kMsgText),
         r4MessageManager::Get_Message(kMsgCancel), this, menu_selector(ResourcesDownloadLayer::clickCancel),
         r4MessageManager::Get_Message(kMsgRetry), this, menu_selector(ResourcesDownloadLayer::clickRetry));
@@ -256,7 +257,7 @@ void ResourcesDownloadLayer::showRetryDialog() {
     addChild(window, HttpConnection::kDialogZOrder);
     window->setVisible(true);
     window->setPosition(160, 240);
-    window->runAction(HttpConnection::askWindowOpening());
+    window->runAction(UtilFunc::askWindowOpening());
 }
 
 void ResourcesDownloadLayer::clickCancel(kite::Ref*) { closeDialog(DownloadQueueState_Cancelled); }
@@ -274,7 +275,7 @@ void ResourcesDownloadLayer::closeDialog(int endState) {
         return;
     }
     window->runAction(kite::Sequence::create(
-        HttpConnection::askWindowClosing(),
+        UtilFunc::askWindowClosing(),
         kite::CallFunc::create(this, callfunc_selector(ResourcesDownloadLayer::dialogClosed)), nullptr));
 }
 

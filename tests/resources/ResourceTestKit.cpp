@@ -5,6 +5,7 @@
 #include "Http/HttpConnection.h"
 #include "Manager/r4MessageManager.h"
 #include "android/AssetManager.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "support/PostQueue.h"
@@ -47,7 +48,7 @@ void ResourceTest::SetUp() {
     world.install(server);
     ASSERT_TRUE(server.start());
     gameData::Set_HostResUrl(server.baseUrl());
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     step();  // results left by an earlier test find no attempt of theirs
     testing_support::resetEngine();
     SSController::release();
@@ -59,7 +60,7 @@ void ResourceTest::SetUp() {
 }
 
 void ResourceTest::TearDown() {
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     server.stop();
     step();
     SSController::release();

@@ -11,6 +11,7 @@
 #include "ResourceTestKit.h"
 #include "Resources/ResourceManager.h"
 #include "engine/TextureCache.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using restest::served;
 using testing_support::exists;
@@ -146,7 +147,7 @@ TEST_F(Catalogue, FailedDownloadsLeaveNothingAndReportNothing) {
     EXPECT_EQ(hits("/resources/card/missing.png"), 1u);
     EXPECT_EQ(hits("/resources/card/card_1001.png"), 1u);
     EXPECT_TRUE(listDir(cache).empty());  // no partial, no temporary file
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_TRUE(kite::MessageBoxRecorder::getInstance()->records().empty());
 
     // The file arrives whole once the server sends it whole.

@@ -14,6 +14,7 @@
 #include "ResourceTestKit.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using restest::served;
 using restest::step;
@@ -174,7 +175,7 @@ TEST_F(DownloadLayer, AReplyThatCannotBeStoredAsksAndRetryFetchesTheSameFile) {
     layer->start();
     ASSERT_TRUE(stepUntil([this] { return dialog() != nullptr; }));
     EXPECT_EQ(layer->checkEnd(), 1);
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);  // the layer's own dialog, not the client's
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);  // the layer's own dialog, not the client's
     EXPECT_EQ(layer->getHead(), 0);
 
     std::remove((blocker + "/x").c_str());
@@ -246,7 +247,7 @@ TEST_F(DownloadLayer, SilentModeRetriesWithoutAnyDialog) {
     layer->start();
     bool dialogSeen = false;
     ASSERT_TRUE(stepUntil([&] {
-        dialogSeen = dialogSeen || dialog() != nullptr || HttpConnection::getDialog() != nullptr;
+        dialogSeen = dialogSeen || dialog() != nullptr || HttpConnectionTestPeer::getDialog() != nullptr;
         return layer->checkEnd() == 4;
     }));
     EXPECT_FALSE(dialogSeen);
@@ -281,7 +282,7 @@ TEST_F(DownloadLayer, DeletingTheLayerMidFetchDropsItsCallback) {
     // The reply arrives for nobody.
     ASSERT_TRUE(stepUntil([] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)
-            if (HttpConnection::slot(i).busy) return false;
+            if (HttpConnectionTestPeer::slot(i).busy) return false;
         return true;
     }));
     EXPECT_FALSE(inCache("card_1001.png"));

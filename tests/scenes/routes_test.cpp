@@ -8,6 +8,7 @@
 #include "Http/HttpConnection.h"
 #include "Scene/SceneRoutes.h"
 #include "engine/kite.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/PostQueue.h"
 #include "support/TestSupport.h"
 #include "zephra/base/net/ZPWebRequest.h"
@@ -35,12 +36,12 @@ protected:
     }
     void SetUp() override {
         testing_support::resetEngine();
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
         SceneRoutes::replaceDirect(SceneId::Start);
         frames(1);
     }
     void TearDown() override {
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
         testing_support::PostQueue::drain();
         testing_support::resetEngine();
     }
@@ -102,16 +103,16 @@ TEST_F(Routes, DirectReplaceDetachesPendingServerCallbacks) {
     ASSERT_TRUE(HttpConnection::connect(runningLayer(), zephraBase::Net::WebRequest::kGET, "http://127.0.0.1:9/",
                                         "x", nullptr, receiver, callfuncO_selector(Receiver::onText),
                                         HttpResultKind_Text, true, false, false, -1));
-    ASSERT_TRUE(HttpConnection::slot(0).busy);
-    ASSERT_EQ(HttpConnection::slot(0).target, receiver);
+    ASSERT_TRUE(HttpConnectionTestPeer::slot(0).busy);
+    ASSERT_EQ(HttpConnectionTestPeer::slot(0).target, receiver);
 
     SceneRoutes::replace(SceneId::Mypage);  // the placeholder's termScene cancels nothing
-    EXPECT_EQ(HttpConnection::slot(0).target, receiver);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).target, receiver);
     frames(1);
 
     SceneRoutes::replaceDirect(SceneId::WebView);
-    EXPECT_EQ(HttpConnection::slot(0).target, nullptr);
-    EXPECT_EQ(HttpConnection::slot(0).callback, nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).target, nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).callback, nullptr);
     EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr);
     receiver->release();
 }
