@@ -10,6 +10,7 @@
 #include "Common/AppDatabase.h"
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
+#include "Common/QuestResumeCodec.h"
 #include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
 #include "zephra/base/io/ZPByteReader.h"
@@ -247,6 +248,8 @@ void gameData::Clear_BattleStoreInfo() {
 namespace {
 
 using zephraBase::IO::AtomicFileStream;
+using zephraBase::IO::ByteReader;
+using zephraBase::IO::ByteWriter;
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
 
@@ -261,9 +264,6 @@ std::string documentsFile(const char* name) {
     if (dir.empty()) return std::string();
     return dir + "/" + name;
 }
-
-using zephraBase::IO::ByteReader;
-using zephraBase::IO::ByteWriter;
 
 // Flags are stored as 32-bit 0 or 1; only 1 reads as set.
 void writeFlag(ByteWriter& w, bool value) { w.i32(value ? 1 : 0); }
@@ -290,215 +290,12 @@ void readFixedText(ByteReader& r, char (&out)[kFixedText]) {
     std::memcpy(out, s.data(), n);
 }
 
-// A held text, or the length 0 for none.
-void writeOptionalText(ByteWriter& w, const char* s) {
-    if (s)
-        w.textI32(s, std::strlen(s));
-    else
-        w.i32(0);
-}
-
 // A stored JSON object: a length below 1 is an empty object, no bytes.
 picojson::object readJson(ByteReader& r) {
     int32_t n = r.i32();
     const uint8_t* at = nullptr;
     if (!r.ok() || n < 1 || !r.take(static_cast<std::size_t>(n), &at)) return picojson::object();
     return JSON::JSONParse(reinterpret_cast<const char*>(at), static_cast<std::size_t>(n));
-}
-
-int32_t held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
-
-// The part of a quest record that survives a resume; the same set both ways.
-void copyResumeSet(const QuestInfo_& src, QuestInfo_& dst) {
-    if (&src == &dst) return;
-    std::memcpy(dst.questHeader, src.questHeader, sizeof dst.questHeader);
-    for (int i = 0; i < QuestInfo_::kTexts; ++i) dst.questTexts[i] = src.questTexts[i];
-    dst.badgesWon = src.badgesWon;
-
-    dst.cardCount = held(src.cardCount, QuestInfo_::kMaxCards);
-    for (int i = 0; i < dst.cardCount; ++i) {
-        const QuestInfo_::Card& from = src.cards[i];
-        QuestInfo_::Card& to = dst.cards[i];
-        // The two flags belong to the record they are set in.
-        to.entryId = from.entryId;
-        to.entryValue1 = from.entryValue1;
-        to.entryKind = from.entryKind;
-        to.rarity = from.rarity;
-        to.entryName = from.entryName;
-        to.entryText = from.entryText;
-        to.entryValue2 = from.entryValue2;
-        to.entryValue3 = from.entryValue3;
-        to.entryImage = from.entryImage;
-    }
-    for (int i = 0; i < QuestInfo_::kMaxBadges; ++i) dst.badges[i] = src.badges[i];
-    dst.badgeCount = held(src.badgeCount, QuestInfo_::kMaxBadges);
-
-    dst.questValue1 = src.questValue1;
-    dst.totalExp = src.totalExp;
-    dst.totalPoint = src.totalPoint;
-    dst.expGainA = src.expGainA;
-    dst.expGainB = src.expGainB;
-    dst.questValue2 = src.questValue2;
-    dst.levelKey = src.levelKey;
-
-    dst.routeCount = held(src.routeCount, QuestInfo_::kMaxRoutes);
-    for (int i = 0; i < dst.routeCount; ++i) {
-        dst.routeA[i] = src.routeA[i];
-        dst.routeB[i] = src.routeB[i];
-        dst.routeC[i] = src.routeC[i];
-    }
-    dst.battleCounter = src.battleCounter;
-    dst.moveCounter = src.moveCounter;
-    dst.leaveReason = src.leaveReason;
-
-    std::memcpy(dst.objectTableA, src.objectTableA, sizeof dst.objectTableA);
-    std::memcpy(dst.objectTableB, src.objectTableB, sizeof dst.objectTableB);
-    std::memcpy(dst.objectTableC, src.objectTableC, sizeof dst.objectTableC);
-    std::memcpy(dst.objectStates, src.objectStates, sizeof dst.objectStates);
-    dst.badgeChance = src.badgeChance;
-    dst.diceLeft = src.diceLeft;
-    std::memcpy(dst.masuEffects, src.masuEffects, sizeof dst.masuEffects);
-
-    dst.stageId = src.stageId;
-    dst.questValue3 = src.questValue3;
-    dst.deckIndex = src.deckIndex;
-    dst.supporterUserId = src.supporterUserId;
-    dst.bossId = src.bossId;
-    dst.encounterLevel = src.encounterLevel;
-    dst.symbolId = src.symbolId;
-
-    dst.battleCount = held(src.battleCount, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < dst.battleCount; ++i) {
-        dst.battleValues[i] = src.battleValues[i];
-        dst.setBattleContentType(i, src.battleContentType(i));
-        dst.setBattleDropName(i, src.battleDropName(i));
-    }
-}
-
-// Items 9 to 25 of "restore1.rd": every field of the record.
-void writeQuest(ByteWriter& w, const QuestInfo_& q) {
-    w.i32s(q.questHeader, 3);
-    for (const std::string& t : q.questTexts) w.textI32(t);
-    w.i32(q.badgesWon);
-    w.i32(q.cardCount);
-    for (int i = 0; i < held(q.cardCount, QuestInfo_::kMaxCards); ++i) {
-        const QuestInfo_::Card& c = q.cards[i];
-        w.i32(c.entryId);
-        w.i32(c.entryValue1);
-        w.i32(c.entryValue2);
-        w.textI32(c.entryKind);
-        w.i32(c.rarity);
-        w.textI32(c.entryName);
-        w.textI32(c.entryText);
-        w.i32(c.entryValue2);  // stored twice; the reader keeps the second
-        w.i32(c.entryValue3);
-        w.textI32(c.entryImage);
-        writeFlag(w, c.entryFlag1);
-        writeFlag(w, c.entryFlag2);
-    }
-    for (const std::string& b : q.badges) w.textI32(b);
-    w.i32(q.badgeCount);
-    w.i32(q.questValue1);
-    w.i32(q.totalExp);
-    w.i32(q.totalPoint);
-    w.i32(q.expGainA);
-    w.i32(q.expGainB);
-    w.i32(q.questValue2);
-    w.i32(q.levelKey);
-    w.i32s(q.routeA, QuestInfo_::kMaxRoutes);
-    w.i32s(q.routeB, QuestInfo_::kMaxRoutes);
-    w.i32s(q.routeC, QuestInfo_::kMaxRoutes);
-    w.i32(q.routeCount);
-    w.i32(q.battleCounter);
-    w.i32(q.moveCounter);
-    w.i32(q.leaveReason);
-    w.i32s(q.objectTableA, QuestInfo_::kObjects);
-    w.i32s(q.objectTableB, QuestInfo_::kObjects);
-    w.i32s(q.objectTableC, QuestInfo_::kObjects);
-    w.write(q.objectStates, sizeof q.objectStates);
-    for (bool f : q.popupFlags) writeFlag(w, f);
-    w.i32(q.textIndex);
-    w.i32s(q.levelUpData, 20);
-    writeFlag(w, q.badgeChance);
-    w.i32(q.stageId);
-    w.i32(q.questValue3);
-    w.i32(q.deckIndex);
-    w.i32(q.supporterUserId);
-    w.i32(q.bossId);
-    w.i32(q.encounterLevel);
-    w.i32(q.symbolId);
-    w.i32(q.battleCount);
-    w.i32s(q.battleValues, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) writeOptionalText(w, q.battleContentType(i));
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) writeOptionalText(w, q.battleDropName(i));
-    w.i32(q.diceLeft);
-    w.i32s(q.masuEffects, 4);
-}
-
-// The reverse of writeQuest, into q; counts held to their arrays.
-void readQuest(ByteReader& r, QuestInfo_& q) {
-    r.i32s(q.questHeader, 3);
-    for (std::string& t : q.questTexts) t = readText(r);
-    q.badgesWon = r.i32();
-    q.cardCount = held(r.i32(), QuestInfo_::kMaxCards);
-    for (int i = 0; i < q.cardCount && r.ok(); ++i) {
-        QuestInfo_::Card& c = q.cards[i];
-        c.entryId = r.i32();
-        c.entryValue1 = r.i32();
-        c.entryValue2 = r.i32();
-        c.entryKind = readText(r);
-        c.rarity = r.i32();
-        c.entryName = readText(r);
-        c.entryText = readText(r);
-        c.entryValue2 = r.i32();
-        c.entryValue3 = r.i32();
-        c.entryImage = readText(r);
-        c.entryFlag1 = readFlag(r);
-        c.entryFlag2 = readFlag(r);
-    }
-    for (std::string& b : q.badges) b = readText(r);
-    q.badgeCount = held(r.i32(), QuestInfo_::kMaxBadges);
-    q.questValue1 = r.i32();
-    q.totalExp = r.i32();
-    q.totalPoint = r.i32();
-    q.expGainA = r.i32();
-    q.expGainB = r.i32();
-    q.questValue2 = r.i32();
-    q.levelKey = r.i32();
-    r.i32s(q.routeA, QuestInfo_::kMaxRoutes);
-    r.i32s(q.routeB, QuestInfo_::kMaxRoutes);
-    r.i32s(q.routeC, QuestInfo_::kMaxRoutes);
-    q.routeCount = held(r.i32(), QuestInfo_::kMaxRoutes);
-    q.battleCounter = r.i32();
-    q.moveCounter = r.i32();
-    q.leaveReason = r.i32();
-    r.i32s(q.objectTableA, QuestInfo_::kObjects);
-    r.i32s(q.objectTableB, QuestInfo_::kObjects);
-    r.i32s(q.objectTableC, QuestInfo_::kObjects);
-    r.read(q.objectStates, sizeof q.objectStates);
-    for (bool& f : q.popupFlags) f = readFlag(r);
-    q.textIndex = r.i32();
-    r.i32s(q.levelUpData, 20);
-    q.badgeChance = readFlag(r);
-    q.stageId = r.i32();
-    q.questValue3 = r.i32();
-    q.deckIndex = r.i32();
-    q.supporterUserId = r.i32();
-    q.bossId = r.i32();
-    q.encounterLevel = r.i32();
-    q.symbolId = r.i32();
-    q.battleCount = held(r.i32(), QuestInfo_::kMaxBattleDrops);
-    r.i32s(q.battleValues, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) {
-        std::string t = readText(r);
-        q.setBattleContentType(i, t.empty() ? nullptr : t.c_str());
-    }
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) {
-        std::string t = readText(r);
-        q.setBattleDropName(i, t.empty() ? nullptr : t.c_str());
-    }
-    q.diceLeft = r.i32();
-    r.i32s(q.masuEffects, 4);
 }
 
 }  // namespace
@@ -544,14 +341,14 @@ bool gameData::Load_RestoreState() {
 
 bool gameData::Set_QuestResumeData(const QuestInfo_* src) {
     if (!src) return false;
-    copyResumeSet(*src, questResume);
+    QuestResumeCodec::copyResumeSet(*src, questResume);
     resumeStored = true;
     return true;
 }
 
 bool gameData::Copy_QuestResumeData(QuestInfo_* dst) {
     if (!dst) return false;
-    if (resumeStored) copyResumeSet(questResume, *dst);
+    if (resumeStored) QuestResumeCodec::copyResumeSet(questResume, *dst);
     return resumeStored;
 }
 
@@ -580,7 +377,7 @@ bool gameData::Save_QuestData(int32_t state) {
     writeFixedText(w, pendingRewardName);
     writeFixedText(w, pendingRewardKind);
     writeFlag(w, resumeStored);
-    writeQuest(w, questResume);
+    QuestResumeCodec::writeQuest(w, questResume);
 
     const std::string& bytes = w.bytes();
     bool written = w.ok() && bytes.size() <= kMaxQuestFile &&
@@ -618,7 +415,7 @@ bool gameData::Load_QuestData() {
     readFixedText(in, rewardName);
     readFixedText(in, rewardKind);
     bool stored = readFlag(in);
-    readQuest(in, *quest);
+    QuestResumeCodec::readQuest(in, *quest);
 
     if (why != File::ReadError::None || !in.ok() || in.remaining() != 0) {
         Print_Msg(3, __FILE__, __LINE__, "%s damaged, discarded", kQuestDataFile);
