@@ -9,7 +9,11 @@ mivet_assign_layers()
 # What every layer compiles with besides its include trees.
 add_library(mivet_build_settings INTERFACE)
 target_include_directories(mivet_build_settings SYSTEM INTERFACE ${JNI_INCLUDE_DIRS} ${PICOJSON_INCLUDE_DIR})
+# The game-thread checks (ZP_ASSERT_GAME_THREAD): on in every build here, all
+# of which run tests; a release build for the phone turns them off.
+option(MIVET_THREAD_CHECKS "check that game-thread code runs on the game thread" ON)
 target_compile_definitions(mivet_build_settings INTERFACE
+  MIVET_THREAD_CHECKS=$<BOOL:${MIVET_THREAD_CHECKS}>
   MIVET_SHELL_PACKAGE_PATH="${MIVET_SHELL_PACKAGE_PATH}"
   MIVET_SHELL_PACKAGE_MANGLED=${MIVET_SHELL_PACKAGE_MANGLED}
   MIVET_FONT_FILE="${MIVET_FONT_FILE}"

@@ -14,6 +14,7 @@
 #include "Http/r4CCData.h"
 #include "engine/String.h"
 #include "zephra/base/io/ZPBinaryStream.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 // The requests: slots, the reply path, the blocking forms, cancellation, the
 // busy indicator and the state readers. The failure rules and the dialog are
@@ -108,6 +109,7 @@ bool HttpConnection::connect(kite::Node* node, Method method, const char* base, 
 bool HttpConnection::connect(kite::Node* node, Method method, const char* url, const char* body, kite::Ref* target,
                              kite::SEL_CallFuncO callback, HttpResultKind kind, bool indicator, bool autoRetry,
                              bool spare, int retries) {
+    ZP_ASSERT_GAME_THREAD();
     Impl::State& s = Impl::state();
     bool showIndicator = false;
     if (!s.ownerNode) {
@@ -240,6 +242,7 @@ void HttpConnection::forgetOwner() { Impl::setOwner(nullptr); }
 // ---- cancellation --------------------------------------------------------------
 
 void HttpConnection::cancel() {
+    ZP_ASSERT_GAME_THREAD();
     for (RequestSlot& slot : Impl::state().slots) {
         if (!slot.busy) continue;
         slot.target = nullptr;
@@ -258,6 +261,7 @@ bool HttpConnection::mayStillCall(kite::Ref* target, kite::SEL_CallFuncO callbac
 }
 
 void HttpConnection::cancel(kite::Ref* target, kite::SEL_CallFuncO callback, bool forget) {
+    ZP_ASSERT_GAME_THREAD();
     for (RequestSlot& slot : Impl::state().slots) {
         if (!slot.busy || slot.target != target || slot.callback != callback) continue;
         slot.target = nullptr;

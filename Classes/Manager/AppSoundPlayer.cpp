@@ -15,6 +15,7 @@
 #include "zephra/base/io/ZPPlainFileName.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 #include "zephra/base/sound/ZPSoundMedia.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 using zephraBase::Sound::Device;
 using zephraBase::Sound::Media;
@@ -481,12 +482,14 @@ const char* AppSoundPlayer::getSeName(int id) {
 }
 
 void AppSoundPlayer::playSE(SE_TABLE id, bool unused) {
+    ZP_ASSERT_GAME_THREAD();
     const char* file = getSeName(id);
     fetchWhenMissing(kResourceTypeSound, file);
     playSE(file, unused);
 }
 
 void AppSoundPlayer::playSE(const char* file, bool) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -542,6 +545,7 @@ void AppSoundPlayer::playSE(const char* file, bool) {
 // ---- music
 
 void AppSoundPlayer::playBGM(BGM_TABLE id) {
+    ZP_ASSERT_GAME_THREAD();
     if (id < 1 || id > kBgmCount) id = 1;
     const char* file = BGM_FILES[id];
     if (!*file) return;
@@ -552,6 +556,7 @@ void AppSoundPlayer::playBGM(BGM_TABLE id) {
 void AppSoundPlayer::playBGM(BGM_TABLE, BGM_TABLE id) { playBGM(id); }
 
 void AppSoundPlayer::playBGM(const char* file) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -598,6 +603,7 @@ int AppSoundPlayer::getBgmState() { return state().bgmStep; }
 // ---- jingles
 
 void AppSoundPlayer::playJINGLE(JINGLE_TABLE id) {
+    ZP_ASSERT_GAME_THREAD();
     if (!state().soundOn) return;
     if (id < 1 || id > kJingleCount) id = 1;
     const char* file = JINGLE_FILES[id];
@@ -606,6 +612,7 @@ void AppSoundPlayer::playJINGLE(JINGLE_TABLE id) {
 }
 
 void AppSoundPlayer::playJINGLE(const char* file) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -623,6 +630,7 @@ void AppSoundPlayer::playJINGLE(const char* file) {
 // ---- voices
 
 void AppSoundPlayer::playVOICE(const char* file, bool skipIfSame) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;

@@ -22,9 +22,10 @@
 // with ResourceManager::setFetchHook). Until it is installed nothing is
 // fetched.
 //
-// Threads: game thread only. The end of a voice is heard on the audio
-// library's thread by SoundEventRecheiver, which only hands the slot to the
-// game thread with handlerPost; the voice-finished callback runs there.
+// Threads: game thread only (the plays check it in debug builds). The end
+// of a voice is heard on the audio library's thread by SoundEventRecheiver,
+// which only hands the slot to the game thread with handlerPost; the
+// voice-finished callback runs there.
 // The callback's target is retained while it is stored, so a target that
 // goes away before its voice ends is never called after it is freed.
 #pragma once

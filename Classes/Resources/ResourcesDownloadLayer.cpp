@@ -14,6 +14,7 @@
 #include "Resources/ResourceManager.h"
 #include "engine/kite.h"
 #include "zephra/base/platform/ZPAndroid.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void ResourcesDownloadLayer::addRunner(float x, float y, bool drawTexture) {
 }
 
 bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
+    ZP_ASSERT_GAME_THREAD();
     if (!name || !*name) return false;
     if (std::strlen(name) > static_cast<size_t>(kMaxName) || ResourceManager::getCacheName(type, name).empty()) {
         ZP_android_log(4, kTag, "refused queue entry %d \"%s\"", type, ResourceManager::printable(name).c_str());
@@ -157,6 +159,7 @@ bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
 }
 
 void ResourcesDownloadLayer::start() {
+    ZP_ASSERT_GAME_THREAD();
     if (isDownload()) setVisible(true);
     state_ = DownloadQueueState_Running;
     scheduleUpdate();
@@ -177,6 +180,7 @@ int ResourcesDownloadLayer::gaugePercent() const {
 }
 
 void ResourcesDownloadLayer::update(float) {
+    ZP_ASSERT_GAME_THREAD();
     if (state_ != DownloadQueueState_Running) return;
     ++frameCount_;
     if (mode_ == 3 || mode_ == 5) {
@@ -219,6 +223,7 @@ void ResourcesDownloadLayer::fetchStep() {
 }
 
 void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
+    ZP_ASSERT_GAME_THREAD();
     auto* data = static_cast<r4CCData*>(object);
     bool stored = false;
     if (state_ == DownloadQueueState_Fetching && head_ != tail_ && data && data->tag == 200) {

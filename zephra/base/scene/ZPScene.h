@@ -18,18 +18,21 @@
 //
 // The template keeps the most recently initialised layer of each class as its
 // running instance; it is never cleared, so only replace and push, called by
-// a live layer of that class, may use it. Game thread only.
+// a live layer of that class, may use it. Game thread only (the replaces
+// and the push check it in debug builds).
 #pragma once
 #include "engine/Director.h"
 #include "zephra/base/android/ZPBridges.h"
 #include "zephra/base/scene/ZPSceneBaseLayer.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace zephraBase {
 
 // Builds the holder of the next screen.
 typedef ZPSceneBaseScene* (*ZPSceneBuilder)();
 
-// The director's start: the first screen runs.
+// The director's start: the first screen runs, and the calling thread is
+// the game thread from now on.
 void runFirstScene(ZPSceneBaseScene* holder);
 // The template's replace from whatever layer is current
 // (ZPSceneBaseLayer::current()): it is marked inactive and its termScene
@@ -77,11 +80,13 @@ public:
 
     template <class U>
     static void replaceScene() {
+        ZP_ASSERT_GAME_THREAD();
         kite::Director::getInstance()->replaceScene(leaveFor<U>());
     }
 
     template <class U>
     static void pushScene() {
+        ZP_ASSERT_GAME_THREAD();
         kite::Director::getInstance()->pushScene(leaveFor<U>());
     }
 
