@@ -21,19 +21,12 @@ int step() {
 #ifdef HTTP_TEST_JVM
     return testing_support::Jvm::step();
 #else
-    int ran = testing_support::PostQueue::drain();
-    kite::Director::getInstance()->mainLoop();
-    return ran;
+    return testing_support::PostQueue::step();
 #endif
 }
 
 bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::waitFor(
-        [&] {
-            step();
-            return pred();
-        },
-        std::chrono::seconds(20));
+    return testing_support::PostQueue::stepUntil(pred, std::chrono::seconds(20), &step);
 }
 
 int pendingPosts() {

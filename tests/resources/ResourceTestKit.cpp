@@ -6,27 +6,13 @@
 #include "Manager/r4MessageManager.h"
 #include "android/AssetManager.h"
 #include "support/HttpConnectionTestPeer.h"
+#include "support/PostQueue.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
-#include "support/PostQueue.h"
 #include "zephra/base/net/ZPWebRequest.h"
 #include "zephra/base/platform/ZPAndroid.h"
 
 namespace restest {
-
-void step() {
-    testing_support::PostQueue::drain();
-    kite::Director::getInstance()->mainLoop();
-}
-
-bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::waitFor(
-        [&] {
-            step();
-            return pred();
-        },
-        std::chrono::seconds(20));
-}
 
 const std::string& fixtures() {
     static const std::string dir = MIVET_FIXTURES_DIR;
