@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/OrderTable";
+const char* const kSource = PRINT_MSG_SOURCE("Common/OrderTable");
 
 const OT_INFO kEmptyRow{};
 

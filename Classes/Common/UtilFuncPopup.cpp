@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/UtilFunc";
+const char* const kSource = PRINT_MSG_SOURCE("Common/UtilFunc");
 constexpr float kDesignWidth = 320;
 constexpr float kDesignHeight = 480;
 constexpr float kSlideSeconds = 0.2f;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/General/r4IniFile";
+const char* const kSource = PRINT_MSG_SOURCE("General/r4IniFile");
 
 // At most kMaxPiece bytes of the text, ending on a character boundary.
 std::string piece(const char* text, std::size_t length) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Common/PrintMsg.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
@@ -18,15 +19,12 @@
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPFile.h"
 #include "zephra/base/io/ZPPlainFileName.h"
-#include "zephra/base/platform/ZPAndroid.h"
 
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
 using zephraBase::IO::PlainFileName;
 
 namespace {
-
-const char* const kTag = "ResourceManager";
 
 const char* const kDirectories[RESOURCE_TYPE_COUNT] = {
     "",           "card",          "bg",          "ssp/image",  "ssp/data",  "script",   "snd",
@@ -99,11 +97,11 @@ std::string joinedUrl(int type, const char* name) {
 bool refused(int type, const char* name) {
     if (validType(type) && validName(type, name)) {
         if (joinedUrl(type, name).size() <= ResourceManager::kMaxUrlLength) return false;
-        ZP_android_log(4, kTag, "refused resource %d \"%s\": its URL is longer than %u characters", type,
-                       ResourceManager::printable(name).c_str(), ResourceManager::kMaxUrlLength);
+        Print_Msg(3, __FILE__, __LINE__, "refused resource %d \"%s\": its URL is longer than %u characters", type,
+                  ResourceManager::printable(name).c_str(), ResourceManager::kMaxUrlLength);
         return true;
     }
-    ZP_android_log(4, kTag, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
+    Print_Msg(3, __FILE__, __LINE__, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
     return true;
 }
 
@@ -159,7 +157,7 @@ bool ResourceManager::save(int type, const char* name, const void* bytes, int si
     std::string path = getCachePath(type, name);
     if (path.empty()) return false;
     if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size))) {
-        ZP_android_log(5, kTag, "could not store %s", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "could not store %s", path.c_str());
         return false;
     }
     if (getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
@@ -198,7 +196,7 @@ void ResourceManager::Download(int type, const char* name) {
     if (bytes && status == 200 && length > 0 && (announced < 0 || announced == length)) {
         if (save(type, name, bytes, length) && getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
     } else if (bytes && status == 200 && announced >= 0 && announced != length) {
-        ZP_android_log(4, kTag, "cut download %s (%d of %lld bytes)", url.c_str(), length,
+        Print_Msg(3, __FILE__, __LINE__, "cut download %s (%d of %lld bytes)", url.c_str(), length,
                        static_cast<long long>(announced));
     }
     std::free(bytes);
@@ -260,11 +258,11 @@ kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
     std::vector<unsigned char> bytes;
     if (!File::readAll(path.c_str(), bytes) || bytes.empty()) return nullptr;
     if (format != kite::Image::kFmtPng && format != kite::Image::kFmtJpeg) {
-        ZP_android_log(4, kTag, "no decoder for %s", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "no decoder for %s", path.c_str());
         return nullptr;
     }
     if (kite::Image::detectFormat(bytes.data(), bytes.size()) != format) {
-        ZP_android_log(4, kTag, "%s is not the image its name says", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "%s is not the image its name says", path.c_str());
         return nullptr;
     }
     auto* image = new kite::Image();

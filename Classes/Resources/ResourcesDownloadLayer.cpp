@@ -7,18 +7,16 @@
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
+#include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Http/HttpConnection.h"
 #include "Http/r4CCData.h"
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
 #include "engine/kite.h"
-#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/threading/ZPGameThread.h"
 
 namespace {
-
-const char* const kTag = "ResourcesDownload";
 
 // Animation numbers of the built-in table.
 constexpr int kAnimNowLoading = 1;
@@ -138,7 +136,8 @@ bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
     ZP_ASSERT_GAME_THREAD();
     if (!name || !*name) return false;
     if (std::strlen(name) > static_cast<size_t>(kMaxName) || ResourceManager::getCacheName(type, name).empty()) {
-        ZP_android_log(4, kTag, "refused queue entry %d \"%s\"", type, ResourceManager::printable(name).c_str());
+        Print_Msg(3, __FILE__, __LINE__, "refused queue entry %d \"%s\"", type,
+                  ResourceManager::printable(name).c_str());
         return false;
     }
     if (ResourceManager::check(type, name)) return false;
@@ -147,7 +146,7 @@ bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
         if (e.name[0] && e.type == type && std::strcmp(e.name, name) == 0) return false;
     int next = (tail_ + 1) % kRingSize;
     if (next == head_) {
-        ZP_android_log(4, kTag, "queue full, refused %d \"%s\"", type, name);
+        Print_Msg(3, __FILE__, __LINE__, "queue full, refused %d \"%s\"", type, name);
         return false;
     }
     Entry& e = ring_[tail_];
@@ -256,7 +255,7 @@ void ResourcesDownloadLayer::showRetryDialog() {
         r4MessageManager::Get_Message(kMsgCancel), this, menu_selector(ResourcesDownloadLayer::clickCancel),
         r4MessageManager::Get_Message(kMsgRetry), this, menu_selector(ResourcesDownloadLayer::clickRetry));
     if (!window) {
-        ZP_android_log(5, kTag, "retry dialog could not be built");
+        Print_Msg(3, __FILE__, __LINE__, "retry dialog could not be built");
         return;
     }
     addChild(window, HttpConnection::kDialogZOrder);

@@ -1,6 +1,7 @@
 #include "ResourceTestKit.h"
 
 #include "Animation/SSController.h"
+#include "Common/PrintMsg.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Manager/r4MessageManager.h"
@@ -27,6 +28,7 @@ void ResourceTest::SetUpTestSuite() {
 }
 
 void ResourceTest::SetUp() {
+    PrintMsg::closeLogFile();  // the log opens again in this device's documents
     ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(device.path().c_str()));
     cache = zephraBase::IO::Directory::getCacheDirectory();
     ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/resources-assets"));
@@ -53,6 +55,11 @@ void ResourceTest::TearDown() {
     testing_support::resetEngine();
     ZP_android_io_set_asset_manager(nullptr);
     r4MessageManager::Load_DB();
+}
+
+std::string ResourceTest::diagnostics() const {
+    std::string path = zephraBase::IO::Directory::getDocumentsDirectory() + "/DebugLog.txt";
+    return testing_support::exists(path) ? testing_support::readFile(path) : std::string();
 }
 
 size_t ResourceTest::hits(const std::string& path) const {

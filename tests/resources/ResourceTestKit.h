@@ -35,6 +35,9 @@ protected:
     bool inCache(const std::string& name) const { return testing_support::exists(cached(name)); }
     // Requests the server logged for this path.
     size_t hits(const std::string& path) const;
+    // The diagnostic log of this test's device ("DebugLog.txt"), and whether it holds text.
+    std::string diagnostics() const;
+    bool logged(const std::string& text) const { return diagnostics().find(text) != std::string::npos; }
 
     testing_support::TempDir device;
     std::string cache;

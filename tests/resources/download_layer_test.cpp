@@ -105,7 +105,6 @@ TEST_F(DownloadLayer, QueueRules) {
 }
 
 TEST_F(DownloadLayer, TheRingRefusesEntriesWhenFull) {
-    testing_support::LogCapture log;
     ResourcesDownloadLayer q;
     char name[32];
     for (int i = 0; i < ResourcesDownloadLayer::kRingSize - 1; ++i) {
@@ -113,7 +112,7 @@ TEST_F(DownloadLayer, TheRingRefusesEntriesWhenFull) {
         ASSERT_TRUE(q.Add_QueueRequest(1, name)) << i;
     }
     EXPECT_FALSE(q.Add_QueueRequest(1, "one_more.png"));
-    EXPECT_TRUE(log.contains("queue full"));
+    EXPECT_TRUE(logged("queue full"));
     EXPECT_EQ(q.getHead(), 0);
     EXPECT_STREQ(q.entry(0).name, "f0.png");  // nothing queued was overrun
 }
