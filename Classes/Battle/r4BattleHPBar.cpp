@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kPath = "jni/../../Classes/Battle/r4BattleHPBar.cpp";
+const char* const kPath = PRINT_MSG_SOURCE("Battle/r4BattleHPBar.cpp");
 
 // The bars' animations and places: player lines 0, 1, 2, then the enemy.
 struct BarSpec {

@@ -7,7 +7,7 @@
 #include "Manager/AppSoundPlayer.h"
 
 namespace {
-const char* const kPath = "jni/../../Classes/Battle/r4BattleVoice.cpp";
+const char* const kPath = PRINT_MSG_SOURCE("Battle/r4BattleVoice.cpp");
 constexpr int kResourceVoice = 10;
 }  // namespace
 

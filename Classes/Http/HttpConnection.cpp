@@ -163,8 +163,9 @@ bool HttpConnection::connect(kite::Node* node, Method method, const char* url, c
 
 void HttpConnection::refuseReply(kite::Node* node, Method method, const char* url, const char* body,
                                  kite::Ref* target, kite::SEL_CallFuncO callback) {
-    State& s = state();
-    if (!s.ownerNode) setOwner(node);
+    ZP_ASSERT_GAME_THREAD();
+    Impl::State& s = Impl::state();
+    if (!s.ownerNode) Impl::setOwner(node);
     std::unique_ptr<RequestSlot> refused(new (std::nothrow) RequestSlot());
     if (!refused) return;
     refused->fullUrl = url ? url : "";

@@ -99,10 +99,10 @@ public:
 
     // A reply that reached its callback but cannot be used (it fails the
     // caller's checks) goes the way of a failed request: the error dialog
-    // for status 400 on the owner node (node when none is recorded), whose
-    // Retry sends this request again (text, indicator on, no silent retry,
-    // retries -1) and whose Cancel restarts at a new start scene. Without a
-    // node to show it on, the callback gets "{ error: code=400}".
+    // for status 400 on the owner node (node becomes it when none is
+    // recorded), whose Retry sends this request again with the screens'
+    // defaults (text, indicator on, no silent retry, retries -1) and whose
+    // Cancel restarts at a new start scene.
     static void refuseReply(kite::Node* node, Method method, const char* url, const char* body, kite::Ref* target,
                             kite::SEL_CallFuncO callback);
 

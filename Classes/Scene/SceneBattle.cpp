@@ -23,10 +23,8 @@
 #include "Common/gameData.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
-#include "Quest/SceneQuest.h"
-#include "Quest/SceneQuestSelect.h"
 #include "Resources/ResourcesDownloadLayer.h"
-#include "Scene/SceneBattleArena.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/FadeLayer.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
@@ -937,13 +935,13 @@ void SceneBattle::_To_SceneQuest() {
     if (leaving_) return;
     leaving_ = true;
     for (int32_t& effect : gameData::getInstance()->questResume.masuEffects) effect = 0;
-    zephraBase::ZPScene<SceneBattle>::replaceScene<mivet::SceneQuest>();
+    SceneRoutes::replace(SceneId::Quest);
 }
 
 void SceneBattle::_To_ArenaTop() {
     if (leaving_) return;
     leaving_ = true;
-    zephraBase::ZPScene<SceneBattle>::replaceScene<mivet::SceneBattleArena>();
+    SceneRoutes::replace(SceneId::BattleArena);
 }
 
 void SceneBattle::_To_QuestSelect() {
@@ -953,7 +951,7 @@ void SceneBattle::_To_QuestSelect() {
     gd->resumeStored = false;
     gd->Save_RestoreState(0);
     gd->eventId = _Get_EventID();
-    zephraBase::ZPScene<SceneBattle>::replaceScene<SceneQuestSelect>();
+    SceneRoutes::replace(SceneId::QuestSelect);
 }
 
 void SceneBattle::_GiveUp() {

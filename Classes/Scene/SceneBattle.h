@@ -7,7 +7,7 @@
 //
 //   // the quest map after its suspend reply (gameData::battleFromQuest set),
 //   // the arena hub (cleared), the start-up for resume states 12 to 18:
-//   zephraBase::ZPScene<SceneQuest>::replaceScene<SceneBattle>();
+//   SceneRoutes::replace(SceneId::Battle);
 //
 // The way in decides the road: a quest battle posts its start call at once;
 // an arena battle first asks "battle_arena/confirm" for its opponent and
@@ -45,6 +45,7 @@
 #include "Common/HTTP_BATTLE_RESULT.h"
 #include "Common/HTTP_PRE_BATTLE.h"
 #include "Common/JSON.h"
+#include "Common/PrintMsg.h"
 #include "Common/UserDeck.h"
 #include "Widgets/r4TutorialInfo.h"
 #include "zephra/base/scene/ZPInteractionControl.h"
@@ -83,7 +84,7 @@ struct STARTUP_INFO_LIST {
 class SceneBattle : public zephraBase::ZPScene<SceneBattle>, public r4BattleHost, public r4BattleSkillView {
 public:
     static constexpr const char* kSceneName = "SceneBattle";
-    static constexpr const char* kSourcePath = "jni/../../Classes/Scene/SceneBattle.cpp";
+    static constexpr const char* kSourcePath = PRINT_MSG_SOURCE("Scene/SceneBattle.cpp");
 
     // ---- node tags and z orders of the scene's own children
     static constexpr int kTagPanelLayer = 0;     // white fade layer holding the arena pre-battle panel
@@ -311,7 +312,7 @@ public:
                               kite::SEL_MenuHandler selector1, const char* label2, kite::SEL_MenuHandler selector2,
                               bool closeButton);
 
-    // ---- ways out (each replaces the scene through the template)
+    // ---- ways out (each replaces the scene through the navigation unit)
     void _To_SceneQuest();
     void _To_ArenaTop();
     void _To_QuestSelect();

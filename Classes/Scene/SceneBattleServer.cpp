@@ -45,10 +45,8 @@ void SceneBattle::_Get_HttpPvPBattle(bool first) {
         case BattleRouting::FIRST_LOAD_FILE: _Load_BattleFile(gd->Get_RestoreState()); break;
         case BattleRouting::FIRST_PRE_BATTLE: Next_Mode(MODE_PRE_BATTLE); break;
         case BattleRouting::FIRST_CONFIRM_CHANGE:
-            HttpConnection::connect(this, WebRequest::kGET, gameData::Get_HostUrl().c_str(),
-                                    BattleServerCodec::kConfirmPath, nullptr, this,
-                                    callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleChange), HttpResultKind_Text,
-                                    true, false, true, -1);
+            HttpConnection::request(this, WebRequest::kGET, BattleServerCodec::kConfirmPath, nullptr, this,
+                                    callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleChange));
             break;
         case BattleRouting::FIRST_RESTORE_PRE_BATTLE: {
             std::vector<uint8_t> bytes;
@@ -68,10 +66,8 @@ void SceneBattle::_Get_HttpPvPBattle(bool first) {
             break;
         }
         case BattleRouting::FIRST_CONFIRM:
-            HttpConnection::connect(this, WebRequest::kGET, gameData::Get_HostUrl().c_str(),
-                                    BattleServerCodec::kConfirmPath, nullptr, this,
-                                    callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleFirst), HttpResultKind_Text,
-                                    true, false, true, -1);
+            HttpConnection::request(this, WebRequest::kGET, BattleServerCodec::kConfirmPath, nullptr, this,
+                                    callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleFirst));
             break;
     }
     if (isQuest()) tutorial_.flag = gd->tutorialInProgress ? 1 : 0;
@@ -136,9 +132,8 @@ void SceneBattle::_Get_HttpStart() {
                                                   gd->stageId)
                   : BattleServerCodec::arenaStart(preBattle_, userDeckNo_);
     startSent_ = true;
-    HttpConnection::connect(this, WebRequest::kPOST, gameData::Get_HostUrl().c_str(), rq.path.c_str(),
-                            rq.body.c_str(), this, callfuncO_selector(SceneBattle::_Callback_HttpStart),
-                            HttpResultKind_Text, true, false, true, -1);
+    HttpConnection::request(this, WebRequest::kPOST, rq.path.c_str(), rq.body.c_str(), this,
+                            callfuncO_selector(SceneBattle::_Callback_HttpStart));
 }
 
 void SceneBattle::_Callback_HttpStart(kite::Ref* reply) {
@@ -238,9 +233,8 @@ void SceneBattle::_Set_SupportData(const picojson::object& supportMaster) {
 void SceneBattle::_Send_Finish() {
     const std::string body = BattleServerCodec::finishBody(_Is_Win(), gaveUp_, phase_, log_->Get_LogJson());
     result_.received = false;
-    HttpConnection::connect(this, WebRequest::kPOST, finishUrl_.c_str(), body.c_str(), this,
-                            callfuncO_selector(SceneBattle::_Callback_FinishEnd), HttpResultKind_Text, true, false, true,
-                            -1);
+    HttpConnection::requestUrl(this, WebRequest::kPOST, finishUrl_.c_str(), body.c_str(), this,
+                               callfuncO_selector(SceneBattle::_Callback_FinishEnd));
 }
 
 void SceneBattle::_Callback_FinishEnd(kite::Ref* reply) {

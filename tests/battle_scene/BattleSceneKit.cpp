@@ -23,10 +23,12 @@
 #include "android/AssetManager.h"
 #include "engine/MessageBox.h"
 #include "engine/kite.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/PostQueue.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/net/ZPWebRequest.h"
+#include "zephra/base/platform/ZPAndroid.h"
 
 namespace battlescene {
 
@@ -35,10 +37,7 @@ const std::string& fixtures() {
     return dir;
 }
 
-void step() {
-    testing_support::PostQueue::drain();
-    kite::Director::getInstance()->mainLoop();
-}
+void step() { testing_support::PostQueue::step(); }
 
 bool stepUntil(const std::function<bool()>& pred, int maxFrames) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -92,6 +91,7 @@ std::string runningSceneName() {
 
 void Device::initProcess() {
     zephraBase::Net::ZPWebRequest_Android::initializeTB();
+    ZP_android_install_file_lookup();  // the engine finds the cached pictures, as in the game
     testing_support::PostQueue::install();
 }
 
@@ -118,7 +118,7 @@ Device::Device(const std::string& dir) : dir_(dir) {
     server_.start();
     gameData::Set_HostUrl(server_.baseUrl());
     gameData::Set_HostResUrl(server_.baseUrl());
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     step();
     testing_support::resetEngine();
     SSController::release();
@@ -129,7 +129,7 @@ Device::Device(const std::string& dir) : dir_(dir) {
 }
 
 Device::~Device() {
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     server_.stop();
     step();
     SSController::release();

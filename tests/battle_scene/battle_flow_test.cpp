@@ -14,6 +14,7 @@
 #include "Battle/r4BattlePvPMenu.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Widgets/r4Counter.h"
 #include "engine/MessageBox.h"
@@ -170,11 +171,11 @@ TEST_F(BattleFlow, ARefusedStartReplyIsAskedAgainLikeAFailedCall) {
     bad.times = 1;
     device->server().fault("/npc_battles", bad);
     SceneBattle* b = enterQuestBattle(2);
-    ASSERT_TRUE(stepUntil([] { return HttpConnection::getDialog() != nullptr; }));
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
     EXPECT_EQ(b->Get_Mode(), MODE_PRE_BATTLE);  // nothing of the reply was read
     EXPECT_TRUE(b->Get_Player().cards.empty());
     EXPECT_FALSE(kite::MessageBoxRecorder::getInstance()->records().empty());  // the level-2 line
-    HttpConnection::clickRetry(nullptr);
+    HttpConnectionTestPeer::clickRetry(nullptr);
     ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() >= MODE_RESOURCE_WAIT; }));
     EXPECT_EQ(device->requests("/npc_battles").size(), 2u);
     EXPECT_EQ(b->Get_Player().cards.size(), 9u);
