@@ -136,6 +136,12 @@ public:
     static bool mayStillCall(kite::Ref* target, kite::SEL_CallFuncO callback);
 
     // ---- busy indicator: a node tagged kIndicatorTag at (160, 240), z 999
+    // The node is the busy animation, looping; the animation kit sits above
+    // the client, so it installs the factory that makes it at start-up
+    // (BusyIndicator::install). Without a factory, or when it gives null (the
+    // animation could not be loaded), an empty node stands in.
+    typedef kite::Node* (*IndicatorFactory)();
+    static void setIndicatorFactory(IndicatorFactory factory);
     // Adds one to node (a null node: nothing), after removing the owner's.
     static void setIndicator(kite::Node* node);
     // Removes the owner's indicator, if any.

@@ -48,6 +48,7 @@ struct HttpConnection::Impl {
         Dialog dialog;
         std::deque<Failure> waiting;            // dialog failures, oldest first
         std::unique_ptr<RequestSlot> refusing;  // handed from connect to failRequest
+        IndicatorFactory indicatorFactory = nullptr;
     };
 
     // Never destroyed: request objects must not be torn down by static
