@@ -118,9 +118,36 @@ void DragScrollView::setEntryEnabled(int i, bool enabled) {
     if (i >= 0 && static_cast<size_t>(i) < m_enableBits.size()) m_enableBits[static_cast<size_t>(i)] = enabled;
 }
 
+std::vector<kite::MenuItemSprite*> DragScrollView::entryItems() const {
+    std::vector<kite::MenuItemSprite*> items;
+    kite::Node* container = getContainer();
+    if (!container) return items;
+    const std::vector<kite::Node*>& children = container->getChildren();
+    std::vector<kite::Node*> byTag(children.size(), nullptr);
+    for (kite::Node* c : children) {
+        const int tag = c->getTag();
+        // The first child of a tag, as a lookup by tag finds it.
+        if (tag >= 0 && static_cast<size_t>(tag) < byTag.size() && !byTag[static_cast<size_t>(tag)])
+            byTag[static_cast<size_t>(tag)] = c;
+    }
+    for (kite::Node* n : byTag) {
+        auto* menu = dynamic_cast<kite::Menu*>(n);
+        auto* item = menu ? dynamic_cast<kite::MenuItemSprite*>(menu->getChildByTag(0)) : nullptr;
+        if (!item) break;
+        items.push_back(item);
+    }
+    return items;
+}
+
 void DragScrollView::checkCollision(const kite::Vec2& point, Action action) {
-    for (int i = 0; getSprite(i); ++i)
-        if (getSpriteRect(i).containsPoint(point) && (this->*action)(i)) return;
+    const std::vector<kite::MenuItemSprite*> items = entryItems();
+    const kite::Vec2 shift = getContainer() ? getContainer()->getPosition() + getPosition() : getPosition();
+    for (size_t i = 0; i < items.size(); ++i) {
+        kite::Rect box = items[i]->boundingBox();
+        box.origin = box.origin + items[i]->getParent()->getPosition() + shift;
+        // The action may change the tree: nothing found before it is used after.
+        if (box.containsPoint(point) && (this->*action)(static_cast<int>(i))) return;
+    }
 }
 
 bool DragScrollView::touchBeganAction(int index) {
@@ -178,12 +205,13 @@ void DragScrollView::changeDragMenu(int i) {
 }
 
 void DragScrollView::unselected() {
-    for (int i = 0; kite::MenuItemSprite* item = getSprite(i); ++i)
-        if (i != m_selectID) item->unselected();
+    const std::vector<kite::MenuItemSprite*> items = entryItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (static_cast<int>(i) != m_selectID) items[i]->unselected();
 }
 
 void DragScrollView::allUnselect() {
-    for (int i = 0; kite::MenuItemSprite* item = getSprite(i); ++i) item->unselected();
+    for (kite::MenuItemSprite* item : entryItems()) item->unselected();
 }
 
 // ---- touches ------------------------------------------------------------------------------

@@ -106,6 +106,10 @@ public:
 protected:
     // Gives the stopwatch back (if any); the slot becomes -1.
     void stopStopwatch();
+    // The entries' items by consecutive tags from 0, up to the first
+    // missing one, in one pass over the container (the lists run to
+    // hundreds of cards and are walked on every move).
+    std::vector<kite::MenuItemSprite*> entryItems() const;
 
     kite::Vec2 m_lastPoint{0, 0};     // the touch start, moved along while dragging
     kite::Vec2 m_currentPoint{0, 0};

@@ -134,11 +134,35 @@ kite::MenuItem* ScrollViewMenu::getItem(int i) const {
 
 kite::Rect ScrollViewMenu::getItemRect(int i) const {
     kite::MenuItem* item = getItem(i);
-    if (!item || !getParent()) return kite::Rect();
+    return item ? itemRect(getMenu(i), item) : kite::Rect();
+}
+
+kite::Rect ScrollViewMenu::itemRect(kite::Menu* menu, kite::MenuItem* item) const {
+    if (!getParent()) return kite::Rect();
     kite::Rect box = item->boundingBox();
-    box.origin = box.origin + getMenu(i)->getPosition() + getContainer()->getPosition() + getPosition() +
+    box.origin = box.origin + menu->getPosition() + getContainer()->getPosition() + getPosition() +
                  getParent()->getPosition();
     return box;
+}
+
+std::vector<kite::Menu*> ScrollViewMenu::entryMenus() const {
+    std::vector<kite::Menu*> menus;
+    kite::Node* container = getContainer();
+    if (!container) return menus;
+    const std::vector<kite::Node*>& children = container->getChildren();
+    std::vector<kite::Node*> byTag(children.size(), nullptr);
+    for (kite::Node* c : children) {
+        const int tag = c->getTag();
+        // The first child of a tag, as a lookup by tag finds it.
+        if (tag >= 0 && static_cast<size_t>(tag) < byTag.size() && !byTag[static_cast<size_t>(tag)])
+            byTag[static_cast<size_t>(tag)] = c;
+    }
+    for (kite::Node* n : byTag) {
+        auto* menu = dynamic_cast<kite::Menu*>(n);
+        if (!menu || !dynamic_cast<kite::MenuItem*>(menu->getChildByTag(0))) break;
+        menus.push_back(menu);
+    }
+    return menus;
 }
 
 kite::Vec2 ScrollViewMenu::getItemPos(int i) const {
@@ -157,12 +181,13 @@ void ScrollViewMenu::setTappedCallback(kite::Ref* target, kite::SEL_CallFunc sel
 }
 
 void ScrollViewMenu::unselected() {
-    for (int i = 0; kite::MenuItem* item = getItem(i); ++i)
-        if (i != m_pressedIndex) item->unselected();
+    const std::vector<kite::Menu*> menus = entryMenus();
+    for (size_t i = 0; i < menus.size(); ++i)
+        if (static_cast<int>(i) != m_pressedIndex) static_cast<kite::MenuItem*>(menus[i]->getChildByTag(0))->unselected();
 }
 
 void ScrollViewMenu::allUnselected() {
-    for (int i = 0; kite::MenuItem* item = getItem(i); ++i) item->unselected();
+    for (kite::Menu* menu : entryMenus()) static_cast<kite::MenuItem*>(menu->getChildByTag(0))->unselected();
 }
 
 void ScrollViewMenu::unselectedSub(int i) {
@@ -170,9 +195,12 @@ void ScrollViewMenu::unselectedSub(int i) {
 }
 
 void ScrollViewMenu::checkCollision(const kite::Vec2& point, Action action) {
-    for (int i = 0; kite::MenuItem* item = getItem(i); ++i) {
+    const std::vector<kite::Menu*> menus = entryMenus();
+    for (size_t i = 0; i < menus.size(); ++i) {
+        auto* item = static_cast<kite::MenuItem*>(menus[i]->getChildByTag(0));
         if (!item->isEnabled()) continue;
-        if (getItemRect(i).containsPoint(point) && (this->*action)(i)) return;
+        // The action may change the tree: nothing found before it is used after.
+        if (itemRect(menus[i], item).containsPoint(point) && (this->*action)(static_cast<int>(i))) return;
     }
 }
 

@@ -31,6 +31,7 @@
 // Game thread only, inside the engine's touch dispatch.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Widgets/ScrollView.h"
 #include "engine/Types.h"
@@ -123,6 +124,12 @@ protected:
                                       int count);
     // One entry: a one-item menu tagged i holding the item tagged 0 at `at`.
     static void addEntry(kite::Node* container, kite::MenuItem* item, const kite::Vec2& at, int i);
+    // The entries' menus by consecutive tags from 0, up to the first
+    // missing one, in one pass over the container (a lookup by tag per
+    // entry would make every loop quadratic in a long list).
+    std::vector<kite::Menu*> entryMenus() const;
+    // getItemRect of an entry already found.
+    kite::Rect itemRect(kite::Menu* menu, kite::MenuItem* item) const;
 
     kite::Vec2 m_touchStart{0, 0};
     kite::Vec2 m_touchNow{0, 0};

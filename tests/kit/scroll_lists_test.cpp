@@ -155,6 +155,22 @@ TEST_F(ScrollListsTest, LeavingTheTapZoneDropsThePressAndScrolls) {
     EXPECT_EQ(tapped.count, 0);
 }
 
+TEST_F(ScrollListsTest, TextRowsAreLabelItemsCallingTheirOwnTargets) {
+    Calls hit;
+    ScrollViewMenu::TextSetting texts[2] = {{"第一", "Arial", Color3B(255, 0, 0), 14, &hit, menu_selector(Calls::item)},
+                                            {"第二", "Arial", Color3B(0, 0, 255), 14, nullptr, nullptr}};
+    ScrollViewMenu* list = ScrollViewMenu::create(texts, Vec2(60, 150), Vec2(0, -40), 2, Size(120, 200));
+    ASSERT_NE(list, nullptr);
+    scene->addChild(list);
+    ASSERT_NE(list->getItem(1), nullptr);
+    EXPECT_EQ(list->getItem(1)->getPosition(), Vec2(60, 110));
+    EXPECT_EQ(list->getItemPos(1), Vec2(60, 110));
+    EXPECT_EQ(list->getItem(2), nullptr);
+    tap(Vec2(60, 150));
+    EXPECT_EQ(hit.count, 1);
+    EXPECT_EQ(list->getSelectedID(), 0);
+}
+
 TEST_F(ScrollListsTest, TheBarFollowsTheFractionFromTopToBottom) {
     ScrollViewMenu* list = rows();
     ScrollBar* bar = ScrollBar::create(160, true);
