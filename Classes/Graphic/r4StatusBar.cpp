@@ -263,10 +263,11 @@ void r4StatusBar::update(float) {
     switch (updateState_) {
         case 0:
             if (!replyReceived_ && m_isFetch) Get_HttpUserInfo(true);
-            updateState_ = replyReceived_ ? 2 : 1;
+            // Nothing to wait for without a request under way.
+            updateState_ = replyReceived_ || !requestPending_ ? 2 : 1;
             break;
         case 1:
-            if (replyReceived_) updateState_ = 2;
+            if (replyReceived_ || !requestPending_) updateState_ = 2;
             break;
         default:
             _Update_Percentage();
