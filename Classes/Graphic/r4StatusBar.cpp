@@ -14,7 +14,7 @@
 #include "Common/gameData.h"
 #include "Graphic/r4SkeExpBar.h"
 #include "Http/HttpConnection.h"
-#include "Scene/SceneMypage.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Graphic/r4StatusBar";
+const char* const kSource = PRINT_MSG_SOURCE("Graphic/r4StatusBar");
 
 constexpr float kDesignHeight = 480;
 // The Part gives the labels no z order: they go over the layout rows
@@ -279,16 +279,14 @@ void r4StatusBar::update(float) {
 // ---- the player record from the server ------------------------------------------------------
 
 void r4StatusBar::Get_HttpUserInfo(bool asynchronous) {
-    const std::string base = gameData::Get_HostUrl();
     if (asynchronous) {
         // One request at a time: the first reply refreshes everything.
         if (requestPending_) return;
-        requestPending_ = HttpConnection::connect(
-            this, zephraBase::Net::WebRequest::kGET, base.c_str(), "users/home.json", nullptr, this,
-            callfuncO_selector(r4StatusBar::_Callback_HttpUserInfo), HttpResultKind_Text, true, false, true, -1);
+        requestPending_ = HttpConnection::request(this, zephraBase::Net::WebRequest::kGET, "users/home.json", nullptr,
+                                                  this, callfuncO_selector(r4StatusBar::_Callback_HttpUserInfo));
         return;
     }
-    const std::string url = base + "users/home.json";
+    const std::string url = gameData::Get_HostUrl() + "users/home.json";
     int length = 0, status = 0;
     char* body = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, &length, &status,
                                            true, false);
@@ -394,9 +392,10 @@ void r4StatusBar::_Callback_BackButton(kite::Ref* item) {
 
 void r4StatusBar::_To_MyPage(kite::Ref*) {
     if (kite::Menu* menu = getHomeMenu()) menu->setEnabled(false);
+    // The template's replace: the scene left is marked inactive and runs
+    // its termScene before my page is built.
     if (!owner_) return;
-    zephraBase::ZPSceneBaseScene* next = zephraBase::ZPScene<mivet::SceneMypage>::scene();
-    if (next) kite::Director::getInstance()->replaceScene(next);
+    SceneRoutes::replace(SceneId::Mypage);
 }
 
 // ---- the bond-up banner ---------------------------------------------------------------------------

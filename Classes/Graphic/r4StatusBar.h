@@ -32,9 +32,10 @@
 // / (maxExp - minExp) (999 above level 998), each clamped to 0-100 before
 // it reaches the bar.
 //
-// Leaving: the home button disables itself, runs the owning scene's
-// termScene and replaces the running scene by my page; a header without an
-// owner does not leave. The back button cancels any pressed menu item
+// Leaving: the home button disables itself and leaves for my page through
+// the navigation unit's template replace (the screen left is marked
+// inactive and runs its termScene first); a header without an owner does
+// not leave. The back button cancels any pressed menu item
 // under the owner (a touch lock taken and given back at once), then calls
 // the back callback.
 //

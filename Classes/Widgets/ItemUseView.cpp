@@ -19,6 +19,7 @@
 #include "Widgets/MenuItemSpriteEx.h"
 #include "Widgets/WidgetSound.h"
 #include "engine/String.h"
+#include "zephra/base/scene/ZPSceneBaseLayer.h"
 #include "engine/kite.h"
 
 const int ItemUseView::kUseRow[kSlots] = {10, 6, 2};
@@ -28,7 +29,7 @@ const int ItemUseView::kPictureRow[kSlots] = {8, 4, 0};
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Widgets/ItemUseView";
+const char* const kSource = PRINT_MSG_SOURCE("Widgets/ItemUseView");
 constexpr float kDown = -16;          // rows of buttons and pictures sit 16 lower
 constexpr float kStockDown = -12;
 constexpr float kPictureHeight = 60;
@@ -174,10 +175,8 @@ void ItemUseView::start(int kind, kite::Layer* parentLayer, r4StatusBar* statusB
     picojson::object body;
     JSON::setObject(body, "type", kind == ITEM_USE_TYPE_STAMINA ? "stamina_recover" : "ap_recover");
     const std::string text = JSON::serialize(body);
-    const std::string base = gameData::Get_HostUrl();
-    HttpConnection::connect(this, zephraBase::Net::WebRequest::kPOST, base.c_str(), "items/recover_item_list",
-                            text.c_str(), this, callfuncO_selector(ItemUseView::httpItemList), HttpResultKind_Text,
-                            true, false, true, -1);
+    HttpConnection::request(this, zephraBase::Net::WebRequest::kPOST, "items/recover_item_list", text.c_str(), this,
+                            callfuncO_selector(ItemUseView::httpItemList));
     // 2. Only the item window under the parent takes touches from now on.
     if (parent_ && !parentLockHeld_) {
         parent_->retain();
@@ -400,10 +399,12 @@ void ItemUseView::pushButton(kite::Ref* sender) {
     const int tag = item->getTag();
     for (int s = 0; s < kSlots; ++s) {
         if (tag == kBuyRow[s]) {
-            // The shop page replaces the screen: nothing of it may answer
-            // afterwards (callWebView cancels the client's callbacks).
+            // The shop page replaces the screen, which never runs its
+            // termScene on that way out: run it first, as the template's
+            // replace would (it cancels the screen's requests).
             const std::string url = gameData::Get_HostUrl() + "shops";
             releaseParentLock();
+            if (zephraBase::ZPSceneBaseLayer* left = zephraBase::ZPSceneBaseLayer::current()) left->leave();
             UtilFunc::callWebView(url.c_str(), UtilFunc::WEB_VIEW_MENU_TYPE_ALL, false);
             return;
         }
@@ -446,10 +447,8 @@ void ItemUseView::httpItemUse() {
                                                                                : current_.id;
     char path[96];
     std::snprintf(path, sizeof path, "items/%d/use_recover_item.json", id);
-    const std::string base = gameData::Get_HostUrl();
-    HttpConnection::connect(this, zephraBase::Net::WebRequest::kPOST, base.c_str(), path, nullptr, this,
-                            callfuncO_selector(ItemUseView::httpItemUseReply), HttpResultKind_Text, true, false, true,
-                            -1);
+    HttpConnection::request(this, zephraBase::Net::WebRequest::kPOST, path, nullptr, this,
+                            callfuncO_selector(ItemUseView::httpItemUseReply));
 }
 
 void ItemUseView::httpItemUseReply(kite::Ref* reply) {

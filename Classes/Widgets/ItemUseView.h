@@ -28,6 +28,11 @@
 // the client's business (its error dialog: Retry or back to the title), so
 // a failed list never reaches the dialog as "no items".
 //
+// Buying (an item out of stock that the shop sells) leaves for the shop page
+// ("shops" on the game server, through UtilFunc::callWebView) after the
+// current screen's teardown (its termScene, which cancels its requests), as
+// the template's replace would run it.
+//
 // Touches: from start until it closes, only the item window (tag 30000)
 // under the parent layer takes touches; while a use is being sent nothing
 // in the dialog does. The lock on the parent is given back on close, and

@@ -24,6 +24,7 @@
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "Manager/r4MessageManager.h"
 #include "Widgets/WidgetSound.h"
 #include "devserver/Server.h"
@@ -71,11 +72,11 @@ protected:
         UtilFunc::setClock([this] { return clockMicros; });
         UtilFunc::clearMeasureInfo();
         WidgetSound::setPlayer([this](int id) { sounds.push_back(id); });
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
     }
 
     void TearDown() override {
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
         testing_support::resetEngine();
         if (server) server->stop();
         step();  // results left in the queue find no attempt of theirs
@@ -108,19 +109,8 @@ protected:
     }
 
     // Posted results, then one frame.
-    static int step() {
-        int ran = testing_support::PostQueue::drain();
-        kite::Director::getInstance()->mainLoop();
-        return ran;
-    }
-    static bool stepUntil(const std::function<bool()>& pred) {
-        return testing_support::waitFor(
-            [&] {
-                step();
-                return pred();
-            },
-            std::chrono::seconds(20));
-    }
+    static int step() { return testing_support::PostQueue::step(); }
+    static bool stepUntil(const std::function<bool()>& pred) { return testing_support::PostQueue::stepUntil(pred); }
     // Requests the server logged for this exact path.
     size_t requests(const std::string& path) const {
         size_t n = 0;

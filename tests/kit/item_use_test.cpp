@@ -242,13 +242,13 @@ TEST_F(ItemUseTest, AFailedListShowsTheClientsDialogNotAnEmptyWindow) {
     failed.times = 1;
     server->fault("/items/recover_item_list", failed);
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
-    ASSERT_TRUE(stepUntil([] { return HttpConnection::getDialog() != nullptr; }));
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
     testing_support::frames(30);
     EXPECT_EQ(view->getChildByTag(ItemUseView::kTagWindow), nullptr);
     EXPECT_EQ(used.count + closed.count, 0);
     EXPECT_TRUE(view->holdsParentLock());
 
-    HttpConnection::clickRetry(nullptr);  // the player retries; the server answers now
+    HttpConnectionTestPeer::clickRetry(nullptr);  // the player retries; the server answers now
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     EXPECT_EQ(text(view->getChildByTag(ItemUseView::kTagWindow), ItemUseView::kTagStock), "持有數：2個");
 }
@@ -316,6 +316,9 @@ TEST_F(ItemUseTest, BuyLeavesForTheShopPageAfterTheScenesTeardown) {
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     press(view->getChildByTag(ItemUseView::kTagWindow), ItemUseView::kBuyRow[0]);
+    EXPECT_EQ(scene->terms, 1);  // the screen's teardown ran before the page
+    EXPECT_FALSE(scene->isActive());
+    EXPECT_FALSE(view->holdsParentLock());
     EXPECT_EQ(gameData::getInstance()->webViewUrl, server->baseUrl() + "shops?_masquerade_session=sess-kit");
     EXPECT_EQ(gameData::getInstance()->webViewMenuType, UtilFunc::WEB_VIEW_MENU_TYPE_ALL);
     testing_support::frames(2);

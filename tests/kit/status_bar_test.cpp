@@ -239,6 +239,7 @@ TEST_F(StatusBarTest, HomeLeavesForMyPageOnlyWithAnOwner) {
     r4StatusBar* orphan = header(0, true, false, nullptr);
     orphan->getHomeItem()->activate();
     EXPECT_FALSE(orphan->getHomeMenu()->isEnabled());
+    EXPECT_EQ(scene->terms, 0);
     testing_support::frames(2);
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(Director::getInstance()->getRunningScene());
     ASSERT_NE(holder, nullptr);
@@ -247,6 +248,8 @@ TEST_F(StatusBarTest, HomeLeavesForMyPageOnlyWithAnOwner) {
     r4StatusBar* bar = header(0, true, false, scene);
     tap(Vec2(32, 458));  // the level emblem
     EXPECT_FALSE(bar->getHomeMenu()->isEnabled());
+    EXPECT_EQ(scene->terms, 1);  // left through the template: torn down and inactive
+    EXPECT_FALSE(scene->isActive());
     testing_support::frames(2);
     holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(Director::getInstance()->getRunningScene());
     ASSERT_NE(holder, nullptr);
