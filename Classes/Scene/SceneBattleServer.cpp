@@ -13,6 +13,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
+#include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
@@ -85,7 +86,12 @@ void SceneBattle::_Set_PvPBattle(bool first, const char* text) {
 void SceneBattle::_Set_PvPBattleRes(bool first, const char* text) {
     const picojson::object reply = JSON::JSONParse(text);
     const bool read = BattleServerCodec::readPreBattle(reply, preBattle_);
-    if (first) _Create_PvPMenu();
+    if (first) {
+        _Create_PvPMenu();
+        // The header, when the scene shows one, takes the player's record again.
+        if (kite::Node* bars = getChildByTag(kTagHeaderFooter))
+            if (auto* header = dynamic_cast<r4StatusBar*>(bars->getChildByTag(kTagHeader))) header->Get_HttpUserInfo(false);
+    }
     if (r4BattlePvPMenu* panel = Get_PvPMenu()) {
         panel->setInfo(preBattle_);
         panel->startButtonEnable();
