@@ -38,6 +38,8 @@
 #include "Battle/BATTLE_SUPPORT_DATA.h"
 #include "Battle/BATTLE_TUNING.h"
 #include "Battle/BattleRouting.h"
+#include "Battle/BattleExchange.h"
+#include "Battle/BattlePhaseSkills.h"
 #include "Battle/BattleSaveCodec.h"
 #include "Battle/PLAYER_INFO.h"
 #include "Battle/r4BattleHost.h"
@@ -72,13 +74,6 @@ struct SB_TOUCH_INFO {
     kite::Vec2 current;
     kite::Vec2 delta;  // the distance moved by the last move event
     kite::Vec2 end;
-};
-
-// One entry of the startup-skill play order.
-struct STARTUP_INFO_LIST {
-    PLAYER_INFO* side = nullptr;
-    int key = 0;    // lrand48() % 1000
-    int entry = 0;  // index in the side's startupSkills
 };
 
 class SceneBattle : public zephraBase::ZPScene<SceneBattle>, public r4BattleHost, public r4BattleSkillView {
