@@ -1,0 +1,172 @@
+// The battle's phases on the scene against the local server: an exchange
+// whose attacks come from the exchange timeline's function frames, the turn
+// check that returns to the line choice, and whole battles played line by
+// line to their verdict and finish call, with pictures of an exchange in
+// progress and of a dead line.
+#include <string>
+
+#include "Animation/SSTimelineManager.h"
+#include "BattleSceneKit.h"
+#include "Battle/r4BattleLog.h"
+#include "Common/JSON.h"
+#include "engine/Screenshot.h"
+#include "engine/kite.h"
+#include "support/GoldenImage.h"
+
+using namespace battlescene;
+
+namespace {
+
+class BattleExchangeScene : public BattleSceneTest {
+protected:
+    // The line choice's swipe on a line (what the line choice does once a
+    // line has flown up).
+    void swipe(SceneBattle* b, int line, bool defend = false) {
+        b->Get_Player().line = line;
+        b->Set_Defending(defend);
+        b->_Slide_Attack();
+    }
+    int firstFreeLine(SceneBattle* b) {
+        for (int l = 0; l < 3; ++l)
+            if (!b->Get_Player().lineUsed[l]) return l;
+        return -1;
+    }
+    // Plays the battle line by line until it is decided (MODE_RESULT).
+    bool playToResult(SceneBattle* b, int maxExchanges = 40) {
+        for (int n = 0; n < maxExchanges; ++n) {
+            if (!stepUntil([&] {
+                    const int m = b->Get_Mode();
+                    return (m == MODE_SELECT_LINE && b->Get_SubStep() >= 5) || m >= MODE_RESULT;
+                }))
+                return false;
+            if (b->Get_Mode() >= MODE_RESULT) return true;
+            swipe(b, firstFreeLine(b));
+        }
+        return false;
+    }
+    std::string lastFinishBody(const std::string& path) {
+        const std::vector<devserver::Request> rq = device->requests(path);
+        return rq.empty() ? std::string() : rq.back().body;
+    }
+    void shoot(const std::string& name) {
+        EXPECT_TRUE(kite::writeScreenshot(testing_support::testOutputDir() + "/" + name + ".png", 640, 960));
+    }
+};
+
+}  // namespace
+
+TEST_F(BattleExchangeScene, AnExchangeStrikesFromItsTimelineFramesAndReturnsToTheLineChoice) {
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    PLAYER_INFO& player = b->Get_Player();
+    PLAYER_INFO& enemy = b->Get_Enemy();
+    const size_t logBefore = b->Get_BattleLog()->Get_LogList().size();
+    const float enemyBefore = enemy.hp;
+    const float lineBefore = player.lineHp[1];
+    const int enemyLine = enemy.line;
+
+    swipe(b, 1);
+    EXPECT_EQ(b->Get_Mode(), MODE_EXCHANGE);
+    EXPECT_TRUE(player.lineUsed[1]);
+    step();
+    SSTimelineManager* tl = b->Get_Timeline(TIMELINE_EXCHANGE);
+    ASSERT_NE(tl, nullptr);
+    EXPECT_GT(tl->Get_FunctionFrame("enemDamaged"), 0);
+    EXPECT_EQ(b->Get_BattleLog()->Get_LogList().size(), logBefore) << "nothing before the frames";
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() != MODE_EXCHANGE; }));
+
+    const std::vector<BATTLE_LOG_INFO>& log = b->Get_BattleLog()->Get_LogList();
+    ASSERT_EQ(log.size(), logBefore + 2);
+    const BATTLE_LOG_INFO& mine = log[logBefore];
+    const BATTLE_LOG_INFO& theirs = log[logBefore + 1];
+    EXPECT_EQ(mine.side, "user");
+    EXPECT_EQ(mine.attacker, 1);
+    EXPECT_EQ(mine.line, enemyLine);
+    EXPECT_GT(mine.damage, 0);
+    EXPECT_EQ(theirs.side, "enemy");
+    EXPECT_EQ(theirs.line, 1);
+    EXPECT_FLOAT_EQ(enemy.hp, std::max(0.0f, enemyBefore - static_cast<float>(mine.damage)));
+    EXPECT_FLOAT_EQ(player.lineHp[1], std::max(0.0f, lineBefore - static_cast<float>(theirs.damage)));
+
+    if (b->Get_Mode() == MODE_TURN_CHECK) {
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE));
+        EXPECT_EQ(enemy.line, (enemyLine + 1) % 3);
+        EXPECT_EQ(player.line, -1);
+        EXPECT_EQ(b->Get_Timeline(TIMELINE_EXCHANGE), nullptr) << "removed by the turn check";
+        EXPECT_EQ(b->Get_Phase(), 0);
+    }
+}
+
+TEST_F(BattleExchangeScene, ADefendingLineDoesNotStrike) {
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    const size_t logBefore = b->Get_BattleLog()->Get_LogList().size();
+    const float enemyBefore = b->Get_Enemy().hp;
+    swipe(b, 2, true);
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() != MODE_EXCHANGE; }));
+    const std::vector<BATTLE_LOG_INFO>& log = b->Get_BattleLog()->Get_LogList();
+    ASSERT_EQ(log.size(), logBefore + 1);
+    EXPECT_EQ(log.back().side, "enemy");
+    EXPECT_FLOAT_EQ(b->Get_Enemy().hp, enemyBefore);
+}
+
+TEST_F(BattleExchangeScene, AWholeBattleResolvesItsPhasesToAVerdictAndFinishesWithItsLog) {
+    struct Case {
+        const char* what;
+        int leaveReason;  // 2: the computer deck, 6: the boss
+        int deck;
+        int supporter;
+        bool won;
+    };
+    const Case cases[] = {
+        {"the full deck with the supporter against the computer deck", 2, 0, 88, true},
+        {"two cards against the boss", 6, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        SceneBattle* b = enterQuestBattle(c.leaveReason, c.deck, c.supporter);
+        ASSERT_TRUE(playToResult(b));
+        EXPECT_EQ(b->_Is_Win(), c.won);
+        EXPECT_NE(b->_Is_Win(), b->_Is_Lose());
+        EXPECT_EQ(b->Get_EndKind(), c.won ? END_WIN_EXCHANGE : END_LOSE_EXCHANGE);
+        const std::string finish = "/battles/1/finish";
+        ASSERT_TRUE(stepUntil([&] { return !device->requests(finish).empty(); }));
+        const picojson::object body = JSON::JSONParse(lastFinishBody(finish).c_str());
+        EXPECT_EQ(JSON::getInteger(body, "result"), c.won ? 1 : 2);
+        EXPECT_EQ(JSON::getInteger(body, "giveup"), 0);
+        const picojson::array sent = JSON::getArray(body, "log");
+        EXPECT_EQ(sent.size(), b->Get_BattleLog()->Get_LogList().size());
+        EXPECT_GE(sent.size(), 2u);
+        if (c.supporter > 0 && !sent.empty() && sent[0].is<picojson::object>())
+            EXPECT_EQ(JSON::getInteger(sent[0].get<picojson::object>(), "log_type"), BATTLE_LOG_INFO::LOG_SUPPORT);
+    }
+}
+
+TEST_F(BattleExchangeScene, PicturesOfAnExchangeInProgressAndOfADeadLine) {
+    SceneBattle* b = enterQuestBattle(6, 2);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    swipe(b, 0);
+    SSTimelineManager* tl = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        tl = b->Get_Timeline(TIMELINE_EXCHANGE);
+        return tl && tl->getFrame() >= tl->Get_FunctionFrame("enemyAtack");
+    }));
+    shoot("battle_exchange");
+    kite::Rasterizer::View half;
+    half.width = 320;
+    half.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("battle_exchange", half, {8, 200}));
+
+    // Lines 1 and 2 hold no card: a dead line is grey on the line choice.
+    ASSERT_TRUE(stepUntil([&] {
+        return b->Get_Mode() >= MODE_PRE_RESULT || (b->Get_Mode() == MODE_SELECT_LINE && b->Get_SubStep() >= 5);
+    }));
+    if (b->Get_Mode() == MODE_SELECT_LINE) {
+        b->_Check_Dead();
+        for (int i = 0; i < 10; ++i) step();
+        shoot("battle_dead_line");
+        EXPECT_TRUE(testing_support::matchesGolden("battle_dead_line", half, {8, 200}));
+    }
+}
