@@ -145,6 +145,7 @@ TEST_F(BattleExchangeScene, AWholeBattleResolvesItsPhasesToAVerdictAndFinishesWi
 }
 
 TEST_F(BattleExchangeScene, PicturesOfAnExchangeInProgressAndOfADeadLine) {
+    srand48(7);  // the same rolls, damage and HP figures in every run
     SceneBattle* b = enterQuestBattle(6, 2);
     ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
     swipe(b, 0);
