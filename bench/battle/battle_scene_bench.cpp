@@ -8,12 +8,8 @@
 // (the first run downloads the battle's files into a temporary device).
 // Time per frame (a frame is 16.7 ms) and allocations per frame.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Battle/BattleSaveCodec.h"
 #include "Battle/r4BattleLog.h"
@@ -21,10 +17,9 @@
 #include "zephra/base/io/ZPFile.h"
 #include "battle_scene/BattleSceneKit.h"
 #include "engine/kite.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
 
 struct Battle {
     testing_support::TempDir dir;
@@ -66,9 +61,9 @@ void BM_LineChoiceFrame(benchmark::State& state) {
     kite::Director* d = kite::Director::getInstance();
     long allocs = 0;
     for (auto _ : state) {
-        const long before = g_allocs.load(std::memory_order_relaxed);
+        const long before = bench_alloc::allocations();
         d->mainLoop();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        allocs += bench_alloc::allocations() - before;
     }
     state.counters["player_cards"] = static_cast<double>(b.scene->Get_Player().cards.size());
     state.counters["enemy_cards"] = static_cast<double>(b.scene->Get_Enemy().cards.size());
@@ -115,24 +110,14 @@ void BM_SaveBattleFile(benchmark::State& state) {
     Battle& b = battle();
     long allocs = 0;
     for (auto _ : state) {
-        const long before = g_allocs.load(std::memory_order_relaxed);
+        const long before = bench_alloc::allocations();
         b.scene->_Save_BattleFile(13);
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        allocs += bench_alloc::allocations() - before;
     }
     state.counters["allocs_per_save"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveBattleFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

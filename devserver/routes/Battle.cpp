@@ -13,6 +13,10 @@
 // decks with the player's cards of the deck the body names, the tuning
 // values, "skill_effects", "support_master" (quest battles with a
 // supporter), the finish and continue URLs on this server and the music.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -61,6 +65,26 @@ long long integerAt(const picojson::object& o, const std::string& key) {
     if (v.is<int64_t>()) return v.get<int64_t>();
     if (v.is<double>()) return static_cast<long long>(v.get<double>());
     return 0;
+}
+
+// The client prints its numbers with %d: a captured number that does not
+// fit an int32 is refused before it is converted.
+bool int32Groups(const std::smatch& m, std::initializer_list<int> groups) {
+    for (int g : groups) {
+        errno = 0;
+        char* end = nullptr;
+        const std::string text = m[static_cast<size_t>(g)].str();
+        const long long v = std::strtoll(text.c_str(), &end, 10);
+        if (errno == ERANGE || end == text.c_str() || *end || v < INT32_MIN || v > INT32_MAX) return false;
+    }
+    return true;
+}
+
+bool int32Text(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    return errno != ERANGE && end != text.c_str() && !*end && v >= INT32_MIN && v <= INT32_MAX;
 }
 
 Reply refuse(const std::string& reason) {
@@ -179,6 +203,7 @@ void installBattleRoutes(Server& server, World& world) {
             std::smatch m;
             static const std::regex shape(kQuestBody);
             if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the quest start text");
+            if (!int32Groups(m, {1, 2, 4, 5, 6})) return refuse("a number of the body is out of the int32 range");
             if (m[1] != "0") return refuse("kind must be 0 in a quest start");
             if (m[3] != key) return refuse("the opponent key must be " + key);
             const int deck = std::stoi(m[2]);
@@ -198,6 +223,7 @@ void installBattleRoutes(Server& server, World& world) {
         std::smatch m;
         static const std::regex shape(kArenaNpcBody);
         if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena computer start text");
+        if (!int32Groups(m, {2, 3, 4, 5, 6, 7})) return refuse("a number of the body is out of the int32 range");
         std::lock_guard<std::mutex> hold(w->lock());
         const picojson::object& battles = w->section("battles");
         const picojson::object& arena = objectAt(battles, "arena");
@@ -225,6 +251,7 @@ void installBattleRoutes(Server& server, World& world) {
         std::smatch m;
         static const std::regex shape(kQuestBody);
         if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena start text");
+        if (!int32Groups(m, {1, 2, 4, 5, 6})) return refuse("a number of the body is out of the int32 range");
         if (m[3] != "defense_user_id") return refuse("the opponent key must be defense_user_id");
         if (m[5] != "0" || m[6] != "0") return refuse("support_user_id and stage_id must be 0");
         std::lock_guard<std::mutex> hold(w->lock());
@@ -245,10 +272,12 @@ void installBattleRoutes(Server& server, World& world) {
     });
 
     server.route("POST", "/battles/(\\d+)/finish", [w](const Request& rq) {
+        if (!int32Text(rq.matches[0])) return Reply::json(404, "{\"error\":\"no such battle\"}");
         const int id = std::stoi(rq.matches[0]);
         std::smatch m;
         static const std::regex shape(kFinishBody);
         if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the finish text");
+        if (!int32Groups(m, {1, 2, 4, 5})) return refuse("a number of the body is out of the int32 range");
         picojson::value log;
         if (!picojson::parse(log, m[3].str()).empty() || !log.is<picojson::array>())
             return refuse("log is not an array");

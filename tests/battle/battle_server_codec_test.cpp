@@ -4,6 +4,8 @@
 // gate that refuses a start reply before any of it is used.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Battle/BattleServerCodec.h"
@@ -121,6 +123,39 @@ TEST(BattlePreBattleReply, EveryMemberWithTheOpponentRules) {
     untouched.kind = 9;
     EXPECT_FALSE(BattleServerCodec::readPreBattle(parse("not json"), untouched));
     EXPECT_EQ(untouched.kind, 9);
+}
+
+// Numbers and objects of the wrong kind read as 0 and empty, numbers past
+// the int32 range are held at its ends.
+TEST(BattlePreBattleReply, WrongKindsAndOutOfRangeNumbers) {
+    struct Row {
+        const char* reply;
+        std::function<bool(const HTTP_PRE_BATTLE&)> holds;
+    } rows[] = {
+        {"{\"kind\":2,\"target_user\":5}", [](const HTTP_PRE_BATTLE& p) { return p.kind == 2 && p.target_user.level == 0; }},
+        {"{\"kind\":2,\"current_rank\":[4]}",
+         [](const HTTP_PRE_BATTLE& p) { return p.current_rank_id == 0 && p.current_rank_name.empty() && !p.last_rank; }},
+        {"{\"kind\":{},\"change_count\":[1]}", [](const HTTP_PRE_BATTLE& p) { return p.kind == 0 && p.change_count == 0; }},
+        {"{\"target_user\":{\"defense_user_id\":[1],\"level\":1e12,\"deck_cst\":-3e10}}",
+         [](const HTTP_PRE_BATTLE& p) {
+             return p.target_user.defense_user_id == 0 && p.target_user.level == INT32_MAX &&
+                    p.target_user.deck_cst == INT32_MIN;
+         }},
+        {"{\"combo_end_at\":1e12,\"win_count\":-1e12}",
+         [](const HTTP_PRE_BATTLE& p) { return p.combo_end_at == INT32_MAX && p.win_count == INT32_MIN; }},
+        {"{\"combo_end_at\":-4e9}", [](const HTTP_PRE_BATTLE& p) { return p.combo_end_at == INT32_MIN; }},
+        {"{\"target_user\":{\"line1_trademark\":-9,\"line2_trademark\":\"x\",\"line3_trademark\":1e12}}",
+         [](const HTTP_PRE_BATTLE& p) {
+             return p.target_user.line1_trademark == 0 && p.target_user.line2_trademark == 0 &&
+                    p.target_user.line3_trademark == INT32_MAX - 1;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.reply);
+        HTTP_PRE_BATTLE pre;
+        ASSERT_TRUE(BattleServerCodec::readPreBattle(parse(r.reply), pre));
+        EXPECT_TRUE(r.holds(pre));
+    }
 }
 
 const char* const kGoodStart =
@@ -300,6 +335,29 @@ TEST(BattleFinishReply, FlagsRewardsAndLevels) {
     EXPECT_EQ(r.levelAfter.minExp, 250);
     EXPECT_EQ(r.levelAfter.maxFellow, 12);
     EXPECT_EQ(r.kizuna_message, "好感度上升");
+
+    struct Row {
+        const char* reply;
+        std::function<bool(const HTTP_BATTLE_RESULT&)> holds;
+    } rows[] = {
+        {"{\"rank_up\":true,\"rank_up_rewards\":7,\"rank_bonus\":[0.5]}",
+         [](const HTTP_BATTLE_RESULT& x) { return x.rank_up && x.rank_up_rewards.empty() && x.attack_bonus == 0.0f; }},
+        {"{\"levels\":{\"a\":{},\"b\":{}}}", [](const HTTP_BATTLE_RESULT& x) { return x.levelAfter.level == 0; }},
+        {"{\"levels\":[7,\"x\"]}",
+         [](const HTTP_BATTLE_RESULT& x) { return x.levelAfter.level == 11 && x.levelAfter.maxExp == 0; }},
+        {"{\"current_rank\":3,\"result\":{},\"require_ap\":[5]}",
+         [](const HTTP_BATTLE_RESULT& x) { return x.current_rank_id == 0 && x.result == 0 && x.require_ap == 0; }},
+        {"{\"add_exp\":1e15,\"before_point\":-1e15,\"fight_money\":9223372036854775807}",
+         [](const HTTP_BATTLE_RESULT& x) {
+             return x.add_exp == INT32_MAX && x.before_point == INT32_MIN && x.fight_money == INT32_MAX;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reply);
+        HTTP_BATTLE_RESULT x;
+        BattleServerCodec::readFinishReply(parse(row.reply), 10, x);
+        EXPECT_TRUE(row.holds(x));
+    }
 
     HTTP_BATTLE_RESULT one;
     one.levelAfter.level = 77;

@@ -4,6 +4,7 @@
 // and its skip, and the give-up menu down to the finish call.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Animation/SSTimelineManager.h"
@@ -135,6 +136,60 @@ TEST_F(BattleFlow, QuestBattlesStartAtOnceAtThePathOfTheirLeaveReason) {
         EXPECT_EQ(b->Get_Enemy().cards.size(), r.enemies);
         EXPECT_EQ(b->Get_SupportData().fairyId, 103);
         EXPECT_EQ(b->Get_BgmName(), r.reason == 6 ? "BGM_Event01.m4a" : "");
+    }
+}
+
+// The scene's 200s above mean something only if the server refuses what is
+// not the client's text: each row is one body (in this order: the arena
+// rows before and after its confirm, the finish rows after a start).
+TEST_F(BattleFlow, TheServerAnswersBodiesThatAreNotTheClientsTextWith400AndAReason) {
+    const std::string quest = "{ \"kind\":0,\"attack_deck_sort_order\":0,\"boss_id\":30017,\"support_user_id\":0,\"stage_id\":1 }";
+    const std::string arena = "{ \"kind\":1,\"attack_deck_sort_order\":0,\"defense_user_id\":7001,\"support_user_id\":0,\"stage_id\":0 }";
+    auto with = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string finish = "{\"force_finish\":0,\"giveup\":0,\"log\":[],\"phase\":1,\"result\":1}";
+    struct Row {
+        const char* method;
+        std::string path, body;
+        int status;
+        const char* reason;
+    } rows[] = {
+        {"POST", "boss_battles", with(quest, "{ ", "{"), 400, "not the quest start text"},
+        {"POST", "boss_battles", with(quest, "boss_id", "npc_user_id"), 400, "must be boss_id"},
+        {"POST", "npc_battles", with(with(quest, "boss_id", "npc_user_id"), "\"kind\":0", "\"kind\":1"), 400, "kind must be 0"},
+        {"POST", "symbol_npc_battles", with(with(quest, "boss_id", "npc_user_id"), "order\":0", "order\":7"), 400,
+         "attack_deck_sort_order"},
+        {"POST", "boss_battles", with(quest, "\"stage_id\":1", "\"stage_id\":99999999999"), 400, "int32 range"},
+        {"POST", "battles", arena, 400, "no opponent on offer"},
+        {"GET", "battle_arena/confirm", "", 200, "\"target_user\""},
+        {"POST", "battles", with(arena, "\"stage_id\":0", "\"stage_id\":3"), 400, "must be 0"},
+        {"POST", "battles", with(arena, "7001", "7002"), 400, "defense_user_id mismatch"},
+        {"POST", "battles/1/finish", finish, 404, "no such battle"},
+        {"POST", "battles", arena, 200, "\"url\""},
+        {"POST", "battles/1/finish", with(finish, ",", ", "), 400, "not the finish text"},
+        {"POST", "battles/1/finish", with(finish, "\"giveup\":0", "\"giveup\":1"), 400, "a give-up is a loss"},
+        {"POST", "battles/1/finish", with(finish, "\"force_finish\":0", "\"force_finish\":1"), 400, "force_finish"},
+        {"POST", "battles/1/finish", with(finish, "[]", "[7]"), 400, "lacks side or log_type"},
+        {"POST", "battles/1/finish", with(finish, "[]", "[{\"side\":\"a\",\"log_type\":1 }]"), 400, "compact JSON"},
+        {"POST", "battles/1/finish", with(finish, "\"phase\":1", "\"phase\":12"), 400, "phase out of range"},
+        {"POST", "battles/99999999999/finish", finish, 404, "no such battle"},
+        {"POST", "battles/1/finish", finish, 200, "\"result\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path + " " + r.body);
+        int length = 0, status = 0;
+        const std::string url = device->server().baseUrl() + r.path;
+        char* reply = HttpConnection::connect_s(std::string(r.method) == "GET" ? zephraBase::Net::WebRequest::kGET
+                                                                               : zephraBase::Net::WebRequest::kPOST,
+                                                url.c_str(), r.body.empty() ? nullptr : r.body.c_str(), &length, &status,
+                                                false, false);
+        const std::string text = reply ? std::string(reply, static_cast<size_t>(length)) : std::string();
+        std::free(reply);
+        EXPECT_EQ(status, r.status);
+        EXPECT_NE(text.find(r.reason), std::string::npos) << text;
     }
 }
 
