@@ -36,6 +36,7 @@ constexpr int kCutInTag = 877;
 constexpr int kSkillOverlaySlot = 790;
 constexpr int kReadyMarkSlots = 791;  // + place
 constexpr int kShotTag = 878;
+constexpr int kShotDelayTag = 879;  // the action that applies a damaging skill
 const char* const kElementActive[3] = {"vfx_bt_power_active", "vfx_bt_technic_active", "vfx_bt_speed_active"};
 // Timelines 1 and 2 glow behind each side's startup skills.
 const char* const kStartupEffectSets[2] = {"SS_battle_startupEffect_user", "SS_battle_startupEffect_enemy"};
@@ -344,6 +345,7 @@ bool SceneBattle::_Enemy_UniqueSkill() {
         return false;
     }
     if (touch_.pressed) {
+        stopActionByTag(kShotDelayTag);
         removeChildByTag(kCutInTag, true);
         removeChildByTag(kShotTag, true);
         enemySkillCutIn_ = nullptr;
@@ -402,11 +404,17 @@ void SceneBattle::_Enemy_UniqueSkillEffect() {
     enemyShot_->setLoop(0);
     enemyShot_->setPosition(160, 120);
     addChild(enemyShot_, 100, kShotTag);
-    runAction(kite::Sequence::create(kite::DelayTime::create(0.5f),
-                                     kite::CallFunc::create([this] { _Cal_EnemyUniqueSkill(); }), nullptr));
+    kite::Action* apply = kite::Sequence::create(kite::DelayTime::create(0.5f),
+                                                 kite::CallFunc::create([this] { _Cal_EnemyUniqueSkill(); }), nullptr);
+    apply->setTag(kShotDelayTag);
+    runAction(apply);
 }
 
 void SceneBattle::_Enemy_UniqueSkillFinish() {
+    // A shot shorter than the half second still applies its skill, once,
+    // before the next card is looked for.
+    stopActionByTag(kShotDelayTag);
+    _Cal_EnemyUniqueSkill();
     if (enemyShot_) enemyShot_->setVisible(false);
     removeChildByTag(kShotTag, true);
     enemyShot_ = nullptr;
