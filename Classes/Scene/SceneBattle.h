@@ -225,6 +225,17 @@ public:
     void _Enemy_UniqueSkillFinish();
     void _Cal_EnemyUniqueSkill();
 
+    // ---- the player's unique skills, from the skill window's buttons: the
+    // card of the window's line at column 1 (the leader), 2 or 0
+    void Click_UnSkillLoc1();
+    void Click_UnSkillLoc2();
+    void Click_UnSkillLoc3();
+    void _Setup_Skill();
+    bool _TimeLine_CallSkill();
+    // The line choice's step 8: the unique-skill timeline played to its end.
+    void _Play_UniqueSkill();
+    bool _Player_UniqueSkillAdim();
+
     // ---- the exchange (SceneBattleExchange.cpp)
     // The line choice's swipe: the player's current line is used, the
     // exchange begins.
@@ -374,6 +385,7 @@ private:
                                     const std::string& imageTo, const char* textureFrom, const char* textureTo);
     std::string playerLargeImage(const SB_CARD_INFO& card) const;
     void showStunMarkers(PLAYER_INFO* side, bool visible);
+    void Click_UnSkillLoc(int column);
     // Damage_HP's and Heal_HP's display: the HP counter, the bars, the icons.
     void showHpChange(PLAYER_INFO* side, const BattleExchange::HpChange& change);
     void startHpBars(PLAYER_INFO* side, const BattleExchange::HpChange& change);

@@ -34,6 +34,7 @@ void SceneBattle::_Select_Line() {
         case 3: subStep_ = 4; break;
         case 4: subStep_ = 5; break;
         case 5: _Select_LineWait_Minimal(); return;
+        case 8: _Play_UniqueSkill(); return;
         default: break;
     }
     if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();

@@ -15,6 +15,7 @@
 #include "Battle/r4BattleHPBar.h"
 #include "Battle/r4BattleLog.h"
 #include "Battle/r4BattleSkill.h"
+#include "Battle/r4BattleVoice.h"
 #include "Common/UtilFunc.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Scene/SceneBattle.h"
@@ -32,7 +33,10 @@ constexpr int kShotSlot = 788;
 constexpr int kSkillBgSlot = 789;
 constexpr int kSkillBgTag = 876;
 constexpr int kCutInTag = 877;
+constexpr int kSkillOverlaySlot = 790;
+constexpr int kReadyMarkSlots = 791;  // + place
 constexpr int kShotTag = 878;
+constexpr int kShotDelayTag = 879;  // the action that applies a damaging skill
 const char* const kElementActive[3] = {"vfx_bt_power_active", "vfx_bt_technic_active", "vfx_bt_speed_active"};
 // Timelines 1 and 2 glow behind each side's startup skills.
 const char* const kStartupEffectSets[2] = {"SS_battle_startupEffect_user", "SS_battle_startupEffect_enemy"};
@@ -341,6 +345,7 @@ bool SceneBattle::_Enemy_UniqueSkill() {
         return false;
     }
     if (touch_.pressed) {
+        stopActionByTag(kShotDelayTag);
         removeChildByTag(kCutInTag, true);
         removeChildByTag(kShotTag, true);
         enemySkillCutIn_ = nullptr;
@@ -399,11 +404,17 @@ void SceneBattle::_Enemy_UniqueSkillEffect() {
     enemyShot_->setLoop(0);
     enemyShot_->setPosition(160, 120);
     addChild(enemyShot_, 100, kShotTag);
-    runAction(kite::Sequence::create(kite::DelayTime::create(0.5f),
-                                     kite::CallFunc::create([this] { _Cal_EnemyUniqueSkill(); }), nullptr));
+    kite::Action* apply = kite::Sequence::create(kite::DelayTime::create(0.5f),
+                                                 kite::CallFunc::create([this] { _Cal_EnemyUniqueSkill(); }), nullptr);
+    apply->setTag(kShotDelayTag);
+    runAction(apply);
 }
 
 void SceneBattle::_Enemy_UniqueSkillFinish() {
+    // A shot shorter than the half second still applies its skill, once,
+    // before the next card is looked for.
+    stopActionByTag(kShotDelayTag);
+    _Cal_EnemyUniqueSkill();
     if (enemyShot_) enemyShot_->setVisible(false);
     removeChildByTag(kShotTag, true);
     enemyShot_ = nullptr;
@@ -416,4 +427,124 @@ void SceneBattle::_Cal_EnemyUniqueSkill() {
     if (enemy_.uniqueIndex < 0) return;
     skill_->Cal_SkillUnique(&enemy_, &player_);
     enemy_.uniqueIndex = -1;
+}
+
+// ---- the player's unique skills
+
+void SceneBattle::Click_UnSkillLoc(int column) {
+    if (subStep_ == 8) return;
+    const int line = player_.work.line;
+    if (!PLAYER_INFO::validLine(line)) return;
+    player_.uniquePlace = line * 3 + column;
+    player_.uniqueIndex = Get_CardListIndex(&player_, player_.uniquePlace);
+    _Setup_Skill();
+}
+
+void SceneBattle::Click_UnSkillLoc1() { Click_UnSkillLoc(1); }
+void SceneBattle::Click_UnSkillLoc2() { Click_UnSkillLoc(2); }
+void SceneBattle::Click_UnSkillLoc3() { Click_UnSkillLoc(0); }
+
+void SceneBattle::_Setup_Skill() {
+    if (subStep_ == 8) return;
+    SB_CARD_INFO* card = _Get_PlayerCardInfo(player_.uniquePlace);
+    if (!card || player_.uniqueIndex < 0) return;
+    _Startup_EffVisible(false);
+    if (!skillOverlay_) {
+        skillOverlay_ = SSController::load(kSkillOverlaySlot, 345, nullptr);
+        if (skillOverlay_) {
+            skillOverlay_->setPosition(160, 240);
+            addChild(skillOverlay_, 6);
+        }
+    }
+    if (skillOverlay_) skillOverlay_->setVisible(true);
+
+    _Remove_TimeLine(TIMELINE_UNIQUE_SKILL);
+    SSTimelineManager* tl = SSTimelineManager::create("SS_battle_active_skill", kTimelineBase[TIMELINE_UNIQUE_SKILL]);
+    if (tl) {
+        tl->retain();
+        timelines_[TIMELINE_UNIQUE_SKILL] = tl;
+        tl->start();
+        tl->setVisible(true);
+        addChild(tl, 6);
+        FuncData funcs[] = {
+            {voice_, timeline_selector(r4BattleVoice::vo_btlActiveSkill), "vo_btlActiveSkill"},
+            {this, timeline_selector(SceneBattle::_TimeLine_CallSkill), "callSkill"},
+        };
+        tl->setFuncTable(funcs, 2);
+        const std::string large = playerLargeImage(*card);
+        if (r4BattleSkill::Get_AttackUniqueSkill(card->uniqueSkill.type)) {
+            if (SSPlayer* shot = replaceTimelinePlayer(TIMELINE_UNIQUE_SKILL, "ACTIVE_SKILL_SHOT_00_ANIM",
+                                                       144 + elementOf(card->element), nullptr, std::string(),
+                                                       nullptr, nullptr))
+                shot->setStep(0);
+        }
+        replaceTimelinePlayer(TIMELINE_UNIQUE_SKILL, "ACTIVE_SKILL_SUMMON_ANIM", 348, "fairy_00000000_l2.jpg", large,
+                              nullptr, nullptr);
+    }
+    std::string name = card->uniqueSkill.name;
+    if (name.empty()) name = UtilFunc::Get_FairySkillName(card->card(), UtilFunc::SKILL_TYPE_UNIQUE, false);
+    SSUserDataManager::setWorkData(2, name.c_str());
+    const std::vector<std::string> lines = characterLines(*card);
+    if (!lines.empty()) SSUserDataManager::setWorkData(1, lines[static_cast<size_t>(lrand48()) % lines.size()].c_str());
+
+    if (SSTimelineManager* select = timelines_[TIMELINE_LINE_SELECT])
+        if (SSPlayer* idle = select->getSSPlayer(Get_NameTable(false, "IDL")[card->place])) {
+            idle->removeChildByTag(card->lineloc + 1000, true);
+            idle->removeChildByTag(card->lineloc + 2000, true);
+        }
+    subStep_ = 8;
+}
+
+bool SceneBattle::_TimeLine_CallSkill() {
+    skill_->Cal_SkillUnique(&player_, &enemy_);
+    return true;
+}
+
+void SceneBattle::_Play_UniqueSkill() {
+    SSTimelineManager* tl = timelines_[TIMELINE_UNIQUE_SKILL];
+    if (tl && !tl->isEnded()) {
+        const int mode = mode_;
+        tl->update();
+        if (mode_ != mode) return;
+        if (_Is_Win()) {
+            // A skill that defeats the enemy ends the battle from the line
+            // choice (END_WIN_SKILL).
+            Next_Mode(MODE_PRE_RESULT);
+            return;
+        }
+        if (!tl->isEnded()) return;
+    }
+    _Remove_TimeLine(TIMELINE_UNIQUE_SKILL);
+    if (skillOverlay_) skillOverlay_->setVisible(false);
+    _Startup_EffVisible(true);
+    player_.uniqueIndex = player_.uniquePlace = -1;
+    subStep_ = 5;
+}
+
+bool SceneBattle::_Player_UniqueSkillAdim() {
+    SSTimelineManager* select = timelines_[TIMELINE_LINE_SELECT];
+    if (!select) return true;
+    bool none = true;
+    for (const SB_CARD_INFO& card : player_.cards) {
+        if (card.place < 0 || card.place > 8 || card.uniqueSkill.done) continue;
+        if (!UtilFunc::isEnableDeckSub(userDeck_.slot(userDeckNo_, card.place))) continue;
+        SSPlayer* idle = select->getSSPlayer(Get_NameTable(false, "IDL")[card.place]);
+        if (!idle) continue;
+        auto* charge = dynamic_cast<SSPlayer*>(idle->getChildByTag(card.lineloc + 2000));
+        if (!charge) continue;
+        none = false;
+        if (charge->getLoopCount() != 1) continue;
+        idle->removeChildByTag(card.lineloc + 2000, true);
+        const bool dead = !PLAYER_INFO::validLine(card.line) || player_.lineHp[card.line] <= 0.0f;
+        if (kite::Node* ready = idle->getChildByTag(card.lineloc + 1000)) {
+            ready->setVisible(!dead);
+            continue;
+        }
+        SSPlayer* ready = SSController::load(kReadyMarkSlots + card.place, card.leader ? 139 : 141, nullptr);
+        if (!ready) continue;
+        ready->setLoop(0);
+        ready->setVisible(!dead);
+        idle->addChild(ready, 10, card.lineloc + 1000);
+    }
+    return none;
 }

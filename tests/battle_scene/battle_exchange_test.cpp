@@ -171,3 +171,112 @@ TEST_F(BattleExchangeScene, PicturesOfAnExchangeInProgressAndOfADeadLine) {
         EXPECT_TRUE(testing_support::matchesGolden("battle_dead_line", half, {8, 200}));
     }
 }
+
+TEST_F(BattleExchangeScene, StartupSkillsOfBothSidesPlayBeforeTheFirstPhase) {
+    // The world's skills: the player's 206 (+150 HP at places 0 and 1, line 0),
+    // the enemy's 218 (a 10 % cut at place 4).
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_STARTUP_SKILL));
+    const float line0 = b->Get_Player().lineMaxHp[0];
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_FLOAT_EQ(b->Get_Player().lineMaxHp[0], line0 + 300.0f);
+    EXPECT_FLOAT_EQ(b->Get_Player().lineHp[0], line0 + 300.0f);
+    EXPECT_EQ(b->Get_Player().startupIndex, 0);
+    EXPECT_EQ(b->Get_Enemy().startupIndex, 0);
+    SB_CARD_INFO* guarded = b->_Get_EnemyCardInfo(4);
+    ASSERT_NE(guarded, nullptr);
+    EXPECT_NEAR(guarded->damageDown, 0.1f, 1e-6);
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_STARTUP_1), nullptr) << "removed when the last skill has played";
+    EXPECT_NE(b->Get_Player().cards[0].players[0], nullptr) << "the startup icons of an effect card";
+}
+
+TEST_F(BattleExchangeScene, APlayerUniqueSkillPlaysItsTimelineAndStrikesAtCallSkill) {
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    PLAYER_INFO& p = b->Get_Player();
+    SB_CARD_INFO* leader = b->_Get_PlayerCardInfo(1);  // 301: a strike that heals, after 3 turns
+    ASSERT_NE(leader, nullptr);
+    leader->uniqueSkill.turn = 3;
+    p.work = *leader;  // the skill window shows line 0
+    const size_t logBefore = b->Get_BattleLog()->Get_LogList().size();
+    const float enemyBefore = b->Get_Enemy().hp;
+    b->Click_UnSkillLoc1();
+    EXPECT_EQ(b->Get_SubStep(), 8);
+    EXPECT_EQ(p.uniquePlace, 1);
+    SSTimelineManager* tl = b->Get_Timeline(TIMELINE_UNIQUE_SKILL);
+    ASSERT_NE(tl, nullptr);
+    b->Click_UnSkillLoc2();
+    EXPECT_EQ(p.uniquePlace, 1) << "ignored while a skill plays";
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() != MODE_SELECT_LINE || b->Get_SubStep() == 5; }));
+    const std::vector<BATTLE_LOG_INFO>& log = b->Get_BattleLog()->Get_LogList();
+    ASSERT_EQ(log.size(), logBefore + 2) << "301 heals the caster's side and strikes";
+    EXPECT_EQ(log[logBefore].log_type, BATTLE_LOG_INFO::LOG_HEAL);
+    EXPECT_EQ(log.back().log_type, BATTLE_LOG_INFO::LOG_SKILL_DAMAGE);
+    EXPECT_EQ(log.back().position, 1);
+    EXPECT_LT(b->Get_Enemy().hp, enemyBefore);
+    EXPECT_NE(b->_Get_PlayerCardInfo(1)->uniqueSkill.done, 0);
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_UNIQUE_SKILL), nullptr);
+}
+
+TEST_F(BattleExchangeScene, TheEnemyHealsWithItsUniqueSkillOnTheWayBackOnlyAtHalfItsPoolOrBelow) {
+    for (float share : {0.4f, 0.9f}) {
+        SCOPED_TRACE(share);
+        TearDown();
+        SetUp();
+        SceneBattle* b = enterQuestBattle(2, 0);
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        PLAYER_INFO& e = b->Get_Enemy();
+        ASSERT_EQ(e.line, 0);
+        SB_CARD_INFO* healer = b->_Get_EnemyCardInfo(1);  // 305 on line 0, after 3 turns
+        ASSERT_NE(healer, nullptr);
+        healer->uniqueSkill.turn = 3;
+        e.hp = e.maxHp * share;
+        const size_t logBefore = b->Get_BattleLog()->Get_LogList().size();
+        swipe(b, 0, true);  // the player defends: only the enemy strikes
+        ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() == MODE_SELECT_LINE || b->Get_Mode() >= MODE_PRE_RESULT; }));
+        ASSERT_EQ(b->Get_Mode(), MODE_SELECT_LINE);
+        const std::vector<BATTLE_LOG_INFO>& log = b->Get_BattleLog()->Get_LogList();
+        const bool heals = share <= 0.5f;
+        ASSERT_EQ(log.size(), logBefore + (heals ? 2 : 1));
+        EXPECT_EQ(b->_Get_EnemyCardInfo(1)->uniqueSkill.done != 0, heals);
+        if (heals) {
+            EXPECT_EQ(log.back().side, "enemy");
+            EXPECT_EQ(log.back().log_type, BATTLE_LOG_INFO::LOG_HEAL);
+            EXPECT_EQ(log.back().position, 1);
+            EXPECT_GT(e.hp, e.maxHp * share);
+        }
+        EXPECT_EQ(e.line, 1) << "the turn check came after the skill";
+    }
+}
+
+TEST_F(BattleExchangeScene, TheSupporterStrikeSkipsToItsEndOnATapOrThirtyFramesIn) {
+    for (bool tap : {true, false}) {
+        SCOPED_TRACE(tap ? "tap" : "no tap");
+        TearDown();
+        SetUp();
+        SceneBattle* b = enterQuestBattle(2, 0, 88);
+        ASSERT_TRUE(stepUntilMode(MODE_SUPPORT, 2));
+        SSTimelineManager* tl = b->Get_Timeline(TIMELINE_SUPPORT);
+        ASSERT_NE(tl, nullptr);
+        const int start = tl->Get_FunctionFrame("tapCheckStart");
+        const int end = tl->Get_FunctionFrame("tapCheckEnd");
+        ASSERT_GT(end, start + 31);
+        ASSERT_TRUE(stepUntil([&] { return tl->getFrame() >= start; }));
+        if (tap) press(160, 240);
+        int last = tl->getFrame();
+        bool skipped = false;
+        ASSERT_TRUE(stepUntil([&] {
+            if (b->Get_Mode() != MODE_SUPPORT || b->Get_SubStep() != 2) return true;
+            const int f = tl->getFrame();
+            if (f >= end && last < end) {
+                skipped = true;
+                EXPECT_LE(last, tap ? start + 2 : start + 32) << "jumped from " << last;
+                return true;
+            }
+            last = f;
+            return false;
+        }));
+        if (tap) release(160, 240);
+        EXPECT_TRUE(skipped);
+    }
+}
