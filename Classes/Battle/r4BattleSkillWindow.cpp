@@ -58,11 +58,15 @@ constexpr int r4BattleSkillWindow::kElementTags[3];
 
 // ---- rules
 
-r4BattleSkillWindow::Columns r4BattleSkillWindow::Gather_Cards(const PLAYER_INFO& side,
+int r4BattleSkillWindow::Shown_Line(bool enemy, const PLAYER_INFO& side) {
+    return enemy || !PLAYER_INFO::validLine(side.work.line) ? side.line : side.work.line;
+}
+
+r4BattleSkillWindow::Columns r4BattleSkillWindow::Gather_Cards(const PLAYER_INFO& side, int line,
                                                                const int columnOfPosition[3]) {
     Columns c;
     for (const SB_CARD_INFO& card : side.cards) {
-        if (card.line != side.line || card.lineloc < 0 || card.lineloc > 2) continue;
+        if (card.line != line || card.lineloc < 0 || card.lineloc > 2) continue;
         const int column = columnOfPosition[card.lineloc];
         if (column < 0 || column > 2) continue;
         c.ids[column] = card.fairyId;
@@ -135,7 +139,8 @@ void r4BattleSkillWindow::Create_SkillWindow(bool enemy, PLAYER_INFO* side) {
     table.Load_IniFile(kLayout);
     OrderTableDisplay::Display(table, layer_);
 
-    shown_ = Gather_Cards(*side, columns_);
+    line_ = Shown_Line(enemy, *side);
+    shown_ = Gather_Cards(*side, line_, columns_);
     _Create_SkillButton(&table);
     _Display_CardIcon(enemy, shown_.ids, shown_.cards, &table);
     _Display_SkillButton(enemy);
@@ -218,7 +223,7 @@ void r4BattleSkillWindow::_Display_CardIcon(bool enemy, int* ids, SB_CARD_INFO* 
                 layer_->addChild(stun, z + 1);
             }
         }
-        if (!enemy && PLAYER_INFO::validLine(side_->line) && side_->lineHp[side_->line] <= 0.0f)
+        if (!enemy && PLAYER_INFO::validLine(line_) && side_->lineHp[line_] <= 0.0f)
             picture->setColor(kDead);
     }
 }
@@ -227,8 +232,8 @@ void r4BattleSkillWindow::_Display_SkillButton(bool enemy) {
     SceneBattle* scene = battle();
     if (!layer_ || !side_ || !scene) return;
     for (int l = 0; l < 3; ++l)
-        if (kite::Node* n = row(kLineTags[l])) n->setVisible(l == side_->line);
-    const int element = scene->Get_Cal()->Get_LeaderElement(side_, side_->line);
+        if (kite::Node* n = row(kLineTags[l])) n->setVisible(l == line_);
+    const int element = scene->Get_Cal()->Get_LeaderElement(side_, line_);
     for (int e = 0; e < 3; ++e)
         if (kite::Node* n = row(kElementTags[e])) n->setVisible(e == element);
     for (int c = 0; c < 3; ++c) {

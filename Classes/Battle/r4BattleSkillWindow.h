@@ -7,6 +7,9 @@
 //   window->Create_SkillWindow(false, &scene->Get_Player());   // shown over node tag 3
 //   ... the scene's Close_SkillWindow removes the layer; delete window;
 //
+// The player's window shows the line of the tapped card (the side's work
+// card), the enemy's its current line.
+//
 // Layout "battle_card_info.ini": tags 4, 2, 0 the fire buttons of columns
 // 0, 1, 2 (they call the scene's Click_UnSkillLoc1, _UnSkillLoc3,
 // _UnSkillLoc2), 5, 3, 1 the markers of a skill not ready, 8, 7, 6 the card
@@ -59,12 +62,16 @@ public:
     static constexpr int kTagCardData = 110;
 
     // ---- the rules of what the window shows, without a screen
-    // The cards of the side's current line by column: id -1 where none.
+    // The cards of one of the side's lines by column: id -1 where none.
     struct Columns {
         int ids[3] = {-1, -1, -1};
         SB_CARD_INFO cards[3];
     };
-    static Columns Gather_Cards(const PLAYER_INFO& side, const int columnOfPosition[3]);
+    static Columns Gather_Cards(const PLAYER_INFO& side, int line, const int columnOfPosition[3]);
+    // The line a window shows: the enemy's current line; on the player's
+    // side, where no line is chosen while a card is tapped, the line of the
+    // tapped card (the side's work card).
+    static int Shown_Line(bool enemy, const PLAYER_INFO& side);
     // The line's sums: attack (base + bonus) and its bonus, HP and its bonus.
     struct Totals {
         int atk = 0, atkBonus = 0, hp = 0, hpBonus = 0;
@@ -94,6 +101,7 @@ public:
     void Forget_Layer() { layer_ = nullptr; }
 
     // The column map, fixed at construction.
+    int Get_Line() const { return line_; }
     int columnOf(int lineloc) const { return lineloc >= 0 && lineloc < 3 ? columns_[lineloc] : -1; }
     PLAYER_INFO* Get_Side() const { return side_; }
     kite::LayerColor* Get_Layer() const { return layer_; }
@@ -106,6 +114,7 @@ private:
 
     int columns_[3] = {kColumnOfPosition[0], kColumnOfPosition[1], kColumnOfPosition[2]};
     PLAYER_INFO* side_ = nullptr;
+    int line_ = 0;
     kite::LayerColor* layer_ = nullptr;
     kite::Node* scene_ = nullptr;
     Columns shown_;
