@@ -200,9 +200,12 @@ void SceneBattle::_Create_TimeLineBattle() {
         if (SSPlayer* p = tl->getSSPlayer(kUserLinesIn[l])) p->setVisible(false);
     }
 
-    if (defending_)
-        runAction(kite::Sequence::create(kite::DelayTime::create(1.0f),
-                                         kite::CallFunc::create([this] { _Defend_Effect(); }), nullptr));
+    if (defending_) {
+        kite::Action* later = kite::Sequence::create(kite::DelayTime::create(1.0f),
+                                                     kite::CallFunc::create([this] { _Defend_Effect(); }), nullptr);
+        later->setTag(kDefendTag);
+        runAction(later);
+    }
 }
 
 void SceneBattle::_Defend_Effect() {
@@ -217,6 +220,8 @@ void SceneBattle::_Defend_Effect() {
 }
 
 void SceneBattle::_Defend_EffectFinish() {
+    // An exchange over within its first second shows no shield afterwards.
+    stopActionByTag(kDefendTag);
     if (!defendEffect_) return;
     defendEffect_->setVisible(false);
     removeChildByTag(kDefendTag, true);

@@ -73,3 +73,23 @@ TEST(BattleSimulation, TheSupporterStrikesFirstInEveryPhase) {
     EXPECT_EQ(log[1].damage, SimFixture::kSupporterAttack * 5 / 100);
     EXPECT_EQ(log[2].log_type, BATTLE_LOG_INFO::LOG_ATTACK);
 }
+
+TEST(BattleSimulation, ASupporterWhoDefeatsTheEnemyEndsTheBattleBeforeAnyExchange) {
+    // One enemy card of 1020 HP: the supporter's 1000 and its second blow of 50.
+    const devserver::World world(MIVET_FIXTURES_DIR);
+    BattleSimulation::Setup setup = SimFixture::find("quick_win")->setup(world);
+    picojson::array deck = JSON::getArray(setup.reply, "defense_deck");
+    ASSERT_FALSE(deck.empty());
+    picojson::object only = deck[0].get<picojson::object>();
+    only["hp"] = picojson::value(static_cast<int64_t>(1020));
+    setup.reply["defense_deck"] = picojson::value(picojson::array{picojson::value(only)});
+    setup.reply["skill_effects"] = picojson::value(picojson::object());
+    BattleSimulation sim(setup);
+    const BattleSimulation::Outcome out = sim.Run();
+    EXPECT_TRUE(out.won);
+    EXPECT_EQ(out.endKind, END_WIN_SUPPORT);
+    EXPECT_EQ(out.exchanges, 0);
+    const std::vector<BATTLE_LOG_INFO>& log = sim.Get_Log().Get_LogList();
+    ASSERT_EQ(log.size(), 2u);
+    for (const BATTLE_LOG_INFO& e : log) EXPECT_EQ(e.log_type, BATTLE_LOG_INFO::LOG_SUPPORT);
+}
