@@ -10,4 +10,8 @@
 
 namespace devserver {
 
+// "resources/timestamp.json", "resources/download.json", "users/update_token"
+// (installed ahead of the served resource tree, which they take precedence over).
+void installResourceCheckRoutes(Server& server, World& world);
+
 }  // namespace devserver
