@@ -1,8 +1,9 @@
 // The resource check layer against the local resource server, with a fake
 // clock over a temporary cache: a first check, stale files fetched again,
 // the 12-hour rule and a newer list version across checks, a short saved
-// record, an empty timestamp reply, a download list without voices, and a
-// check layer that goes away while its request is out.
+// record, an empty timestamp reply, a download list without voices, a check
+// layer that goes away while its request is out, and what the player sees
+// while the types are examined and while stale files come again.
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -18,6 +19,7 @@
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "routes/ResourceCheck.h"
+#include "support/GoldenImage.h"
 #include "zephra/base/io/ZPDirectory.h"
 
 using restest::served;
@@ -238,4 +240,29 @@ TEST_F(ResourceCheck, ACheckLayerGoneBeforeItsReplyIsNotCalled) {
     testing_support::frames(3);
     EXPECT_EQ(owner->calls, 0);
     EXPECT_EQ(hits("/resources/download.json"), 0u);
+}
+
+TEST_F(ResourceCheck, ThePlayerSeesTheBusyAnimationThenTheDownloadGauge) {
+    kite::Rasterizer::View view;
+    view.width = 320;
+    view.height = 480;
+    ResourceCheckView* v = start();
+    ASSERT_TRUE(stepUntil([&] { return v->getTypeCounter() > 0; }));
+    ASSERT_EQ(v->getState(), ResourceCheckView::kStateExamine);
+    EXPECT_TRUE(testing_support::matchesGolden("resource_check_examining", view, {4, 40}));
+    ASSERT_TRUE(stepUntil([&] { return v->getState() == ResourceCheckView::kStateDone; }));
+
+    // A second check finds one stale file; its fetch is held a moment.
+    put("card_1001.png", "old picture", kServed - 1);
+    rc::setListVersion(world, 4);
+    devserver::Fault slow;
+    slow.delay = std::chrono::milliseconds(1500);
+    server.fault("/resources/card/card_1001.png", slow);
+    v = start();
+    ASSERT_TRUE(stepUntil([&] { return v->getState() == ResourceCheckView::kStateRedownload; }));
+    ASSERT_NE(v->getDownloadLayer(), nullptr);
+    EXPECT_TRUE(v->getDownloadLayer()->isVisible());
+    testing_support::frames(2);
+    EXPECT_TRUE(testing_support::matchesGolden("resource_check_downloading", view, {4, 40}));
+    ASSERT_TRUE(stepUntil([&] { return v->getState() == ResourceCheckView::kStateDone; }));
 }
