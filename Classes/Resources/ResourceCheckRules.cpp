@@ -80,6 +80,18 @@ void ResourceCheckRules::appendEntries(const picojson::object& reply, int type, 
     }
 }
 
+std::vector<DownloadInfo> ResourceCheckRules::readDownloadList(const picojson::object& reply) {
+    std::vector<DownloadInfo> out;
+    for (int type : {RESOURCE_TYPE_SOUND, RESOURCE_TYPE_VOICE}) {
+        for (const picojson::value& element : JSON::getArray(reply, ResourceManager::getResouceDirectory(type))) {
+            if (!element.is<picojson::object>()) continue;
+            std::string name = JSON::getString(element.get<picojson::object>(), "name");
+            if (!name.empty()) out.push_back(DownloadInfo{type, std::move(name)});
+        }
+    }
+    return out;
+}
+
 int ResourceCheckRules::deleteStale(const std::string& cacheDir, const std::vector<ResourceCheckInfo>& entries,
                                     std::vector<ResourceCheckInfo>& deleted) {
     // The first entry of each name whose cache file is the file of that name.

@@ -13,6 +13,7 @@
 //           ResourceCheckRules::appendEntries(reply, type, entries);
 //       }
 //   ResourceCheckRules::deleteStale(Directory::getCacheDirectory(), entries, deleted);
+//   std::vector<DownloadInfo> later = ResourceCheckRules::readDownloadList(JSON::JSONParse(listText));
 //
 // The rules:
 // - A type is due when more than 12 whole hours (integer division of the
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "Common/JSON.h"
+#include "Resources/DownloadInfo.h"
 #include "Resources/ResourceCheckInfo.h"
 #include "Resources/ResourceManager.h"
 
@@ -71,6 +73,11 @@ public:
     // not objects or have no name are skipped. "time" reads as a 64-bit
     // number of seconds.
     static void appendEntries(const picojson::object& reply, int type, std::vector<ResourceCheckInfo>& out);
+
+    // The download list's entries: the "snd" array as sounds (type 6), then
+    // the "voice" array as voices (type 10); elements that are not objects
+    // or have no name are skipped.
+    static std::vector<DownloadInfo> readDownloadList(const picojson::object& reply);
 
     // Walks the cache folder and deletes each stale file (see above),
     // appending its entry to deleted, with one "resource del::<name> [d-m

@@ -176,15 +176,9 @@ void ResourceCheckView::requestDownloadList() {
 }
 
 void ResourceCheckView::downloadListReply(kite::Ref* reply) {
-    picojson::object list = JSON::JSONParse(textOf(reply));
     InfoList::clear();
-    for (int type : {RESOURCE_TYPE_SOUND, RESOURCE_TYPE_VOICE}) {
-        for (const picojson::value& element : JSON::getArray(list, ResourceManager::getResouceDirectory(type))) {
-            if (!element.is<picojson::object>()) continue;
-            std::string name = JSON::getString(element.get<picojson::object>(), "name");
-            if (!name.empty()) InfoList::add(type, name);
-        }
-    }
+    for (const DownloadInfo& d : ResourceCheckRules::readDownloadList(JSON::JSONParse(textOf(reply))))
+        InfoList::add(d.type, d.name);
     listReceived_ = true;
 }
 

@@ -168,8 +168,7 @@ TEST(StartChecks, TheResourceCheckAndBothContextsRunInTheStartScenesPlace) {
 
     // The stale card came again from the server; the optional downloads wait.
     EXPECT_EQ(testing_support::readFile(files + "/Cache/card_1001.png"),
-              testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/resources/card/card_1001.png") +
-                  std::string(1, '\0'));
+              testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/resources/card/card_1001.png"));
     EXPECT_EQ(InfoList::entries().size(), 3u);
     auto* check = dynamic_cast<ResourceCheckView*>(start->getChildByTag(3));
     ASSERT_NE(check, nullptr);

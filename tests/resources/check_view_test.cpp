@@ -153,8 +153,8 @@ TEST_F(ResourceCheck, OlderCachedFilesAreDeletedAndFetchedAgainOthersStay) {
     ASSERT_EQ(v->getDeleted().size(), 1u);
     EXPECT_EQ(v->getDeleted()[0].name, "card_1001.png");
     EXPECT_EQ(v->getDeleted()[0].type, RESOURCE_TYPE_CARD);
-    // Fetched again through the download layer (which keeps the reply's zero byte).
-    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png") + std::string(1, '\0'));
+    // Fetched again through the download layer.
+    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png"));
     EXPECT_EQ(hits("/resources/card/card_1001.png"), 1u);
     EXPECT_EQ(readFile(cached("bg_main.jpg")), "same age");
     EXPECT_EQ(readFile(cached("tutorial_01.sc")), "newer");
