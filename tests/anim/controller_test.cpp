@@ -103,7 +103,9 @@ TEST_F(Slots, TheTablesHoldTheirEntries) {
     for (const auto& c : byId) {
         const int n = SSController::getSSDataNo(c.id);
         EXPECT_EQ(n, c.number) << c.id;
-        if (c.file) EXPECT_STREQ(SSController::fileList[n], c.file) << c.id;
+        if (c.file) {
+            EXPECT_STREQ(SSController::fileList[n], c.file) << c.id;
+        }
     }
     EXPECT_EQ(SSController::getSSDataNo(nullptr), 0);
 }

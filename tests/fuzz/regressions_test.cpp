@@ -59,7 +59,9 @@ TEST(FuzzInputs, RegressionFoldersNameTargets) {
     fs::path folder = fs::path(MIVET_FUZZ_DIR) / "regressions";
     if (!fs::is_directory(folder)) return;
     for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_directory()) EXPECT_TRUE(names.count(e.path().filename().string())) << e.path();
+        if (e.is_directory()) {
+            EXPECT_TRUE(names.count(e.path().filename().string())) << e.path();
+        }
 }
 
 }  // namespace
