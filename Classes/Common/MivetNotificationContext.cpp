@@ -8,7 +8,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnectionNotificationAsync.h"
-#include "zephra/base/platform/ZPAndroid.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 using zephraBase::Net::WebRequest;
 
@@ -27,7 +27,7 @@ Delivered* copyOf(const char* text) { return new (std::nothrow) Delivered{text !
 void postOrDrop(ZPPostedFunction fn, Delivered* d, const char* what) {
     if (!d) return;
     if (!HttpConnectionAsyncBase::post(fn, d)) {
-        ZP_android_log(5, "ZP_android", "%s could not reach the game thread", what);
+        Print_Msg(3, __FILE__, __LINE__, "%s could not reach the game thread", what);
         delete d;
     }
 }
@@ -48,6 +48,7 @@ NotificationContext::NotificationContext() {
 }
 
 void NotificationContext::startRegistNotification() {
+    ZP_ASSERT_GAME_THREAD();
     token_.clear();
     zephraBase::registNotification(&callbackForRegistNotification);
 }
@@ -63,6 +64,7 @@ void NotificationContext::callbackForReceiveNotificationError(const char* text) 
 void NotificationContext::callbackForReceiveNotification(const char*) {}
 
 void NotificationContext::tokenArrived(void* context) {
+    ZP_ASSERT_GAME_THREAD();
     std::unique_ptr<Delivered> d(static_cast<Delivered*>(context));
     NotificationContext* self = getInstance();
     if (!d->present) {
@@ -74,16 +76,19 @@ void NotificationContext::tokenArrived(void* context) {
 }
 
 void NotificationContext::errorArrived(void* context) {
+    ZP_ASSERT_GAME_THREAD();
     std::unique_ptr<Delivered> d(static_cast<Delivered*>(context));
     Print_Msg(4, __FILE__, __LINE__, "callbackForReceiveNotificationError = %s", d->present ? d->text.c_str() : "(null)");
     getInstance()->notifyRegistNotificationResult(false);
 }
 
 void NotificationContext::notifyRegistNotificationResult(bool ok) {
+    ZP_ASSERT_GAME_THREAD();
     if (ok) sendPushToken(this);
 }
 
 void NotificationContext::sendPushToken(NotificationContext* context) {
+    ZP_ASSERT_GAME_THREAD();
     char url[kMaxUrlLength + 1];
     std::snprintf(url, sizeof url, "%susers/update_token", gameData::Get_HostUrl().c_str());
     picojson::object body;
@@ -94,10 +99,12 @@ void NotificationContext::sendPushToken(NotificationContext* context) {
 }
 
 void NotificationContext::replyResult(HttpConnectionNotificationAsync* request, int, const char*, bool) {
+    ZP_ASSERT_GAME_THREAD();
     if (!HttpConnectionAsyncBase::post(&disposeConnection, request)) disposeConnection(request);
 }
 
 void NotificationContext::disposeConnection(void* request) {
+    ZP_ASSERT_GAME_THREAD();
     delete static_cast<HttpConnectionNotificationAsync*>(request);
 }
 

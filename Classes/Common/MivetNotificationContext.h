@@ -16,7 +16,8 @@
 // thread in a later pass of the posted calls, and a failed upload (any
 // status but 200, 201 included) is neither retried nor shown.
 //
-// One instance, made on first use, lives until the process ends.
+// The game-thread operations check their thread in debug builds. One
+// instance, made on first use, lives until the process ends.
 #pragma once
 #include <string>
 

@@ -7,9 +7,10 @@
 #include <new>
 
 #include "Common/gameData.h"
+#include "Common/PrintMsg.h"
 #include "Http/HttpConnectionAsyncBase.h"
 #include "zephra/base/android/ZPBridges.h"
-#include "zephra/base/platform/ZPAndroid.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace mivet {
 
@@ -77,6 +78,7 @@ void UpdateContext::setStorePages(const std::string& otherStore, const std::stri
 }
 
 void UpdateContext::startUpdate(void* ctx, Callback cb) {
+    ZP_ASSERT_GAME_THREAD();
     context = ctx;
     callback = cb;
     zephraBase::execUpdate(getOtherStorePage().c_str(), getStorePage().c_str());
@@ -88,18 +90,20 @@ void UpdateContext::callbackForCheckUpdate(int result) {
     auto* posted = new (std::nothrow) int(result);
     if (!posted) return;
     if (!HttpConnectionAsyncBase::post(&checkUpdateArrived, posted)) {
-        ZP_android_log(5, "ZP_android", "the update check's answer could not reach the game thread");
+        Print_Msg(3, __FILE__, __LINE__, "the update check's answer could not reach the game thread");
         delete posted;
     }
 }
 
 void UpdateContext::checkUpdateArrived(void* result) {
+    ZP_ASSERT_GAME_THREAD();
     std::unique_ptr<int> r(static_cast<int*>(result));
     UpdateContext* self = getInstance();
     if (self->callback) self->callback(self->context, *r);
 }
 
 void UpdateContext::prepareReview(const std::string& url) {
+    ZP_ASSERT_GAME_THREAD();
     size_t at = url.find(kReturnKey);
     if (at == std::string::npos) {
         reviewReturnUrl = makeReviewReturnURL(kDefaultPage);

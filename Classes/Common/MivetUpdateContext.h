@@ -13,9 +13,10 @@
 // "return_url=" at all gives "<game server>invitations". The base URL is
 // read when the page is set: a later switch of servers does not move it.
 //
-// Game thread, except callbackForCheckUpdate (the shell's thread), which
-// hands the answer to the game thread before the callback runs. One
-// instance, made on first use, lives until the process ends.
+// Game thread (checked in debug builds), except callbackForCheckUpdate (the
+// shell's thread), which hands the answer to the game thread before the
+// callback runs. One instance, made on first use, lives until the process
+// ends.
 #pragma once
 #include <string>
 

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "Common/PrintMsg.h"
 #include "Http/HttpRequestHeaders.h"
-#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/threading/Artillery.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 using zephraBase::Net::WebRequest;
 
@@ -40,6 +41,7 @@ HttpConnectionNotificationAsync::~HttpConnectionNotificationAsync() {
 
 bool HttpConnectionNotificationAsync::connect(int id, WebRequest::tagMETHOD method, const char* url,
                                               const char* body) {
+    ZP_ASSERT_GAME_THREAD();
     WebRequest* request = WebRequest::create(url, method);
     if (!request) return false;
     HttpRequestHeaders::apply(request, url);
@@ -82,12 +84,13 @@ void HttpConnectionNotificationAsync::replyResult(int id, const char* text, bool
     }
     if (!post(&replyResultHandler, reply)) {
         // The object cannot delete itself from inside its own event: it stays.
-        ZP_android_log(5, "HTTP_Tb", "the push-token reply could not reach the game thread");
+        Print_Msg(3, __FILE__, __LINE__, "the push-token reply could not reach the game thread");
         delete reply;
     }
 }
 
 void HttpConnectionNotificationAsync::replyResultHandler(void* context) {
+    ZP_ASSERT_GAME_THREAD();
     std::unique_ptr<PostedReply> reply(static_cast<PostedReply*>(context));
     if (HttpConnectionNotificationAsyncIF* owner = reply->request->owner()) {
         owner->replyResult(reply->request, reply->id, reply->text.get(), reply->ok);

@@ -15,7 +15,7 @@
 // unreachable server reads "{ error: code=-1}".
 //
 // Created, connected and deleted on the game thread (connect reads the
-// session and the User-Agent); the rcv* operations and replyResult run on
+// session and the User-Agent; checked in debug builds); the rcv* operations and replyResult run on
 // the worker. Deleting a request detaches it from its transfer first, so no
 // late event reaches a deleted object.
 #pragma once

@@ -11,6 +11,7 @@
 #include "Resources/ResourcesDownloadLayer.h"
 #include "engine/String.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 using zephraBase::Net::WebRequest;
 
@@ -49,6 +50,7 @@ uint32_t ResourceCheckView::getCheckTime(int type) const {
 }
 
 void ResourceCheckView::Start_Check(kite::Node* owner, kite::SEL_CallFunc callback) {
+    ZP_ASSERT_GAME_THREAD();
     owner_ = owner;
     callback_ = callback;
     removeChildByTag(kTagBusyHolder, true);
@@ -57,6 +59,7 @@ void ResourceCheckView::Start_Check(kite::Node* owner, kite::SEL_CallFunc callba
 }
 
 void ResourceCheckView::Download_Resource(ResourcesDownloadLayer* layer) {
+    ZP_ASSERT_GAME_THREAD();
     if (!layer) return;
     for (const DownloadInfo& d : InfoList::entries()) layer->Add_QueueRequest(d.type, d.name.c_str());
 }
@@ -66,12 +69,12 @@ void ResourceCheckView::requestTimestamps() {
     deleted_.clear();
     dropDownloadLayer();
     std::string url = gameData::Get_HostResUrl() + "resources/timestamp.json";
-    HttpConnection::connect(owner_, WebRequest::kGET, url.c_str(), nullptr, this,
-                            callfuncO_selector(ResourceCheckView::timestampReply), HttpResultKind_Text, true, false,
-                            true, -1);
+    HttpConnection::requestUrl(owner_, WebRequest::kGET, url.c_str(), nullptr, this,
+                               callfuncO_selector(ResourceCheckView::timestampReply));
 }
 
 void ResourceCheckView::timestampReply(kite::Ref* reply) {
+    ZP_ASSERT_GAME_THREAD();
     const char* text = textOf(reply);
     double serverVersion = 0;
     replyText_.clear();
@@ -104,6 +107,7 @@ void ResourceCheckView::showBusy() {
 }
 
 void ResourceCheckView::update(float) {
+    ZP_ASSERT_GAME_THREAD();
     switch (state_) {
         case kStateExamine:
             examineStep();
@@ -169,13 +173,13 @@ void ResourceCheckView::redownloadStep() {
 void ResourceCheckView::requestDownloadList() {
     listReceived_ = false;
     std::string url = gameData::Get_HostResUrl() + "resources/download.json";
-    HttpConnection::connect(this, WebRequest::kGET, url.c_str(), nullptr, this,
-                            callfuncO_selector(ResourceCheckView::downloadListReply), HttpResultKind_Text, true,
-                            false, true, -1);
+    HttpConnection::requestUrl(this, WebRequest::kGET, url.c_str(), nullptr, this,
+                               callfuncO_selector(ResourceCheckView::downloadListReply));
     state_ = kStateWaitList;
 }
 
 void ResourceCheckView::downloadListReply(kite::Ref* reply) {
+    ZP_ASSERT_GAME_THREAD();
     InfoList::clear();
     for (const DownloadInfo& d : ResourceCheckRules::readDownloadList(JSON::JSONParse(textOf(reply))))
         InfoList::add(d.type, d.name);

@@ -22,7 +22,8 @@
 // - A cancelled re-download ends like a finished one; the missing files are
 //   fetched when next loaded.
 // After the callback the layer stays, idle, until its scene ends. Destroying
-// it drops its pending replies and its download layer. Game thread only.
+// it drops its pending replies and its download layer. Game thread only
+// (checked in debug builds).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -18,7 +18,7 @@
 #include "Common/MivetNotificationContext.h"
 #include "Common/MivetUpdateContext.h"
 #include "Common/gameData.h"
-#include "Http/HttpConnection.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "Http/HttpConnectionNotificationAsync.h"
 #include "Resources/InfoList.h"
 #include "Resources/ResourceCheckView.h"
@@ -27,6 +27,7 @@
 #include "engine/kite.h"
 #include "routes/ResourceCheck.h"
 #include "support/Jvm.h"
+#include "support/PostQueue.h"
 #include "support/TestSupport.h"
 #include "zephra/base/scene/ZPScene.h"
 
@@ -92,12 +93,7 @@ void callShell(const char* cls, const char* method, const char* text) {
 }
 
 bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::waitFor(
-        [&] {
-            Jvm::step();
-            return pred();
-        },
-        std::chrono::seconds(30));
+    return testing_support::PostQueue::stepUntil(pred, std::chrono::seconds(30), &Jvm::step);
 }
 
 bool recorded(const std::string& call) {
@@ -118,7 +114,7 @@ TEST(StartChecks, TheResourceCheckAndBothContextsRunInTheStartScenesPlace) {
     gameData::Set_HostUrl(server.baseUrl());
     gameData::Set_HostResUrl(server.baseUrl());
     gameData::getInstance()->setSessionId("sess-start");
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     HttpConnectionNotificationAsync::setConnectObserver(&observe);
     InfoList::clear();
     mivet::UpdateContext::setStorePages("https://store.test/other", "market://details?id=test.mivet");
@@ -176,7 +172,7 @@ TEST(StartChecks, TheResourceCheckAndBothContextsRunInTheStartScenesPlace) {
     EXPECT_EQ(check->getZOrder(), 300);
 
     HttpConnectionNotificationAsync::setConnectObserver(nullptr);
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     testing_support::resetEngine();
     server.stop();
 }

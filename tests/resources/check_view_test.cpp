@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "Common/AppDatabase.h"
-#include "Common/PrintMsg.h"
-#include "Http/HttpConnection.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "ResourceTestKit.h"
 #include "Resources/InfoList.h"
 #include "Resources/ResourceCheckView.h"
@@ -49,7 +48,6 @@ protected:
         g_now = kNow;
         ResourceCheckView::setClock(&fakeNow);
         InfoList::clear();
-        PrintMsg::closeLogFile();  // this device's own log
         owner = new Owner();
         owner->init();
         owner->autorelease();
@@ -58,7 +56,6 @@ protected:
     void TearDown() override {
         ResourceCheckView::setClock(nullptr);
         restest::ResourceTest::TearDown();
-        PrintMsg::closeLogFile();
     }
     ResourceCheckView* start() {
         ResourceCheckView* v = ResourceCheckView::create();
@@ -82,9 +79,6 @@ protected:
         writeFile(cached(name), bytes);
         struct utimbuf t {modified, modified};
         ASSERT_EQ(::utime(cached(name).c_str(), &t), 0);
-    }
-    std::string debugLog() const {
-        return readFile(zephraBase::IO::Directory::getDocumentsDirectory() + "/DebugLog.txt");
     }
 
     Owner* owner = nullptr;
@@ -160,7 +154,7 @@ TEST_F(ResourceCheck, OlderCachedFilesAreDeletedAndFetchedAgainOthersStay) {
     EXPECT_EQ(readFile(cached("tutorial_01.sc")), "newer");
     EXPECT_EQ(readFile(cached("unlisted.bin")), "not on the list");
     EXPECT_EQ(hits("/resources/chibi/chibi_h_00000000_l.png"), 0u);
-    std::string log = debugLog();
+    std::string log = diagnostics();
     EXPECT_NE(log.find("[LOG] check res card -> 500000 "), std::string::npos) << log;
     EXPECT_NE(log.find("[LOG] resource del::card_1001.png ["), std::string::npos);
     EXPECT_NE(log.find("[LOG] Delete count = 1 "), std::string::npos);
@@ -194,7 +188,7 @@ TEST_F(ResourceCheck, ATypeWaitsThirteenHoursUnlessTheListVersionGrows) {
     EXPECT_EQ(r.version, 4);
     EXPECT_EQ(r.check[0], uint32_t(type0));
     for (int type = 1; type < ResourceCheckRules::kTypeCount; ++type) EXPECT_EQ(r.check[type], uint32_t(g_now)) << type;
-    EXPECT_NE(debugLog().find("[LOG] ResourceCheck -> Old = 3.000000  New = 4.000000 "), std::string::npos);
+    EXPECT_TRUE(logged("[LOG] ResourceCheck -> Old = 3.000000  New = 4.000000 "));
 }
 
 TEST_F(ResourceCheck, ARecordWithoutTwentySixTimesMakesEveryTypeDue) {
@@ -236,7 +230,7 @@ TEST_F(ResourceCheck, ACheckLayerGoneBeforeItsReplyIsNotCalled) {
     ResourceCheckView* v = start();
     v->removeFromParentAndCleanup(true);  // the last reference: deleted here
     ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
-    ASSERT_TRUE(stepUntil([] { return !HttpConnection::slot(0).busy; }));
+    ASSERT_TRUE(stepUntil([] { return !HttpConnectionTestPeer::slot(0).busy; }));
     testing_support::frames(3);
     EXPECT_EQ(owner->calls, 0);
     EXPECT_EQ(hits("/resources/download.json"), 0u);
