@@ -10,6 +10,9 @@
 
 namespace devserver {
 
+// "users/home.json", "items/recover_item_list", "items/<id>/use_recover_item.json".
+void installPlayerRoutes(Server& server, World& world);
+
 // "resources/timestamp.json", "resources/download.json", "users/update_token"
 // (installed ahead of the served resource tree, which they take precedence over).
 void installResourceCheckRoutes(Server& server, World& world);
