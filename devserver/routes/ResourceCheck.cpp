@@ -111,6 +111,8 @@ void readSection(World& world) {
 }
 
 Reply updateToken(World& world, const Request& rq) {
+    // The token is the player's: no session, no player to give it to.
+    if (rq.header("X-Session").empty()) return Reply::json(401, "{\"error\":\"no session\"}");
     if (rq.header("Content-Type").compare(0, 16, "application/json") != 0)
         return Reply::json(415, "{\"error\":\"not json\"}");
     picojson::value body;

@@ -7,6 +7,9 @@
 //   GET /_devserver/resources/time?dir=card&advance=N    moved forward by N seconds
 //   GET /_devserver/push_tokens                          one "token session" line per upload accepted
 //
+// "users/update_token" takes only {"push_notification_token": <text>} as
+// JSON with a session (400, 415 or 401 otherwise) and answers {} with 200.
+//
 //   devserver::resourcecheck::setDirectoryTime(world, "card", now + 60);   // every card file is newer
 //   std::vector<std::string> t = devserver::resourcecheck::pushTokens(world);
 //
