@@ -68,6 +68,8 @@ set(MIVET_LAYER_RULES
   kit        Classes/Resources/ResourceCheckView   # shows the busy animation and runs a download layer
   client     Classes/Common/MivetNotificationContext  # its upload is a request of the client's
   client     Classes/Common/MivetUpdateContext     # hands the shell's answer over through the client's poster
+  kit        Classes/Battle/r4BattleHPBar        # the battle's gauges: animation players and counters
+  kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
   screens    Classes/Common/PlaceholderScene.h
   screens    Classes/Common/StartScene.h
   screens    Classes/AppDelegate

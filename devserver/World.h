@@ -13,6 +13,7 @@
 #pragma once
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ public:
         int apSeconds = 60;
     };
     PlayerState player;
+
+    // ---- battles (routes/Battle.cpp): the arena's offer, the battles started
+    // and their finishes, guarded by lock().
+    struct BattleState;
+    std::shared_ptr<BattleState> battleState;
 
 private:
     ResourceCheckWorld resourceCheck_;

@@ -16,5 +16,8 @@ void installPlayerRoutes(Server& server, World& world);
 // "resources/timestamp.json", "resources/download.json", "users/update_token"
 // (installed ahead of the served resource tree, which they take precedence over).
 void installResourceCheckRoutes(Server& server, World& world);
+// "battle_arena/confirm", the quest and arena start calls and each started
+// battle's finish URL (routes/Battle.cpp).
+void installBattleRoutes(Server& server, World& world);
 
 }  // namespace devserver
