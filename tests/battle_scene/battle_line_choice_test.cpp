@@ -366,6 +366,10 @@ TEST_F(LineChoiceScene, TheSkillWindowShowsTheCurrentLineByItsColumnMapWithTotal
     EXPECT_FALSE(layer->getChildByTag(r4BattleSkillWindow::kLineTags[1])->isVisible());
     EXPECT_TRUE(layer->getChildByTag(18)->isVisible()) << "the close button";
     EXPECT_TRUE(kite::writeScreenshot(testing_support::testOutputDir() + "/battle_skill_window.png", 640, 960));
+    kite::Rasterizer::View half;
+    half.width = 320;
+    half.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("battle_skill_window", half, {8, 200}));
 }
 
 TEST_F(LineChoiceScene, TheEnemysWindowHidesAttackAndHpAndTheLeaderSkillFollowsTheSquareEffect) {
