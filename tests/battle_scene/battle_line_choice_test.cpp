@@ -462,3 +462,48 @@ TEST(SkillWindowRules, ButtonsMarkersAndTheTurnsLeftByTheSkillsState) {
     EXPECT_EQ(t.hp, 207);
     EXPECT_EQ(t.hpBonus, 7);
 }
+
+TEST_F(LineChoiceScene, AFingerDownSkipsTheUniqueSkillsSummonThenItsShot) {
+    SceneBattle* b = toChoice();
+    SB_CARD_INFO* leader = b->_Get_PlayerCardInfo(1);
+    ASSERT_NE(leader, nullptr);
+    leader->uniqueSkill.turn = 3;
+    tap(kLeftLeader.x, kLeftLeader.y);
+    step();
+    ASSERT_EQ(b->Get_SubStep(), 7);
+    b->Click_UnSkillLoc1();
+    ASSERT_EQ(b->Get_SubStep(), 8);
+    EXPECT_FALSE(b->Get_SkillWindow()->Get_Layer()->isVisible()) << "the window steps aside for the skill";
+    SSTimelineManager* tl = b->Get_Timeline(TIMELINE_UNIQUE_SKILL);
+    ASSERT_NE(tl, nullptr);
+    const int shot = tl->Get_FunctionFrame("playShot");
+    const int call = tl->Get_FunctionFrame("callSkill");
+    ASSERT_GT(shot, 1);
+    ASSERT_GT(call, shot);
+    const float enemyBefore = b->Get_Enemy().hp;
+    press(10, 10);
+    step();  // the summon is skipped: on to the shot, the finger taken
+    EXPECT_EQ(tl->getFrame(), shot + 1);
+    EXPECT_FALSE(tl->getSSPlayer("ACTIVE_SKILL_SUMMON_ANIM")->isVisible());
+    EXPECT_FALSE(b->Get_Touch().pressed) << "a further skip needs a new touch";
+    EXPECT_FLOAT_EQ(b->Get_Enemy().hp, enemyBefore);
+    release(10, 10);
+    press(10, 10);
+    step();  // the shot is skipped: the skill strikes
+    EXPECT_LT(b->Get_Enemy().hp, enemyBefore);
+    EXPECT_FALSE(tl->getSSPlayer("ACTIVE_SKILL_SHOT_00_ANIM")->isVisible());
+    release(10, 10);
+    ASSERT_TRUE(stepUntil([&] { return b->Get_SubStep() == 5; }, 100));
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_UNIQUE_SKILL), nullptr);
+    EXPECT_EQ(restoreState(), RESTORE_BATTLE_LINE_SELECT_AFTER_SKILL);
+}
+
+TEST_F(LineChoiceScene, ATimelineThatWouldRunIntoTheNextTimelinesSlotsIsRefused) {
+    toChoice();
+    // The line-select set has 34 records: 295 + 34 fits below 335, not below 320.
+    SSTimelineManager* fits = SSTimelineManager::create("SS_battle_lineSelect", 295, 335);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(SSTimelineManager::create("SS_battle_lineSelect", 295, 320), nullptr);
+    const std::string log = testing_support::readFile(device->documents("DebugLog.txt"));
+    EXPECT_NE(log.find("timeline SS_battle_lineSelect: 34 records from slot 295 run past slot 320"), std::string::npos);
+}
