@@ -20,6 +20,7 @@
 #include "Common/gameData.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
+#include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/TutorialLayer.h"
 #include "android/AudioTesting.h"
@@ -506,4 +507,38 @@ TEST_F(LineChoiceScene, ATimelineThatWouldRunIntoTheNextTimelinesSlotsIsRefused)
     EXPECT_EQ(SSTimelineManager::create("SS_battle_lineSelect", 295, 320), nullptr);
     const std::string log = testing_support::readFile(device->documents("DebugLog.txt"));
     EXPECT_NE(log.find("timeline SS_battle_lineSelect: 34 records from slot 295 run past slot 320"), std::string::npos);
+}
+
+TEST_F(LineChoiceScene, TheUniqueSkillLessonLetsOnlyTheLeaderBeTappedAndHoldsItsButtonUntilTheTextsAreRead) {
+    SceneBattle* b = toChoice();
+    r4TutorialInfo& tutorial = b->Get_TutorialInfo();
+    tutorial.flag = 1;
+    tutorial.step = 4;  // lesson 4: every line locked, the leader's skill to use
+    b->_Get_PlayerCardInfo(1)->uniqueSkill.turn = 3;
+    b->Next_Mode(MODE_SELECT_LINE);
+    ASSERT_TRUE(stepUntil([&] { return b->Get_SubStep() == 5; }, 200));
+    ASSERT_TRUE(tutorial.Get_UniqueSkillMode());
+    finishTutorialTexts(b);
+    ASSERT_EQ(b->Get_TutorialLayer()->checkEnd(), TUTORIAL_STATE_FINISHED);
+    tap(160, 110);  // the centre line's leader: not in this lesson
+    step();
+    EXPECT_EQ(b->Get_SubStep(), 5);
+    EXPECT_EQ(b->Get_Player().uniquePlace, -1);
+    tap(kLeftLeader.x, kLeftLeader.y);
+    step();
+    ASSERT_EQ(b->Get_SubStep(), 7);
+    EXPECT_EQ(tutorial.step, 6);
+    for (int l = 0; l < 3; ++l) EXPECT_FALSE(b->Get_TutorialLock(l)) << l;
+    kite::Node* layer = b->Get_SkillWindow()->Get_Layer();
+    auto* close = dynamic_cast<SpriteButton*>(layer->getChildByTag(18));
+    auto* fire = dynamic_cast<SpriteButton*>(layer->getChildByTag(4));
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_FALSE(close->getMenu()->isEnabled());
+    EXPECT_FALSE(fire->getMenu()->isEnabled()) << "until the lesson's text is read";
+    EXPECT_TRUE(fire->isVisible());
+    finishTutorialTexts(b);
+    step();
+    EXPECT_TRUE(fire->getMenu()->isEnabled());
+    EXPECT_FALSE(close->getMenu()->isEnabled());
 }
