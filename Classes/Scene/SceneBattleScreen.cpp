@@ -282,7 +282,15 @@ void SceneBattle::_Remove_TimeLine(int index) {
     if (index < 0 || index >= TIMELINE_COUNT || !timelines_[index]) return;
     SSTimelineManager* tl = timelines_[index];
     timelines_[index] = nullptr;
-    if (index == TIMELINE_EXCHANGE)
+    if (index == TIMELINE_LINE_SELECT) {
+        // The screen's marks go with it; a later screen (after a continue)
+        // makes its own.
+        for (SSPlayer*& p : playerGauges_) p = nullptr;
+        for (SSPlayer*& p : enemyGauges_) p = nullptr;
+        for (SSPlayer*& p : enemyReady_) p = nullptr;
+        phaseBanner_ = nullptr;
+    }
+    if (index == TIMELINE_EXCHANGE || index == TIMELINE_LINE_SELECT)
         for (PLAYER_INFO* side : {&player_, &enemy_})
             for (SB_CARD_INFO& card : side->cards)
                 for (STATUS_INFO_SUB& group : card.statusInfo)

@@ -542,3 +542,22 @@ TEST_F(LineChoiceScene, TheUniqueSkillLessonLetsOnlyTheLeaderBeTappedAndHoldsIts
     EXPECT_TRUE(fire->getMenu()->isEnabled());
     EXPECT_FALSE(close->getMenu()->isEnabled());
 }
+
+TEST_F(LineChoiceScene, TheLineSelectScreenMadeAgainAfterItsRemovalHasMarksOfItsOwn) {
+    SceneBattle* b = toChoice();  // as a continue finds it after the results removed the screen
+    ASSERT_NE(b->Get_PlayerGauge(1), nullptr) << "the left leader's unique-skill gauge";
+    b->_Remove_TimeLine(TIMELINE_LINE_SELECT);
+    EXPECT_EQ(b->Get_PlayerGauge(1), nullptr);
+    EXPECT_EQ(b->Get_PhaseBanner(), nullptr);
+    for (const SB_CARD_INFO& c : b->Get_Player().cards)
+        for (const STATUS_INFO_SUB& g : c.statusInfo) EXPECT_EQ(g.overlay, nullptr);
+    b->_Create_TimeLineSelectline();
+    b->_Update_TimeLineSelectline();
+    SSTimelineManager* tl = select(b);
+    ASSERT_NE(tl, nullptr);
+    ASSERT_NE(b->Get_PlayerGauge(1), nullptr);
+    EXPECT_EQ(b->Get_PlayerGauge(1)->getParent()->getParent(), tl);
+    for (int c = 0; c < 3; ++c)
+        if (SSPlayer* g = b->Get_EnemyGauge(c)) EXPECT_EQ(g->getParent()->getParent(), tl);
+    for (int f = 0; f < 5; ++f) step();
+}
