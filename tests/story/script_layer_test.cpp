@@ -586,3 +586,71 @@ TEST_F(ScriptPlayer, NamesThatAreNotPlainFileNamesReachNoFile) {
     for (const auto& r : server.requests()) EXPECT_EQ(r.path.find(".."), std::string::npos) << r.path;
     EXPECT_TRUE(soundFetches.empty());
 }
+
+TEST_F(ScriptPlayer, EachCommandContinuesOnceAfterItsEffect) {
+    struct Row {
+        const char* what;
+        ScriptBytes command;
+        int frames;  // until the next command runs
+        int errors;
+    };
+    auto cmd = [](int op, std::initializer_list<int> values) { return ScriptBytes().op(op, values); };
+    std::vector<Row> rows;
+    rows.push_back({"FIN 3: background and slot 0 together", cmd(SCRIPT_FIN, {3}), kFadeFrames, 0});
+    rows.push_back({"FOUT 15", cmd(SCRIPT_FOUT, {15}), kFadeFrames, 0});
+    rows.push_back({"FIN 8: an empty slot", cmd(SCRIPT_FIN, {8}), 0, 0});
+    rows.push_back({"SIN 6 from the left", cmd(SCRIPT_SIN, {6, 1}), kFadeFrames, 0});
+    rows.push_back({"DIN", cmd(SCRIPT_DIN, {0, 0, 0}), kFadeFrames, 0});
+    rows.push_back({"WAIT 45", cmd(SCRIPT_WAIT, {45}), 90, 0});
+    rows.push_back({"WAIT 0", cmd(SCRIPT_WAIT, {0}), 0, 0});
+    rows.push_back({"SHAKE slot 0, 2 x step 1", cmd(SCRIPT_SHAKE, {2, 2, 4, 1}), 36, 0});
+    rows.push_back({"SHAKE count 0", cmd(SCRIPT_SHAKE, {2, 0, 4, 1}), 0, 0});
+    rows.push_back({"JUMP slot 0, 2 jumps of seconds 1", cmd(SCRIPT_JUMP, {2, 2, 10, 1}), 36, 0});
+    rows.push_back({"JUMP an empty slot", cmd(SCRIPT_JUMP, {4, 2, 10, 1}), 0, 1});
+    rows.push_back({"TALK", cmd(SCRIPT_TALK, {2}), 0, 0});
+    rows.push_back({"DISP a portrait", ScriptBytes().op(SCRIPT_DISP, {8}).text("chara_story_b.png"), 0, 0});
+    rows.push_back({"DISP a background", ScriptBytes().op(SCRIPT_DISP, {1}).text("bg_story_field.png"), kFadeFrames, 0});
+    rows.push_back({"DISP with no name", ScriptBytes().op(SCRIPT_DISP, {1}).text(""), 0, 0});
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // A background and slot 0 first, then the command and a last WAIT 30.
+        std::string body = ScriptBytes()
+                               .op(SCRIPT_DISP, {1}).text("bg_story_room.png")
+                               .op(SCRIPT_DISP, {2}).text("chara_story_a.png")
+                               .bytes();
+        std::string command = r.command.bytes().substr(2);
+        std::string tail = ScriptBytes().op(SCRIPT_WAIT, {30}).op(SCRIPT_END).bytes().substr(2);
+        const int linesBefore = errorLines();
+        playBytes(ScriptBytes().size(static_cast<int>(body.size() - 2 + command.size() + tail.size())).bytes() +
+                  body.substr(2) + command + tail);
+        ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);  // the fade-in
+        ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);  // the background
+        // The command has run; without a lasting effect the script is at the WAIT already.
+        EXPECT_EQ(layer->cursor(), r.frames ? 3u : 4u);
+        EXPECT_EQ(framesUntil([this] { return layer->cursor() == 4; }, 200), r.frames);
+        EXPECT_EQ(framesUntil([this] { return layer->Check_End(); }), 60);
+        EXPECT_EQ(errorLines() - linesBefore, r.errors);
+    }
+}
+
+TEST_F(ScriptPlayer, SkipDuringAWaitDropsItsContinuation) {
+    playBytes(ScriptBytes()
+                  .op(SCRIPT_STARTSKIP)
+                  .op(SCRIPT_MSG).text("一")
+                  .op(SCRIPT_WAIT, {60})
+                  .op(SCRIPT_MSG).text("二")
+                  .op(SCRIPT_ENDSKIP)
+                  .op(SCRIPT_FIN, {15})
+                  .op(SCRIPT_WAIT, {90})
+                  .bytes());
+    ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);
+    frames(1);
+    tap();  // on to WAIT 60
+    frames(10);
+    tapSkip();
+    EXPECT_EQ(line(ScriptLayer::kTagLine1)->getString(), "一");  // the second message was passed
+    EXPECT_EQ(layer->cursor(), 6u);                               // FIN 15 waits
+    // The wait that was skipped never comes back.
+    EXPECT_EQ(framesUntilNextCommand(), kFadeFrames);
+    EXPECT_EQ(framesUntil([this] { return layer->Check_End(); }), 180);
+}
