@@ -6,13 +6,26 @@
 //   mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL]
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
+//              [--screenshot FRAME:FILE]... [--screenshots DIR]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
+// Frames count from 0, for touches and screenshots alike.
+//
+// Screenshots are PNGs of the surface (its size, the design frame fitted in):
+// --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
+// --screenshots DIR writes DIR/NNN-<scene>.png after the first frame of every
+// new scene and after the last frame, NNN counting from 000 and <scene> the
+// running screen's class with "::" as "." (e.g. 000-mivet.StartScene.png).
+// The library draws them: the host finds its screenshot entries in the
+// library the Java VM loaded.
+#include <dlfcn.h>
 #include <jni.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +46,11 @@ struct Touch {
     float x, y;
 };
 
+struct Shot {
+    long frame;
+    std::string file;
+};
+
 struct Options {
     std::string data = "/tmp/mivet-data";
     std::string assets;
@@ -45,12 +63,15 @@ struct Options {
     std::string touches;
     int width = 640, height = 960;
     bool checkJni = false;
+    std::vector<Shot> shots;
+    std::string shotDir;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
-                 "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n");
+                 "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
+                 "                  [--screenshot FRAME:FILE]... [--screenshots DIR]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -75,6 +96,18 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
             continue;
         }
+        if (a == "--screenshot" && next(v)) {
+            size_t colon = v.find(':');
+            char* end = nullptr;
+            long frame = colon == std::string::npos ? -1 : std::strtol(v.c_str(), &end, 10);
+            if (colon == 0 || frame < 0 || end != v.c_str() + colon || colon + 1 >= v.size()) return false;
+            o.shots.push_back({frame, v.substr(colon + 1)});
+            continue;
+        }
+        if (a == "--screenshots" && next(o.shotDir)) {
+            if (o.shotDir.empty()) return false;
+            continue;
+        }
         if (a == "--realtime") { o.realtime = true; continue; }
         if (a == "--check-jni") { o.checkJni = true; continue; }
         return false;
@@ -97,6 +130,57 @@ bool loadTouches(const std::string& path, std::multimap<long, Touch>& out) {
         out.emplace(t.frame, t);
     }
     return true;
+}
+
+// The library's screenshot entries (engine/Screenshot.h).
+struct Screenshots {
+    int (*write)(const char* path, int width, int height) = nullptr;
+    unsigned long long (*scene)(char* name, int capacity) = nullptr;
+};
+
+// The library is already loaded (by the Java VM): look it up, never load it
+// a second time.
+bool findScreenshots(const std::string& libDir, Screenshots& out) {
+    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return false;
+    out.write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(lib, "kite_write_screenshot"));
+    out.scene = reinterpret_cast<unsigned long long (*)(char*, int)>(dlsym(lib, "kite_running_scene"));
+    return out.write && out.scene;
+}
+
+// "mivet::StartScene" as a file name: "mivet.StartScene".
+std::string fileNameOf(const std::string& sceneClass) {
+    std::string out;
+    for (size_t i = 0; i < sceneClass.size(); ++i) {
+        char c = sceneClass[i];
+        if (c == ':') {
+            if (i + 1 < sceneClass.size() && sceneClass[i + 1] == ':') ++i;
+            out += '.';
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-') {
+            out += c;
+        } else {
+            out += '_';
+        }
+    }
+    return out.empty() ? "none" : out;
+}
+
+bool makeDirs(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        std::string part = path.substr(0, i);
+        if (::mkdir(part.c_str(), 0775) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void screenshot(const Screenshots& s, const std::string& path, const Options& o, long frame) {
+    if (s.write(path.c_str(), o.width, o.height) == 0)
+        std::printf("host: frame %ld screenshot %s\n", frame, path.c_str());
+    else
+        std::fprintf(stderr, "host: frame %ld screenshot %s could not be written\n", frame, path.c_str());
 }
 
 bool check(JNIEnv* env, const char* what) {
@@ -160,6 +244,16 @@ int main(int argc, char** argv) {
     env->CallStaticVoidMethod(device, loadLibrary);
     if (!check(env, "System.loadLibrary")) return 1;
     std::printf("host: libmivet loaded\n");
+    Screenshots shots;
+    const bool wantShots = !o.shots.empty() || !o.shotDir.empty();
+    if (wantShots && !findScreenshots(o.libDir, shots)) {
+        std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
+        return 1;
+    }
+    if (!o.shotDir.empty() && !makeDirs(o.shotDir)) {
+        std::fprintf(stderr, "host: cannot make the screenshot folder %s\n", o.shotDir.c_str());
+        return 1;
+    }
     ::mkdir(o.data.c_str(), 0775);
     jstring data = env->NewStringUTF(o.data.c_str());
     jstring assets = o.assets.empty() ? nullptr : env->NewStringUTF(o.assets.c_str());
@@ -173,6 +267,16 @@ int main(int argc, char** argv) {
     std::printf("host: surface %dx%d created\n", o.width, o.height);
     std::fflush(stdout);
 
+    unsigned long long lastScene = 0;
+    int sceneShots = 0;
+    auto sceneShot = [&](long f) {
+        char name[256];
+        lastScene = shots.scene(name, sizeof name);
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", sceneShots++);
+        screenshot(shots, o.shotDir + "/" + number + "-" + fileNameOf(name) + ".png", o, f);
+    };
+    bool lastShot = false;
     auto next = std::chrono::steady_clock::now();
     for (long f = 0; f < o.frames; ++f) {
         auto range = touches.equal_range(f);
@@ -185,12 +289,28 @@ int main(int argc, char** argv) {
         }
         env->CallStaticIntMethod(device, step);
         if (!check(env, "frame")) return 1;
+        for (const Shot& s : o.shots)
+            if (s.frame == f) screenshot(shots, s.file, o, f);
+        if (!o.shotDir.empty()) {
+            char none[1];
+            lastShot = false;
+            if (shots.scene(none, sizeof none) != lastScene) {
+                sceneShot(f);
+                lastShot = true;
+            }
+        }
         std::fflush(stdout);
         if (o.realtime) {
             next += std::chrono::microseconds(static_cast<long>(o.step * 1e6));
             std::this_thread::sleep_until(next);
         }
     }
+    // The last frame, unless its scene's first frame was just written.
+    if (!o.shotDir.empty() && o.frames > 0 && !lastShot) sceneShot(o.frames - 1);
+    for (const Shot& s : o.shots)
+        if (s.frame >= o.frames)
+            std::fprintf(stderr, "host: frame %ld not reached, no screenshot %s\n", s.frame, s.file.c_str());
+    if (!o.shotDir.empty()) std::printf("host: %d screenshots in %s\n", sceneShots, o.shotDir.c_str());
     std::printf("host: ran %ld frames\n", o.frames);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -9,11 +9,16 @@
 // fractional sizes kept) and a line's width is rounded up to whole pixels,
 // as a text texture would be; results are in points. When the font file
 // cannot be opened, the fixed metric is used and one line is logged.
+//
+// renderLine draws a line the way measure() lays it out, for screenshots:
+//   kite::FontMetrics::LineCoverage line = metrics->renderLine("Lv 12", 10.5f);
+//   // line.width x line.height pixels of 8-bit coverage, rows from the top
 // Game thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kite {
 
@@ -34,6 +39,17 @@ public:
     float lineHeight(float size);
     // A single line's width (line breaks count as nothing).
     float measure(const std::string& utf8, float size);
+
+    // A line of text as 8-bit coverage at the label's pixel size (points x
+    // content scale): ceil(measure) x ceil(lineHeight) pixels, rows from the
+    // top. FreeType draws each glyph on one baseline at the advances measure
+    // adds up; under the fixed metric each visible character is a box inside
+    // its advance, so a picture still shows where text sits.
+    struct LineCoverage {
+        int width = 0, height = 0;
+        std::vector<uint8_t> alpha;  // width x height
+    };
+    LineCoverage renderLine(const std::string& utf8, float size);
 
 private:
     FontMetrics();

@@ -77,7 +77,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::publish() {
-    if (Texture2D* t = getTexture()) t->setContent(std::make_shared<DrawList>(captured_));
+    if (Texture2D* t = getTexture()) t->setContent(std::make_shared<DrawList>(captured_), clearColor_);
 }
 
 Image* RenderTexture::newImage(bool flipImage) const {

@@ -10,10 +10,11 @@
 //   rt->addChild(dark);              // children draw over the picture, as usual
 //
 // Headless: what was drawn inside begin / end is kept as a draw list (the
-// texture's content) instead of pixels; newImage gives a picture of the
-// texture's pixel size in the clear colour, carrying that content. With
-// auto-draw on, the children are drawn into the texture every frame instead
-// of onto the screen. Game thread only.
+// texture's content, with the clear colour under it) instead of pixels, and
+// the rasteriser draws it where the texture is shown; newImage gives a
+// picture of the texture's pixel size in the clear colour, carrying that
+// content. With auto-draw on, the children are drawn into the texture every
+// frame instead of onto the screen. Game thread only.
 #pragma once
 #include <memory>
 

@@ -1,6 +1,7 @@
-// A texture: a decoded picture's pixel size (and pixels) under a name. The
-// engine draws nothing itself; draw commands carry the texture's name and
-// the rectangle of its pixels that is shown.
+// A texture: a decoded picture's pixel size (and pixels) under a name. Draw
+// commands carry the texture's name and the rectangle of its pixels that is
+// shown; the rasteriser finds the texture again by that name (forKey) and
+// reads the pixels kept here since decoding.
 //
 //   kite::Texture2D* t = kite::TextureCache::getInstance()->addImage("card.png");
 //   t->getPixelsWide();      // real pixels
@@ -45,11 +46,20 @@ public:
 
     // The name draw commands carry (the file name as asked, or the key given).
     std::string_view getKey() const { return key_; }
-    void setKey(std::string_view key) { key_ = internName(key); }
+    void setKey(std::string_view key);
+    // The live texture that draw commands naming `key` show: the one that
+    // most recently took that key. Null when none lives (or for an empty
+    // key). For readers of a draw list (the rasteriser).
+    static const Texture2D* forKey(std::string_view key);
     const std::shared_ptr<const std::vector<uint8_t>>& pixels() const { return pixels_; }
-    // What was drawn into it, for textures of render textures.
+    // What was drawn into it, for textures of render textures, and the
+    // colour it was cleared to before.
     std::shared_ptr<const DrawList> content() const { return content_; }
-    void setContent(std::shared_ptr<const DrawList> c) { content_ = std::move(c); }
+    const Color4F& contentBackground() const { return background_; }
+    void setContent(std::shared_ptr<const DrawList> c, const Color4F& background = Color4F()) {
+        content_ = std::move(c);
+        background_ = background;
+    }
 
     // Where it was read from, so a lost GL context can read it again.
     const FileUtils::Location& source() const { return source_; }
@@ -72,6 +82,7 @@ private:
     std::string_view key_;
     std::shared_ptr<const std::vector<uint8_t>> pixels_;
     std::shared_ptr<const DrawList> content_;
+    Color4F background_;
     FileUtils::Location source_;
 };
 

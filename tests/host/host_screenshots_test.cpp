@@ -1,0 +1,91 @@
+// The host's screenshot options, run as the main job runs the host: a
+// picture of every scene and of the frames asked for, at the surface size.
+// (What the pictures show is the rasteriser's tests' concern.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Image.h"
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+using testing_support::TempDir;
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// The host with its loopback-only server addresses and `args`.
+HostRun host(const TempDir& tmp, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {MIVET_HOST_BIN,       "--data",     tmp.file("device"),    "--assets",
+                                    tmp.path(),           "--game-url", "http://127.0.0.1:9/", "--resource-url",
+                                    "http://127.0.0.1:9/"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = tmp.file("host.log");
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&io, 1, 2);
+    HostRun r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0 && waitpid(pid, &r.status, 0) == pid)
+        r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+    posix_spawn_file_actions_destroy(&io);
+    r.output = testing_support::readFile(log);
+    return r;
+}
+
+void expectPicture(const std::string& path, int w, int h) {
+    kite::Image img;
+    ASSERT_TRUE(img.initWithImageFile(path)) << path;
+    EXPECT_EQ(img.getWidth(), w) << path;
+    EXPECT_EQ(img.getHeight(), h) << path;
+}
+
+}  // namespace
+
+TEST(HostScreenshots, WritesEverySceneAndTheFramesAskedAtTheSurfaceSize) {
+    TempDir tmp;
+    const std::string screens = tmp.file("run/screens");  // made as needed
+    HostRun r = host(tmp, {"--frames", "4", "--surface", "320x480", "--screenshots", screens, "--screenshot",
+                           "1:" + tmp.file("one.png"), "--screenshot", "9:" + tmp.file("late.png")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The start scene after its first frame, and the last frame.
+    EXPECT_EQ(testing_support::listDir(screens),
+              (std::vector<std::string>{"000-mivet.StartScene.png", "001-mivet.StartScene.png"}));
+    expectPicture(screens + "/000-mivet.StartScene.png", 320, 480);
+    expectPicture(screens + "/001-mivet.StartScene.png", 320, 480);
+    expectPicture(tmp.file("one.png"), 320, 480);
+    EXPECT_NE(r.output.find("host: frame 1 screenshot " + tmp.file("one.png")), std::string::npos) << r.output;
+    EXPECT_FALSE(testing_support::exists(tmp.file("late.png")));
+    EXPECT_NE(r.output.find("frame 9 not reached"), std::string::npos) << r.output;
+}
+
+TEST(HostScreenshots, RefusesMalformedScreenshotOptions) {
+    TempDir tmp;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--screenshot", "3"},
+        {"--screenshot", ":a.png"},
+        {"--screenshot", "x:a.png"},
+        {"--screenshot", "-1:a.png"},
+        {"--screenshot", "4:"},
+        {"--screenshots", ""},
+        {"--screenshot"},
+    };
+    for (const auto& args : cases) {
+        HostRun r = host(tmp, args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_NE(r.output.find("[--screenshot FRAME:FILE]"), std::string::npos) << r.output;
+    }
+}
