@@ -3,8 +3,8 @@
 // to their end with touches (background change, portraits fading and
 // sliding, messages waiting for a touch, sound cues, a concurrent block,
 // shakes, jumps, colour fades, skipping), the message layout, speakers and
-// balloons, damaged and missing scripts, a cancelled prefetch, and names
-// that are not plain file names.
+// balloons, damaged and missing scripts, a cancelled prefetch, names that
+// are not plain file names, and the picture of a scene.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +19,8 @@
 #include "Resources/ResourcesDownloadLayer.h"
 #include "ScriptBytes.h"
 #include "StoryTestKit.h"
+#include "engine/PngWriter.h"
+#include "support/GoldenImage.h"
 
 using namespace kite;
 using storytest::step;
@@ -653,4 +655,19 @@ TEST_F(ScriptPlayer, SkipDuringAWaitDropsItsContinuation) {
     // The wait that was skipped never comes back.
     EXPECT_EQ(framesUntilNextCommand(), kFadeFrames);
     EXPECT_EQ(framesUntil([this] { return layer->Check_End(); }), 180);
+}
+
+TEST_F(ScriptPlayer, APictureOfABackgroundTwoPortraitsAndAMessage) {
+    play("story_picture.sc");
+    ASSERT_GE(framesUntil([this] { return layer->isMessageComplete(); }), 0);
+    frames(30);
+    // The whole screen for a person to look at, and a half-size golden.
+    kite::Rasterizer raster;
+    kite::Surface shot;
+    raster.render(kite::Director::getInstance()->getDrawList(), kite::Rasterizer::View(), &shot);
+    EXPECT_TRUE(kite::writePng(testing_support::testOutputDir() + "/story_picture.png", shot));
+    kite::Rasterizer::View half;
+    half.width = 320;
+    half.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("story_two_portraits_message", half, {4, 60}));
 }
