@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Common/PrintMsg.h"
@@ -661,11 +662,13 @@ TEST_F(ScriptPlayer, APictureOfABackgroundTwoPortraitsAndAMessage) {
     play("story_picture.sc");
     ASSERT_GE(framesUntil([this] { return layer->isMessageComplete(); }), 0);
     frames(30);
-    // The whole screen for a person to look at, and a half-size golden.
-    kite::Rasterizer raster;
-    kite::Surface shot;
-    raster.render(kite::Director::getInstance()->getDrawList(), kite::Rasterizer::View(), &shot);
-    EXPECT_TRUE(kite::writePng(testing_support::testOutputDir() + "/story_picture.png", shot));
+    // The whole screen for a person to look at, when asked for; a half-size golden.
+    if (std::getenv("MIVET_TEST_OUTPUT_DIR")) {
+        kite::Rasterizer raster;
+        kite::Surface shot;
+        raster.render(kite::Director::getInstance()->getDrawList(), kite::Rasterizer::View(), &shot);
+        EXPECT_TRUE(kite::writePng(testing_support::testOutputDir() + "/story_picture.png", shot));
+    }
     kite::Rasterizer::View half;
     half.width = 320;
     half.height = 480;
