@@ -19,6 +19,7 @@ namespace {
 
 // The connection the current thread serves (each connection has its own thread).
 thread_local SocketStream* t_connection = nullptr;
+thread_local int t_connectionNumber = 0;
 
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -69,6 +70,11 @@ void pause(int stopFd, std::chrono::milliseconds t) {
         int rc = ::poll(&p, 1, static_cast<int>(left.count()));
         if (rc > 0) return;
     }
+}
+
+bool stopping(int stopFd) {
+    pollfd p{stopFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 void addFault(std::string& names, const char* name) {
@@ -143,6 +149,7 @@ private:
         if (q != std::string::npos) rq.query = req.target.substr(q + 1);
         if (conn) parseHead(conn->captured(), rq.head, rq.headers);
         rq.body = req.body;
+        rq.connection = t_connectionNumber;
 
         Fault f;
         bool faulty = owner_->takeFault(rq.path, f);
@@ -174,9 +181,22 @@ private:
             addFault(rq.fault, "interim");
             conn->queueInterim100();
         }
+        // These statuses carry no body: bytes sent after them would be read
+        // as the start of the next reply on a kept-alive connection.
+        if (rep.status == 204 || rep.status == 304 || (rep.status >= 100 && rep.status < 200)) rep.body.clear();
         res.status = rep.status;
         for (const auto& h : rep.headers) res.set_header(h.first.c_str(), h.second);
-        if (faulty && f.cutAfter >= 0) {
+        if (faulty && f.trickle.count() > 0) {
+            addFault(rq.fault, "trickle");
+            auto body = std::make_shared<std::string>(rep.body);
+            const auto every = f.trickle;
+            const int stopFd = stopFd_;
+            res.set_content_provider(body->size(), rep.contentType,
+                                     [body, every, stopFd](size_t offset, size_t, httplib::DataSink& sink) {
+                                         pause(stopFd, every);
+                                         return !stopping(stopFd) && sink.write(body->data() + offset, 1);
+                                     });
+        } else if (faulty && f.cutAfter >= 0) {
             addFault(rq.fault, "cut");
             auto body = std::make_shared<std::string>(rep.body);
             size_t keep = std::min(body->size(), static_cast<size_t>(f.cutAfter));
@@ -267,7 +287,11 @@ void Server::acceptLoop() {
         std::lock_guard<std::mutex> hold(connectionsMutex_);
         connections_.emplace_back(new ConnectionThread());
         ConnectionThread* c = connections_.back().get();
-        c->thread = std::thread([this, fd, c] { serve(fd, c); });
+        const int number = ++connectionCount_;
+        c->thread = std::thread([this, fd, c, number] {
+            t_connectionNumber = number;
+            serve(fd, c);
+        });
     }
 }
 

@@ -99,6 +99,7 @@ private:
     std::atomic<bool> running_{false};
     std::chrono::milliseconds ioTimeout_{5000};
     std::thread acceptThread_;
+    int connectionCount_ = 0;  // the accept thread's only
 
     std::mutex connectionsMutex_;
     std::list<std::unique_ptr<ConnectionThread>> connections_;

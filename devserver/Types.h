@@ -24,7 +24,8 @@ struct Request {
     std::vector<std::string> matches;  // the route pattern's groups
     std::string head;    // the request line and headers, raw
     int replyStatus = 0; // the status the server answered (log only; 0 when none was sent)
-    std::string fault;   // the fault applied (log only): "", "status", "delay", "stall", "cut", "garbage", "interim"
+    std::string fault;   // the fault applied (log only): "", "status", "delay", "stall", "cut", "garbage", "interim", "trickle"
+    int connection = 0;  // which connection it came on: 1 for the server's first, counted up (log only)
 
     // The first header of that name (case-insensitive); empty when absent.
     std::string header(const std::string& name) const;
@@ -53,6 +54,7 @@ struct Fault {
     long cutAfter = -1;                       // announce the whole body, send this many bytes, close
     bool garbage = false;                     // the body replaced by bytes of the same length that mean nothing
     bool interim100 = false;                  // an interim "100 Continue" block before the reply
+    std::chrono::milliseconds trickle{0};     // send the body one byte at a time, this long apart
     int times = -1;
 };
 

@@ -19,8 +19,9 @@ const kite::Vec2 kTouchAnchor(0.5f, 0.5f);
 SSTimelineManager* SSTimelineManager::create(const char* name, int baseSlot) {
     SSTimelineManager* m = kite::createNode<SSTimelineManager>();
     if (!m) return nullptr;
-    // Still autoreleased: a refused set goes with the pool.
-    if (!m->setting(name, baseSlot)) return nullptr;
+    // A set none of whose files could be read is still a manager, with
+    // empty tables (each missing file logged): screens use what they create.
+    m->setting(name, baseSlot);
     return m;
 }
 
@@ -65,8 +66,8 @@ void SSTimelineManager::placePlayer(int index, SSPlayer* player) const {
 bool SSTimelineManager::setting(const char* name, int baseSlot) {
     release();
     data_.loadData(name);
-    if (data_.empty()) return false;
     baseSlot_ = baseSlot;
+    if (data_.empty()) return false;
     const std::vector<SSAnimeData>& anime = data_.getAnime();
     // The file's last record is never instantiated.
     instantiated_ = std::min(std::max(static_cast<int>(anime.size()) - 1, 0), kMaxRecords);

@@ -70,8 +70,9 @@ public:
     static const kite::Color3B kPressedColor;  // (185, 185, 185)
 
     // A manager with the set loaded and instantiated, stopped on frame 0
-    // (autoreleased); null for an empty name or a set none of whose three
-    // files could be read.
+    // (autoreleased). Always a manager: a file that cannot be read leaves
+    // its table empty (and is logged), so a set none of whose three files
+    // could be read gives a manager with nothing in it.
     static SSTimelineManager* create(const char* name, int baseSlot);
     ~SSTimelineManager() override;
     bool init() override;

@@ -1,6 +1,8 @@
 #include "Battle/r4BattleLog.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -13,10 +15,14 @@ int elementInteger(const picojson::value& v) {
     return JSON::getInteger(one, "v");
 }
 
-double elementDouble(const picojson::value& v) {
+// A number from a saved log as a float: one beyond the float range would
+// become an infinity that no JSON text can hold, so it is clamped.
+float elementFloat(const picojson::value& v) {
     picojson::object one;
     one["v"] = v;
-    return JSON::getDouble(one, "v");
+    const double d = JSON::getDouble(one, "v");
+    if (std::isnan(d)) return 0.0f;
+    return static_cast<float>(std::clamp(d, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 }  // namespace
@@ -123,7 +129,7 @@ picojson::array r4BattleLog::Get_LogJson() const {
                 JSON::setObject(o, "position", static_cast<int>(e.position));
                 JSON::setObject(o, "skill_type", static_cast<int>(e.skill_type));
                 picojson::array effects;
-                for (float v : e.effects) effects.push_back(picojson::value(static_cast<double>(v)));
+                for (float v : e.effects) JSON::setArray(effects, static_cast<double>(v));
                 JSON::setObject(o, "effects", std::move(effects));
                 break;
             }
@@ -156,7 +162,7 @@ void r4BattleLog::Restore_Log(const picojson::object& snapshot) {
         e.skill_type = JSON::getInteger(o, "skill_type");
         e.recover = JSON::getInteger(o, "recover");
         for (const picojson::value& t : JSON::getArray(o, "target")) e.target.push_back(elementInteger(t));
-        for (const picojson::value& f : JSON::getArray(o, "effects")) e.effects.push_back(static_cast<float>(elementDouble(f)));
+        for (const picojson::value& f : JSON::getArray(o, "effects")) e.effects.push_back(elementFloat(f));
         list_.push_back(std::move(e));
     }
 }

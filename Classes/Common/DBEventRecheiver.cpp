@@ -6,6 +6,8 @@
 #include "Common/MasterData.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/String.h"
 
 DBEventRecheiver* DBEventRecheiver::getInstance() {
@@ -19,6 +21,28 @@ void DBEventRecheiver::setOwner(kite::Node* owner, kite::SEL_CallFunc callback) 
     if (owner_) owner_->release();
     owner_ = owner;
     callback_ = callback;
+    kite::Scheduler* scheduler = kite::Director::getInstance()->getScheduler();
+    const kite::SEL_SCHEDULE tick = schedule_selector(DBEventRecheiver::watch);
+    if (owner_ && !scheduler->isScheduled(tick, this)) scheduler->schedule(tick, this, 0, kite::kRepeatForever, 0, false);
+}
+
+void DBEventRecheiver::dropOwner() {
+    kite::Director::getInstance()->getScheduler()->unschedule(schedule_selector(DBEventRecheiver::watch), this);
+    kite::Node* owner = owner_;
+    owner_ = nullptr;
+    callback_ = nullptr;
+    if (owner) owner->release();
+}
+
+void DBEventRecheiver::watch(float) {
+    // An error dialog may still send the request again (a refused request
+    // waits in it outside every slot): the owner stays until it is answered.
+    if (HttpConnection::getDialog() || HttpConnection::getWaitingDialogs() > 0) return;
+    for (int i = 0; i < HttpConnection::kSlotCount; ++i) {
+        const RequestSlot& slot = HttpConnection::slot(i);
+        if (slot.busy && slot.target == this && slot.callback == callfuncO_selector(DBEventRecheiver::callBack)) return;
+    }
+    dropOwner();
 }
 
 void DBEventRecheiver::callBack(kite::Ref* reply) {
@@ -27,8 +51,8 @@ void DBEventRecheiver::callBack(kite::Ref* reply) {
     MasterData::Set_UserCardsData(body);
     kite::Node* owner = owner_;
     kite::SEL_CallFunc callback = callback_;
-    owner_ = nullptr;
-    callback_ = nullptr;
+    if (owner) owner->retain();  // held through the call
+    dropOwner();
     if (owner && callback) (owner->*callback)();
     if (owner) owner->release();
 }
@@ -37,6 +61,8 @@ bool AppDatabase::Get_HttpCardData(kite::Node* owner, kite::SEL_CallFunc callbac
     DBEventRecheiver* receiver = DBEventRecheiver::getInstance();
     receiver->setOwner(owner, callback);
     std::string base = gameData::Get_HostUrl();
+    // Nothing sent: the next frame's watch finds no request and lets the
+    // owner go.
     return HttpConnection::connect(owner, zephraBase::Net::WebRequest::kGET, base.c_str(), "user_cards", nullptr,
                                    receiver, callfuncO_selector(DBEventRecheiver::callBack), HttpResultKind_Text,
                                    true, false, false, -1);

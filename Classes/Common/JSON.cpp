@@ -287,6 +287,10 @@ void JSON::setArray(picojson::array& array, picojson::object value) {
 
 void JSON::setArray(picojson::array& array, int value) { array.push_back(picojson::value(static_cast<int64_t>(value))); }
 
+void JSON::setArray(picojson::array& array, double value) {
+    array.push_back(std::isfinite(value) ? picojson::value(value) : picojson::value());
+}
+
 // ---- whole texts
 
 picojson::object JSON::JSONParse(const char* text) {

@@ -69,10 +69,12 @@ public:
     static void setObject(picojson::object& object, const char* key, std::string value);
     static void setObject(picojson::object& object, const char* key, picojson::array value);
     static void setObject(picojson::object& object, const char* key, picojson::object value);
-    // Append to an array: a string, an object, an integer.
+    // Append to an array: a string, an object, an integer, a number (NaN
+    // and infinities as null, as setObject stores them).
     static void setArray(picojson::array& array, std::string value);
     static void setArray(picojson::array& array, picojson::object value);
     static void setArray(picojson::array& array, int value);
+    static void setArray(picojson::array& array, double value);
 
     // ---- whole texts
     // The object at the start of a NUL-terminated text (null reads as empty).

@@ -17,6 +17,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
+#include "Http/HttpRequestHeaders.h"
 #include "Manager/r4MessageManager.h"
 #include "engine/MessageBox.h"
 #include "zephra/base/database/ZPDatabase.h"
@@ -76,23 +77,6 @@ using replyread::toInt32;
 // The reply's top-level object; false when the text is not one.
 bool parseReply(simdjson::dom::parser& parser, const std::string& reply, simdjson::dom::object& out) {
     return parser.parse(reply).get_object().get(out) == simdjson::SUCCESS;
-}
-
-// "scheme://authority" of a URL in lower case; "" when it has none.
-std::string originOf(const std::string& url) {
-    std::string::size_type scheme = url.find("://");
-    if (scheme == std::string::npos || scheme == 0) return "";
-    std::string::size_type end = url.find_first_of("/?#", scheme + 3);
-    std::string origin = url.substr(0, end);
-    for (char& c : origin)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return origin;
-}
-
-// The session id belongs to the game server: it goes only to its origin.
-bool onGameServer(const char* url) {
-    std::string origin = originOf(url ? url : "");
-    return !origin.empty() && origin == originOf(gameData::Get_HostUrl());
 }
 
 std::string headerValue(zephraBase::Net::WebHeaderCollection* headers, const char* name) {
@@ -178,8 +162,7 @@ std::string MasterData::_Get_HttpDBData(unsigned method, const char* url, const 
     WebRequest* request = WebRequest::create(url, static_cast<WebRequest::tagMETHOD>(method));
     request->setRequestHeader("Content-Type", "application/json");
     request->setRequestHeader("Accept", "application/json");
-    const char* session = gameData::getInstance()->sessionId;
-    if (*session && onGameServer(url)) request->setRequestHeader("X-Session", session);
+    HttpRequestHeaders::applySession(request, url);
     if ((method & WebRequest::kMethodWithBody) && body) request->setRequestBody(body);
 
     std::string out;

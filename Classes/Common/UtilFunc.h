@@ -386,8 +386,10 @@ public:
     static void addLimitBreakForStatus(kite::Node* node, int count, int remaining, int max, bool raised);
 
     // Leaves the running scene for a game-server page in the web page
-    // scene, with the session appended as "_masquerade_session" (only for
-    // the game server's own pages). Pending game-server callbacks are
+    // scene, with the session appended as "_masquerade_session" only for
+    // the game server's own pages: a path without a scheme that does not
+    // start with "//" or a backslash, or an address on the game server's
+    // origin (scheme, host and port, case aside). Any other page gets none. Pending game-server callbacks are
     // cancelled first: the scene left here never runs its termScene.
     static void callWebView(const char* url, int menuType, bool flag);
     // Sets gameData::tutorialInProgress and leaves for a new quest select.

@@ -2,6 +2,7 @@
 // buttons, the data-driven popup, the scroll bar track, badges and the two
 // scene jumps.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Http/HttpRequestHeaders.h"
 #include "Quest/SceneQuestSelect.h"
 #include "Scene/SceneWebView.h"
 #include "Widgets/MenuEx.h"
@@ -121,19 +123,30 @@ kite::MenuItemSprite* bundleButton(int type, const char* text, kite::Ref* target
     return nullptr;
 }
 
-// The session is handed only to the game server: an absolute address on
-// another host never gets it.
-bool isGameServerPage(const char* url) {
-    const char* scheme = std::strstr(url, "://");
-    if (!scheme) return true;  // relative: the web page scene opens it on the game server
-    const std::string host = gameData::Get_HostUrl();
-    const size_t hostScheme = host.find("://");
-    if (hostScheme == std::string::npos) return false;
-    const size_t hostEnd = host.find('/', hostScheme + 3);
-    const std::string origin = host.substr(0, hostEnd);
-    if (std::strncmp(url, origin.c_str(), origin.size()) != 0) return false;
-    const char next = url[origin.size()];
-    return next == '\0' || next == '/' || next == '?' || next == '#';
+// The session is handed only to the game server. A page gets it when it is a
+// path the web page scene opens on the game server (no scheme of its own,
+// not "//host" nor "\\host", which a browser takes as another host), or an
+// absolute address on the game server's own origin, by the client's rule
+// for the session header.
+bool hasScheme(const std::string& url) {
+    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (size_t i = 1; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c == ':') return true;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+bool isGameServerPage(const char* text) {
+    const std::string url(text);
+    // Browsers drop spaces and control bytes before reading a URL, so a URL
+    // holding any would be read otherwise than here.
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    if (hasScheme(url)) return HttpRequestHeaders::isGameServerUrl(text);
+    if (!url.empty() && url[0] == '\\') return false;
+    return url.size() < 2 || url[0] != '/' || (url[1] != '/' && url[1] != '\\');
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "General/r4IniFile.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,15 @@ const char* const kSource = "jni/../../Classes/General/r4IniFile";
 // At most kMaxPiece bytes of the text, ending on a character boundary.
 std::string piece(const char* text, std::size_t length) {
     return std::string(text, FixedText::cutLength(text, length, r4IniFile::kMaxPiece));
+}
+
+// A value piece: the cut may end it on a CR that was inside the line, which
+// a save would write before the line's own CR LF and a reload would then drop;
+// dropped here, the value is the same before and after a save and a reload.
+std::string valuePiece(const char* text, std::size_t length) {
+    std::string out = piece(text, length);
+    while (!out.empty() && out.back() == '\r') out.pop_back();
+    return out;
 }
 
 std::string upper(std::string text) {
@@ -75,7 +86,7 @@ int r4IniFile::Load_FromFile(const char* path) {
             }
             std::string key = upper(piece(line, static_cast<std::size_t>(equals - line)));
             const char* value = equals + 1;
-            current->keys[key] = piece(value, withoutLineEnd(value));
+            current->keys[key] = valuePiece(value, withoutLineEnd(value));
             continue;
         }
         if (const char* open = std::strchr(line, '[')) {
@@ -141,7 +152,14 @@ int r4IniFile::Read_Integer(const char* section, const char* key, int defaultVal
 
 float r4IniFile::Read_Float(const char* section, const char* key, float defaultValue) const {
     const std::string* value = find(section, key);
-    return value ? static_cast<float>(std::strtod(value->c_str(), nullptr)) : defaultValue;
+    if (!value) return defaultValue;
+    // A float holds less than strtod reads: out of its range the nearest
+    // float, never an infinity; "inf" and "nan" read as 0.
+    const double d = std::strtod(value->c_str(), nullptr);
+    if (!std::isfinite(d)) return 0.0f;
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
 }
 
 bool r4IniFile::Read_Bool(const char* section, const char* key, bool defaultValue) const {
@@ -154,7 +172,7 @@ bool r4IniFile::store(const char* section, const char* key, const std::string& v
         Print_Msg(2, kSource, __LINE__, "%s %s error", path_.c_str(), writer);
         return false;
     }
-    sections_[name(section)].keys[name(key)] = piece(value.data(), value.size());
+    sections_[name(section)].keys[name(key)] = valuePiece(value.data(), value.size());
     return true;
 }
 

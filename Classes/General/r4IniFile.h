@@ -21,7 +21,8 @@
 //   next "]"; an existing section is continued.
 // - Section names and keys are stored upper-cased (ASCII a-z only), so
 //   look-ups ignore case; values keep their case. Each piece is cut to 127
-//   bytes, never inside a UTF-8 character.
+//   bytes, never inside a UTF-8 character; a value so cut loses any CR left
+//   at its end, so it reads the same after a save and a reload.
 // - A malformed line (a "[" without "]", text or a key before any section)
 //   stops the parse with one diagnostic; what was read before stays, and
 //   Load_FromFile still answers 1.
@@ -59,7 +60,8 @@ public:
     // is loaded again or destroyed.
     const char* Read_String(const char* section, const char* key, const char* defaultValue) const;
     int Read_Integer(const char* section, const char* key, int defaultValue) const;    // atoi
-    float Read_Float(const char* section, const char* key, float defaultValue) const;  // strtod
+    // strtod, clamped to the float range; "inf" and "nan" read as 0
+    float Read_Float(const char* section, const char* key, float defaultValue) const;
     bool Read_Bool(const char* section, const char* key, bool defaultValue) const;     // atoi != 0
 
     // ---- writing: a missing section is made; null section or key stores

@@ -77,6 +77,11 @@ void HttpRequestHeaders::apply(zephraBase::Net::WebRequest* request, const char*
     request->setRequestHeader("Content-Type", "application/json");
     request->setRequestHeader("Accept", "application/json");
     request->setRequestHeader("User-Agent", UtilFunc::Get_UserAgent());
+    applySession(request, url);
+}
+
+void HttpRequestHeaders::applySession(zephraBase::Net::WebRequest* request, const char* url) {
+    if (!request) return;
     const char* session = gameData::getInstance()->sessionId;
     if (!session[0] || !isGameServerUrl(url)) return;
     if (!isSafeHeaderValue(session)) {

@@ -19,6 +19,9 @@
 class HttpRequestHeaders {
 public:
     static void apply(zephraBase::Net::WebRequest* request, const char* url);
+    // Only the "X-Session" header, by the same rule; the one place that rule
+    // is kept, for the requests that send no other header of apply.
+    static void applySession(zephraBase::Net::WebRequest* request, const char* url);
 
     // "scheme://host:port" of an http or https URL, scheme and host in lower
     // case, the port always written (80 and 443 by default); empty when the

@@ -55,12 +55,6 @@ bool validName(int type, const char* name) {
     }
 }
 
-bool refused(int type, const char* name) {
-    if (validType(type) && validName(type, name)) return false;
-    ZP_android_log(4, kTag, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
-    return true;
-}
-
 // Unreserved bytes stay, "/" stays between the parts of a type 0 path,
 // everything else becomes %XX.
 void appendEncoded(const char* text, std::string& out) {
@@ -80,6 +74,31 @@ void appendEncoded(const char* text, std::string& out) {
 std::string lowerCase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The whole URL of a valid type and name, however long.
+std::string joinedUrl(int type, const char* name) {
+    std::string url = gameData::Get_HostResUrl();
+    url += "resources/";
+    if (type != RESOURCE_TYPE_PATH) {
+        url += kDirectories[type];
+        url += '/';
+    }
+    appendEncoded(name, url);
+    return url;
+}
+
+// A URL cut to the client's length would fetch another resource (its prefix)
+// and cache that under the full name: such a name is refused as a whole.
+bool refused(int type, const char* name) {
+    if (validType(type) && validName(type, name)) {
+        if (joinedUrl(type, name).size() <= ResourceManager::kMaxUrlLength) return false;
+        ZP_android_log(4, kTag, "refused resource %d \"%s\": its URL is longer than %u characters", type,
+                       ResourceManager::printable(name).c_str(), ResourceManager::kMaxUrlLength);
+        return true;
+    }
+    ZP_android_log(4, kTag, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
+    return true;
 }
 
 }  // namespace
@@ -120,15 +139,8 @@ std::string ResourceManager::getCachePath(int type, const char* name) {
 
 std::string ResourceManager::getResourceUrl(int type, const char* name) {
     if (!validType(type) || !validName(type, name)) return std::string();
-    std::string url = gameData::Get_HostResUrl();
-    url += "resources/";
-    if (type != RESOURCE_TYPE_PATH) {
-        url += kDirectories[type];
-        url += '/';
-    }
-    appendEncoded(name, url);
-    if (url.size() > kMaxUrlLength) url.resize(kMaxUrlLength);
-    return url;
+    std::string url = joinedUrl(type, name);
+    return url.size() > kMaxUrlLength ? std::string() : url;
 }
 
 bool ResourceManager::check(int type, const char* name) {
@@ -196,9 +208,12 @@ unsigned char* ResourceManager::load(int type, const char* name, int& size) {
     if (!check(type, name)) Download(type, name);
     std::vector<unsigned char> bytes;
     if (!File::readAll(getCachePath(type, name).c_str(), bytes)) return nullptr;
-    auto* out = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+    // A zero after the bytes (not counted): cached files are the server's
+    // bytes alone, and a reader may take a text file as a C string.
+    auto* out = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
     if (!out) return nullptr;
     if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    out[bytes.size()] = 0;
     size = static_cast<int>(bytes.size());
     return out;
 }

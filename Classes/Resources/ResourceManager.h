@@ -59,14 +59,16 @@ class ResourceManager {
 public:
     // The master database; saving it reloads the message table.
     static constexpr const char* kMasterDbName = "chibichara_mot_smile_gf_anim.ssd";
-    // Joined URLs are cut to this many characters.
+    // The longest URL the client sends. A name whose URL would be longer is
+    // refused like a name that is not plain (one log line, nothing fetched
+    // or stored): cut, the URL would name another resource.
     static constexpr unsigned kMaxUrlLength = 1023;
 
     // The server directory below "resources/"; "" for 0 and values outside 1..25.
     static const char* getResouceDirectory(int type);
     // "<resource base>resources/<dir>/<name>" ("resources/<path>" for type 0),
-    // with the name percent-encoded, cut to kMaxUrlLength; "" for a type
-    // outside 0..25 or a refused name.
+    // with the name percent-encoded; "" for a type outside 0..25, a refused
+    // name or a URL longer than kMaxUrlLength.
     static std::string getResourceUrl(int type, const char* name);
     // The cache file's path; "" when the name is refused.
     static std::string getCachePath(int type, const char* name);
@@ -96,7 +98,8 @@ public:
     static bool DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
                            bool autoRetry);
     // The whole cached file (downloaded first when missing) in a heap buffer
-    // the caller frees with std::free; null and size 0 when it cannot be read.
+    // the caller frees with std::free, with a zero byte after it that size
+    // does not count; null and size 0 when it cannot be read.
     static unsigned char* load(int type, const char* name, int& size);
     // An autoreleased sprite of the cached image on a texture of its own
     // (downloaded first when missing); null when it cannot be decoded.

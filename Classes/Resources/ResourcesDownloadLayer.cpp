@@ -222,8 +222,10 @@ void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
     bool stored = false;
     if (state_ == DownloadQueueState_Fetching && head_ != tail_ && data && data->tag == 200) {
         const Entry& e = ring_[head_];
-        // The client's trailing zero is stored with the file.
-        ResourceManager::save(e.type, e.name, data->data, static_cast<int>(data->length));
+        // The client appends a zero to every reply; the file is the
+        // server's bytes alone.
+        const int received = data->length > 0 ? static_cast<int>(data->length) - 1 : 0;
+        ResourceManager::save(e.type, e.name, data->data, received);
         if (ResourceManager::check(e.type, e.name)) {
             stored = true;
             head_ = (head_ + 1) % kRingSize;

@@ -3,14 +3,24 @@
 // event copied and posted through the shell, the game thread draining the
 // posted calls), against a plain libcurl easy handle in a loop, in one run.
 //
+// Then, against nginx with TLS on loopback (a throw-away certificate made
+// here with openssl, trusted through the client's certificates setting),
+// 100 GETs through the worker and the number of TLS handshakes nginx saw
+// for them: one per connection it accepted, full or resumed. Where nginx or
+// openssl cannot run, that part is skipped with a message.
+//
 // The server runs as its own process (mivet-devserver), so the process CPU
 // time measured here is the client's alone. The game thread sleeps on a
 // condition between requests instead of polling, as a frame loop would
 // between frames; the worker sleeps on the transfer's sockets.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <jni.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +31,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "zephra/base/net/ZPHandlerPost.h"
 #include "zephra/base/net/ZPWebRequest.h"
@@ -43,7 +56,7 @@ struct Figures {
     double wall = 0, cpu = 0;
     int requests = 0;  // 0: kRequests per iteration
 };
-Figures g_worker, g_workerOnly, g_blocking, g_fresh, g_reused, g_slow;
+Figures g_worker, g_workerOnly, g_blocking, g_fresh, g_reused, g_slow, g_tls;
 std::string g_slowUrl;
 
 double processCpu() {
@@ -226,6 +239,158 @@ BENCHMARK(BM_PlainCurlReusedHandle)->Iterations(3)->Unit(benchmark::kMillisecond
 pid_t g_server = -1;
 std::string g_dataDir;  // the device's files, removed at the end
 
+// ---- nginx with TLS
+pid_t g_nginx = -1;
+std::string g_tlsDir;   // certificate, configuration and logs; removed at the end
+std::string g_tlsUrl;
+int g_tlsRequests = 0;
+
+// Runs a program to its end with its output dropped; true when it exited 0.
+bool runQuietly(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+bool accepting(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// nginx in the foreground as one process, everything below g_tlsDir. The
+// reason it could not start, or "" once it accepts connections.
+std::string startNginx() {
+    char dir[] = "/tmp/mivet-bench-tls-XXXXXX";
+    if (!mkdtemp(dir)) return "no temporary folder";
+    g_tlsDir = dir;
+    const std::string d = g_tlsDir;
+    if (!runQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", d + "/key.pem", "-out", d + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1",
+                     "-addext", "subjectAltName=IP:127.0.0.1"}))
+        return "openssl could not make a certificate";
+    {
+        std::ofstream body(d + "/small.json");
+        body << "{\"ok\":true}";
+    }
+    const int port = freePort();
+    {
+        std::ofstream conf(d + "/nginx.conf");
+        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
+             << "error_log " << d << "/error.log;\nevents { worker_connections 64; }\n"
+             << "http {\n  log_format hs '$connection $connection_requests $ssl_session_reused';\n"
+             << "  access_log " << d << "/access.log hs;\n"
+             << "  client_body_temp_path " << d << "/body; proxy_temp_path " << d << "/proxy;\n"
+             << "  fastcgi_temp_path " << d << "/fcgi; uwsgi_temp_path " << d << "/uwsgi; scgi_temp_path " << d
+             << "/scgi;\n"
+             << "  keepalive_requests 1000;\n"
+             << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n"
+             << "    ssl_certificate " << d << "/cert.pem;\n    ssl_certificate_key " << d << "/key.pem;\n"
+             << "    root " << d << ";\n  }\n}\n";
+    }
+    g_nginx = fork();
+    if (g_nginx == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("nginx", "nginx", "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (g_nginx < 0) return "fork failed";
+    for (int i = 0; i < 500; ++i) {
+        if (accepting(port)) {
+            g_tlsUrl = "https://127.0.0.1:" + std::to_string(port) + "/small.json";
+            return "";
+        }
+        int status = 0;
+        if (waitpid(g_nginx, &status, WNOHANG) == g_nginx) {
+            g_nginx = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "no nginx program on the PATH";
+            std::ifstream log(d + "/error.log");
+            std::string first;
+            std::getline(log, first);
+            return "nginx exited at start: " + first;
+        }
+        usleep(10000);
+    }
+    return "nginx did not accept connections within 5 s";
+}
+
+void stopNginx() {
+    if (g_nginx > 0) {
+        kill(g_nginx, SIGTERM);
+        waitpid(g_nginx, nullptr, 0);
+        g_nginx = -1;
+    }
+}
+
+// The TLS handshakes nginx saw: one per connection it logged requests on,
+// and of those how many resumed a TLS session instead of a full handshake.
+struct Handshakes {
+    int connections = 0, resumed = 0, requests = 0;
+};
+
+Handshakes countHandshakes() {
+    Handshakes h;
+    std::ifstream log(g_tlsDir + "/access.log");
+    std::map<std::string, bool> seen;  // connection -> resumed
+    std::string connection, serial, reused;
+    while (log >> connection >> serial >> reused) {
+        ++h.requests;
+        if (!seen.count(connection)) seen[connection] = reused == "r";
+    }
+    h.connections = static_cast<int>(seen.size());
+    for (const auto& c : seen) h.resumed += c.second;
+    return h;
+}
+
+// 100 GETs through the worker, as resources are fetched.
+void BM_WorkerTlsRequests(benchmark::State& state) {
+    std::string plain = g_url;
+    g_url = g_tlsUrl;
+    Net::WebRequest::setTrustedCertificates((g_tlsDir + "/cert.pem").c_str());
+    workerRun(state, false, g_tls, 100);
+    Net::WebRequest::setTrustedCertificates(nullptr);
+    g_url = plain;
+    g_tlsRequests += 100 * static_cast<int>(state.iterations());
+    Handshakes h = countHandshakes();
+    state.counters["handshakes"] = h.connections;
+    state.counters["answered"] = h.requests;
+}
+
 // Starts mivet-devserver and reads the port it prints.
 bool startServer() {
     int out[2];
@@ -299,11 +464,21 @@ int main(int argc, char** argv) {
         std::swap(g_url, control);
         curl_easy_cleanup(h);
     }
+    const std::string tlsProblem = startNginx();
+    if (tlsProblem.empty())
+        benchmark::RegisterBenchmark("BM_WorkerTlsRequests", BM_WorkerTlsRequests)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
+    else
+        std::fprintf(stderr, "skipping the TLS handshake count: %s\n", tlsProblem.c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     kill(g_server, SIGTERM);
     waitpid(g_server, nullptr, 0);
+    stopNginx();
 
     auto line = [](const char* name, const Figures& f) {
         if (f.wall <= 0) return;
@@ -321,9 +496,22 @@ int main(int argc, char** argv) {
         std::printf("wall ratio worker+posting / plain handle per request: %.3f\n", g_worker.wall / g_fresh.wall);
     if (g_reused.wall > 0 && g_worker.wall > 0)
         std::printf("wall ratio worker+posting / plain one handle: %.3f\n", g_worker.wall / g_reused.wall);
+    if (g_reused.wall > 0 && g_workerOnly.wall > 0)
+        std::printf("wall ratio worker, no posting / plain one handle: %.3f\n", g_workerOnly.wall / g_reused.wall);
+    if (g_reused.wall > 0 && g_blocking.wall > 0)
+        std::printf("wall ratio blocking web request / plain one handle: %.3f\n", g_blocking.wall / g_reused.wall);
     if (g_worker.wall > 0) std::printf("cpu / wall of worker+posting: %.3f\n", g_worker.cpu / g_worker.wall);
+    if (g_tlsRequests > 0) {
+        Handshakes h = countHandshakes();
+        std::printf("TLS: %d requests through the worker, %d answered, %d handshakes (%d of them resumed)\n",
+                    g_tlsRequests, h.requests, h.connections, h.resumed);
+        line("worker over TLS", g_tls);
+    } else if (!tlsProblem.empty()) {
+        std::printf("TLS handshake count skipped: %s\n", tlsProblem.c_str());
+    }
     std::error_code ignored;
     std::filesystem::remove_all(g_dataDir, ignored);
+    if (!g_tlsDir.empty()) std::filesystem::remove_all(g_tlsDir, ignored);
     std::fflush(stdout);
     // The VM's threads are not joined; end the process directly.
     _exit(0);

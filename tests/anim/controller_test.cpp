@@ -73,16 +73,41 @@ protected:
 }  // namespace
 
 TEST_F(Slots, TheTablesHoldTheirEntries) {
+    // Number 0 is no animation; every other names an animation file and an id.
     EXPECT_EQ(SSController::fileList[0], nullptr);
-    EXPECT_STREQ(SSController::fileList[1], "cmm_nowloading_anim.ssd");
-    EXPECT_STREQ(SSController::fileList[412], "target_card_battle_enemy_damaged_05_anim.ssd");
-    // The deliberate shift: ids of 44..46 describe files 47..49.
-    EXPECT_STREQ(SSController::fileList[44], "masu_get_item_tutorial_anim.ssd");
-    EXPECT_STREQ(SSController::nameList[44], "SS_RESULT_CARD_OPEN");
-    EXPECT_STREQ(SSController::nameList[69], "SS_MASU_GET_TUTORIAL_ITEMS");
-    EXPECT_EQ(SSController::getSSDataNo("SS_BT_DEAD_ENEMY"), 205);
-    EXPECT_EQ(SSController::getSSDataNo("SS_LOADING"), 1);
-    EXPECT_EQ(SSController::getSSDataNo("nothing"), 0);
+    EXPECT_EQ(SSController::nameList[0], nullptr);
+    for (int n = 1; n <= SSController::kFileCount; ++n) {
+        ASSERT_NE(SSController::fileList[n], nullptr) << n;
+        ASSERT_NE(SSController::nameList[n], nullptr) << n;
+        const std::string file = SSController::fileList[n];
+        EXPECT_TRUE(file.size() > 4 && file.compare(file.size() - 4, 4, ".ssd") == 0) << n << " " << file;
+        EXPECT_STRNE(SSController::nameList[n], "") << n;
+    }
+    // Timelines name files by id. Ids that several numbers share resolve to
+    // the last of them, and the shifted ids resolve where they stand, not
+    // where the files they describe are: a timeline naming the first
+    // tutorial id loads number 69, a stage-select file.
+    const struct {
+        const char* id;
+        int number;
+        const char* file;
+    } byId[] = {
+        {"SS_LOADING", 1, "cmm_nowloading_anim.ssd"},
+        {"SS_BT_DEAD_ENEMY", 205, "battle_card_dead_enemy_anim.ssd"},
+        {"SS_RESULT_CARD_OPEN", 44, "masu_get_item_tutorial_anim.ssd"},
+        {"SS_MASU_GET_TUTORIAL_ITEMS", 69, "qst_select_limited_stage_press_anim.ssd"},
+        {"SS_EVENT_MOVE_SUCCESS_TUTORIAL", 71, "qst_select_badgecomp_anim.ssd"},
+        {"target_card_battle_enemy_damaged_05_anim", 412, "target_card_battle_enemy_damaged_05_anim.ssd"},
+        {"nothing", 0, nullptr},
+    };
+    for (const auto& c : byId) {
+        const int n = SSController::getSSDataNo(c.id);
+        EXPECT_EQ(n, c.number) << c.id;
+        if (c.file) {
+            EXPECT_STREQ(SSController::fileList[n], c.file) << c.id;
+        }
+    }
+    EXPECT_EQ(SSController::getSSDataNo(nullptr), 0);
 }
 
 TEST_F(Slots, LoadByNumberFetchesWhatIsMissingAndKeepsTexturesOnReload) {

@@ -224,16 +224,6 @@ TEST_F(BattleCal, ShieldRollOneDrawModulo100) {
     EXPECT_EQ(Draws::taken, 0);
 }
 
-// The enemy's chance: (0.3c + x^2 (0.8c - 0.3c)) x 100 with
-// x = (d - h d) / d / d, d = 1 - pinch, computed in float.
-float enemyChance(float hp, float max, float pinch, float gauge) {
-    const float h = hp > 0.0f ? hp / max : 0.0f;
-    const float d = 1.0f - pinch;
-    const float x = (d - h * d) / d / d;
-    const float c = gauge > 0.0f ? gauge / 100.0f : 0.0f;
-    return (0.3f * c + x * x * (0.8f * c - 0.3f * c)) * 100.0f;
-}
-
 TEST_F(BattleCal, EnemyCriticalRoll) {
     enemy.maxHp = 1000.0f;
     enemy.pinchRatio = 0.2f;
@@ -248,11 +238,10 @@ TEST_F(BattleCal, EnemyCriticalRoll) {
         EXPECT_EQ(Draws::taken, 1);
     }
 
-    // Half HP: the chance grows with the missing share.
+    // Half HP: the chance grows with the missing share. h = 0.5, d = 0.8,
+    // x = 0.4 / 0.64 = 0.625, c = 1: p = (0.3 + 0.390625 x 0.5) x 100 = 49.53.
     enemy.hp = 500.0f;
-    const float p = enemyChance(500.0f, 1000.0f, 0.2f, 100.0f);
-    const long edge = static_cast<long>(p);
-    Draws::install({edge, edge + 1});
+    Draws::install({49, 50});
     cal.Check_EnemyCriticalAttack();
     EXPECT_TRUE(enemy.critical);
     cal.Check_EnemyCriticalAttack();
@@ -280,21 +269,22 @@ TEST_F(BattleCal, PlayerCriticalRollUsesTheCurrentLine) {
     player.lineMaxHp[1] = 3000.0f;
     player.lineHp[1] = 1200.0f;
     player.line = 1;
-    const float p = enemyChance(1200.0f, 3000.0f, 0.25f, 80.0f);
-    const long edge = static_cast<long>(p);
-    Draws::install({edge, edge + 1});
+    // h = 0.4, d = 0.75, x = 0.45 / 0.5625 = 0.8, c = 0.8:
+    // p = (0.24 + 0.64 x 0.4) x 100 = 49.6.
+    Draws::install({49, 50});
     cal.Check_PlayerCriticalAttack();
     EXPECT_TRUE(player.critical);
     cal.Check_PlayerCriticalAttack();
     EXPECT_FALSE(player.critical);
 
-    // A dead line rolls as h = 0: x = 1 / (1 - pinch), the chance above 0.8c.
+    // A dead line rolls as h = 0: x = 1 / 0.75, past the 0.8c of the pinch:
+    // p = (0.24 + 1.7778 x 0.4) x 100 = 95.11.
     player.lineHp[1] = 0.0f;
-    const float dead = enemyChance(0.0f, 3000.0f, 0.25f, 80.0f);
-    EXPECT_GT(dead, 0.8f * 0.8f * 100.0f);
-    Draws::install({static_cast<long>(dead)});
+    Draws::install({95, 96});
     cal.Check_PlayerCriticalAttack();
     EXPECT_TRUE(player.critical);
+    cal.Check_PlayerCriticalAttack();
+    EXPECT_FALSE(player.critical);
 
     // No pinch shortcut for the player, and a pinch ratio of 1 gives none.
     player.pinchRatio = 1.0f;

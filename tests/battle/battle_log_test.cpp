@@ -2,6 +2,8 @@
 // Get_LogJson byte for byte, and a write / restore / write round trip.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,26 @@ TEST_F(BattleLog, RestoreReadsMissingKeysAsZero) {
     EXPECT_TRUE(log.Get_LogList().empty());
     EXPECT_EQ(text(log), "{\"log\":[]}");
     log.Print_BattleLog();
+}
+
+// A saved number beyond the float range would restore as an infinity, and
+// writing that log again (the finish call, the next battle save) must not
+// throw out of the JSON value model.
+TEST_F(BattleLog, EffectsBeyondTheFloatRangeRestoreClampedAndWriteAgain) {
+    log.Restore_Log(JSON::JSONParse(R"({"log":[{"log_type":4,"effects":[1e39,-1e39,1e300,0.5]}]})"));
+    ASSERT_EQ(log.Get_LogList().size(), 1u);
+    EXPECT_EQ(log.Get_LogList()[0].effects, (std::vector<float>{FLT_MAX, -FLT_MAX, FLT_MAX, 0.5f}));
+    const std::string written = text(log);
+    r4BattleLog again;
+    again.Restore_Log(JSON::JSONParse(written.c_str()));
+    ASSERT_EQ(again.Get_LogList().size(), 1u);
+    EXPECT_EQ(again.Get_LogList()[0].effects, log.Get_LogList()[0].effects);
+
+    // A value that is no number at all has no JSON form: it is written as null.
+    const float odd[9] = {INFINITY, NAN, 1.0f, 0, 0, 0, 0, 0, 0};
+    r4BattleLog fresh;
+    fresh.Log_StatusChange(nullptr, nullptr, odd);
+    EXPECT_NE(text(fresh).find("\"effects\":[null,null,1.000000,"), std::string::npos) << text(fresh);
 }
 
 TEST_F(BattleLog, StunCountAndUnsetSides) {

@@ -2,6 +2,8 @@
 // particle system base and the frame-statistics display.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,19 @@ TEST_F(ControlsTest, ParticlesLoadFromAPropertyListAndLive) {
     EXPECT_EQ(ParticleSystemQuad::create(image("not_an_image.png")), nullptr);
 }
 
+TEST_F(ControlsTest, ParticleFilesAskingForTooManyParticlesAreRefused) {
+    auto dict = [](const char* count) {
+        return PropertyList::parse(std::string("<plist><dict><key>maxParticles</key><integer>") + count +
+                                   "</integer><key>particleLifespan</key><real>1</real></dict></plist>");
+    };
+    ParticleSystemQuad* fx = ParticleSystemQuad::createWithTotalParticles(1);
+    fx->retain();
+    EXPECT_TRUE(fx->initWithDictionary(dict("10000")));
+    EXPECT_EQ(fx->getTotalParticles(), 10000u);
+    for (const char* count : {"10001", "2147483647", "1e300"}) EXPECT_FALSE(fx->initWithDictionary(dict(count))) << count;
+    fx->release();
+}
+
 TEST_F(ControlsTest, PropertyListsReadTheirTypesAndRefuseJunk) {
     PropertyList p = PropertyList::parse(
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
@@ -241,6 +256,17 @@ TEST_F(ControlsTest, PropertyListsReadTheirTypesAndRefuseJunk) {
     EXPECT_EQ(p["list"].array().size(), 2u);
     EXPECT_FALSE(p["list"].array()[1]["k"].asBool());
     EXPECT_EQ(p["missing"].asFloat(), 0);
+    // Numbers out of reach of the asked type: nothing undefined, nothing infinite.
+    PropertyList odd = PropertyList::parse(
+        "<plist><dict><key>nan</key><real>nan</real><key>inf</key><real>-inf</real>"
+        "<key>big</key><real>1e39</real><key>huge</key><real>-1e300</real></dict></plist>");
+    EXPECT_EQ(odd["nan"].asInt(), 0);
+    EXPECT_EQ(odd["inf"].asInt(), 0);
+    EXPECT_EQ(odd["nan"].asFloat(), 0);
+    EXPECT_EQ(odd["inf"].asFloat(), 0);
+    EXPECT_EQ(odd["big"].asFloat(), FLT_MAX);
+    EXPECT_EQ(odd["huge"].asFloat(), -FLT_MAX);
+    EXPECT_EQ(odd["huge"].asInt(), INT_MIN);
     EXPECT_EQ(p["list"].asString(), "");
     for (const char* junk : {"", "<plist><dict><key>a</key></dict></plist>", "<plist><dict>", "not xml"})
         EXPECT_TRUE(PropertyList::parse(junk).isNull()) << junk;

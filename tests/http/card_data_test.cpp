@@ -55,3 +55,34 @@ TEST_F(CardDataTest, RefillsTheOwnedCardsThenCallsTheLatestOwnerOnce) {
     first->release();
     second->release();
 }
+
+// The receiver keeps its owner scene only while the request is on its way:
+// a request cancelled with the scene, or dropped by the error dialog's
+// Cancel, lets it go by the next frame.
+TEST_F(CardDataTest, TheOwnerIsReleasedWhenItsRequestIsCancelledOrDropped) {
+    gate.reset();
+    server.route("GET", "/user_cards", [this](const devserver::Request&) {
+        gate.wait();
+        return devserver::Reply::json(200, kReply);
+    });
+    auto* owner = new Owner();
+    ASSERT_TRUE(AppDatabase::Get_HttpCardData(owner, callfunc_selector(Owner::done)));
+    EXPECT_GT(owner->referenceCount(), 1u);
+    step();
+    EXPECT_GT(owner->referenceCount(), 1u);  // still in flight
+    HttpConnection::cancel();
+    step();
+    EXPECT_EQ(owner->referenceCount(), 1u);
+    gate.open();
+    ASSERT_TRUE(waitAllFree());
+    EXPECT_EQ(owner->calls, 0);
+
+    server.route("GET", "/user_cards", [](const devserver::Request&) { return devserver::Reply::json(500, "{}"); });
+    ASSERT_TRUE(AppDatabase::Get_HttpCardData(owner, callfunc_selector(Owner::done)));
+    ASSERT_TRUE(waitDialog());
+    EXPECT_GT(owner->referenceCount(), 1u);  // the dialog may still send it again
+    HttpConnection::clickCancel(nullptr);
+    ASSERT_TRUE(stepUntil([&] { return owner->referenceCount() == 1u; }));
+    EXPECT_EQ(owner->calls, 0);
+    owner->release();
+}

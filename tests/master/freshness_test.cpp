@@ -170,6 +170,18 @@ TEST_F(Freshness, TheSessionGoesOnlyToTheGameServer) {
     EXPECT_EQ(length, 0);
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_FALSE(server.requests()[0].hasHeader("X-Session"));
+
+    // An id holding control characters never reaches the wire, not even the
+    // game server's.
+    for (const char* bad : {"sess\x01id", "sess\x7fid", "sess\tid"}) {
+        gameData::getInstance()->setSessionId(bad);
+        gameServer.clearRequests();
+        MasterData::_Get_HttpDBData(zephraBase::Net::WebRequest::kPOST, url.c_str(), "{}", &length, &status, &modified,
+                                    false);
+        EXPECT_EQ(status, 200);
+        ASSERT_EQ(gameServer.requestCount(), 1u);
+        EXPECT_FALSE(gameServer.requests()[0].hasHeader("X-Session")) << static_cast<int>(bad[4]);
+    }
 }
 
 }  // namespace

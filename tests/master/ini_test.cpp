@@ -3,6 +3,7 @@
 // reads back the same.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "General/r4IniFile.h"
@@ -104,6 +105,30 @@ TEST_F(IniFile, PiecesAreCutTo127BytesAndLongLinesReadInParts) {
     // The first 1023 bytes are one line; the rest is text without "=": ignored.
     EXPECT_EQ(std::string(ini.Read_String(section.c_str(), "big", "")).size(), 127u);
     EXPECT_EQ(ini.Get_NumKey(section.c_str()), 3);
+}
+
+// A CR inside a line, left at the end of a cut value, would be written
+// before the line's CR LF and dropped by the next read.
+TEST_F(IniFile, ACutValueEndingOnAnInnerCrReadsTheSameAfterASaveAndReload) {
+    r4IniFile ini;
+    load(ini, "[s]\nv=" + std::string(126, 'a') + "\rtail\r\n");
+    const std::string cut(ini.Read_String("s", "v", ""));
+    EXPECT_EQ(cut, std::string(126, 'a'));
+    std::string path = dir.file("again.ini");
+    ASSERT_EQ(ini.Save_File(path.c_str()), 1);
+    r4IniFile back;
+    ASSERT_EQ(back.Load_FromFile(path.c_str()), 1);
+    EXPECT_EQ(std::string(back.Read_String("s", "v", "")), cut);
+}
+
+TEST_F(IniFile, FloatsOutOfTheFloatRangeReadClamped) {
+    r4IniFile ini;
+    load(ini, "[s]\nbig=1e39\nsmall=-1e300\ninf=inf\nnan=nan\ntiny=1e-50\n");
+    EXPECT_EQ(ini.Read_Float("s", "big", 1), FLT_MAX);
+    EXPECT_EQ(ini.Read_Float("s", "small", 1), -FLT_MAX);
+    EXPECT_EQ(ini.Read_Float("s", "inf", 1), 0.0f);
+    EXPECT_EQ(ini.Read_Float("s", "nan", 1), 0.0f);
+    EXPECT_EQ(ini.Read_Float("s", "tiny", 1), 0.0f);
 }
 
 TEST_F(IniFile, FilesThatCannotBeOpenedAndWritersWithoutNames) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "NetTestKit.h"
 #include "zephra/base/io/ZPBinaryStream.h"
@@ -30,7 +32,7 @@ std::vector<unsigned> shape(const std::vector<unsigned>& codes) {
     return out;
 }
 
-WebRequest::TransferLimits quickLimits() { return WebRequest::TransferLimits{2000, 1, 1}; }
+WebRequest::TransferLimits quickLimits() { return WebRequest::TransferLimits{2000, 1, 1, 60000}; }
 
 std::string readAll(zephraBase::IO::BinaryStream* s) {
     std::string out;
@@ -209,6 +211,123 @@ TEST_F(WebRequestTest, StalledServerEndsThroughTheLowSpeedLimit) {
     EXPECT_EQ(s->getResponse(), nullptr);
     EXPECT_TRUE(s->isDisposable());
     delete s;
+}
+
+// Every asynchronous transfer shares the one worker: a reply that trickles
+// just fast enough for the low-speed limit must still end, so the request
+// queued behind it gets its turn.
+TEST_F(WebRequestTest, ATricklingReplyEndsAtTheTotalLimitAndTheNextRequestRuns) {
+    EXPECT_EQ(WebRequest::defaultTransferLimits().totalTimeoutMs, 300000);
+    devserver::Fault trickle;
+    trickle.trickle = std::chrono::milliseconds(200);  // 5 bytes a second, above the 1 byte/s floor
+    server().fault("/big", trickle);
+    Recorder rec;
+    WebRequest* slow = WebRequest::create(url("/big").c_str(), WebRequest::kGET);
+    slow->setTransferLimits(WebRequest::TransferLimits{2000, 1, 30, 1500});
+    WebRequest* next = WebRequest::create(url("/hello").c_str(), WebRequest::kGET);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rec.bindToWorker(slow, Artillery::kBack));
+    ASSERT_TRUE(rec.bindToWorker(next, Artillery::kBack));
+    ASSERT_TRUE(rec.waitFinished(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    std::vector<unsigned> slowCodes, nextCodes;
+    std::string nextBody;
+    for (const Event& e : rec.events()) {
+        (e.request == slow ? slowCodes : nextCodes).push_back(e.code);
+        if (e.request == next && e.code == kD) nextBody += e.data;
+    }
+    EXPECT_EQ(shape(slowCodes), (std::vector<unsigned>{kH, kD, kE, kF}));  // a few bytes, then the limit
+    EXPECT_EQ(shape(nextCodes), (std::vector<unsigned>{kH, kD, kF}));
+    EXPECT_EQ(nextBody, "hello world");
+    EXPECT_EQ(lastFor("/big").fault, "trickle");
+}
+
+// abort ends a transfer in flight at once (from any thread), however
+// patient its limits, with the events of any failed transfer.
+TEST_F(WebRequestTest, AbortEndsATransferInFlight) {
+    devserver::Fault stall;
+    stall.stall = true;
+    server().fault("/hello", stall);
+    server().clearRequests();
+    Recorder rec;
+    WebRequest* r = WebRequest::create(url("/hello").c_str(), WebRequest::kGET);
+    r->setTransferLimits(WebRequest::TransferLimits{30000, 1, 600, 600000});
+    ASSERT_TRUE(rec.bindToWorker(r, Artillery::kBack));
+    ASSERT_TRUE(waitFor([] { return server().requestCount() == 1; }));  // in flight, the job still owns it
+    EXPECT_FALSE(r->isDisposable());
+    const auto asked = std::chrono::steady_clock::now();
+    r->abort();
+    ASSERT_TRUE(rec.waitFinished());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(rec.codes(), (std::vector<unsigned>{kE, kF}));
+    server().clearFaults();
+
+    // The blocking form, aborted from another thread while it waits.
+    server().fault("/hello", stall);
+    WebRequest* s = WebRequest::create(url("/hello").c_str(), WebRequest::kGET);
+    s->setTransferLimits(WebRequest::TransferLimits{30000, 1, 600, 600000});
+    ASSERT_TRUE(s->beginGetResponse());
+    std::thread aborter([s] {
+        waitFor([] { return server().requestCount() == 2; });
+        s->abort();
+    });
+    EXPECT_EQ(s->getResponse(), nullptr);
+    aborter.join();
+    EXPECT_TRUE(s->isDisposable());
+    delete s;
+
+    // Aborted before it ran: disposable at once, and it never runs.
+    WebRequest* never = WebRequest::create(url("/echo").c_str(), WebRequest::kGET);
+    never->abort();
+    EXPECT_TRUE(never->isDisposable());
+    EXPECT_EQ(never->getResponse(), nullptr);
+    delete never;
+    EXPECT_EQ(server().requestCount(), 2u);
+}
+
+// Requests to one host go out on the connection the last one left open;
+// each still carries only its own headers, body and verb.
+TEST_F(WebRequestTest, ConnectionsAreReusedAndNothingOfOneRequestReachesTheNext) {
+    server().clearRequests();
+    struct Step {
+        WebRequest::tagMETHOD method;
+        const char* path;
+        const char* header;  // "X-Extra" value, or null for none
+        const char* body;
+    };
+    const Step steps[] = {
+        {WebRequest::kGET, "/echo", "first", nullptr},
+        {WebRequest::kGET, "/hello", nullptr, nullptr},
+        {WebRequest::kDELETE, "/echo", "third", nullptr},
+        {WebRequest::kGET, "/echo", nullptr, nullptr},
+        {WebRequest::kPOST, "/echo", "fifth", "{\"a\":1}"},  // asks the server to close the connection
+        {WebRequest::kGET, "/echo", nullptr, nullptr},
+        {WebRequest::kGET, "/hello", nullptr, nullptr},
+    };
+    for (const Step& st : steps) {
+        WebRequest* r = WebRequest::create(url(st.path).c_str(), st.method);
+        if (st.header) r->setRequestHeader("X-Extra", st.header);
+        if (st.body) r->setRequestBody(st.body);
+        r->enableHttpDeflate(st.header != nullptr);
+        auto rec = run(r);
+        EXPECT_EQ(rec->headerCodes(), std::vector<int>{200}) << st.path;
+    }
+    const auto log = server().requests();
+    ASSERT_EQ(log.size(), 7u);
+    const char* verbs[] = {"GET", "GET", "DELETE", "GET", "POST", "GET", "GET"};
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log[i].method, verbs[i]);
+        EXPECT_EQ(log[i].hasHeader("X-Extra"), steps[i].header != nullptr);
+        EXPECT_EQ(log[i].hasHeader("Accept-Encoding"), steps[i].header != nullptr);
+        EXPECT_EQ(log[i].body, steps[i].body ? steps[i].body : "");
+        EXPECT_EQ(log[i].hasHeader("Content-Type"), steps[i].body != nullptr);
+        EXPECT_EQ(log[i].hasHeader("Connection"), steps[i].body != nullptr);
+    }
+    // One connection for all up to the POST (whose "Connection: Close" the
+    // server may or may not honour), and one for all after it.
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(log[i].connection, log[0].connection) << i;
+    EXPECT_EQ(log[6].connection, log[5].connection);
 }
 
 TEST_F(WebRequestTest, FaultsReachTheReceiverAsTheServerSentThem) {
@@ -460,7 +579,14 @@ TEST(WebRequestBasics, KeepsAtMost2048CharactersOfTheUriAndTheSettingsItIsGiven)
     r->setObjectIdentifier(&id);
     EXPECT_EQ(r->getObjectIdentifier(), &id);
     EXPECT_FALSE(r->isDisposable());
-    r->abort();  // only marks it disposable
+    r->abort();  // not run yet: disposable at once
     EXPECT_TRUE(r->isDisposable());
     delete r;
+
+    // The trusted certificates: the system's store unless a file is named.
+    EXPECT_EQ(WebRequest::trustedCertificates(), "");
+    WebRequest::setTrustedCertificates("/tmp/throwaway.pem");
+    EXPECT_EQ(WebRequest::trustedCertificates(), "/tmp/throwaway.pem");
+    WebRequest::setTrustedCertificates(nullptr);
+    EXPECT_EQ(WebRequest::trustedCertificates(), "");
 }

@@ -47,10 +47,36 @@ TEST_F(Catalogue, EveryTypeHasItsDirectoryAndUrl) {
     // A path of type 0 follows "resources/" directly; names are percent-encoded.
     EXPECT_EQ(ResourceManager::getResourceUrl(0, "tutorial/guide.png"), base + "tutorial/guide.png");
     EXPECT_EQ(ResourceManager::getResourceUrl(1, "a b+c%.png"), base + "card/a%20b%2Bc%25.png");
-    std::string longPath;
-    for (int i = 0; i < 12; ++i) longPath += std::string(100, 'p') + "/";
-    longPath += "x.png";
-    EXPECT_EQ(ResourceManager::getResourceUrl(0, longPath.c_str()).size(), ResourceManager::kMaxUrlLength);
+}
+
+// Cut to the client's length, the URL would name another resource (its
+// prefix), whose reply would be cached under the full name.
+TEST_F(Catalogue, ANameWhoseUrlWouldBeCutIsRefusedWhole) {
+    // A type 0 path of plain parts, exactly as long as a URL may be.
+    const std::string base = server.baseUrl() + "resources/";
+    std::string fits;
+    while (base.size() + fits.size() + 200 < ResourceManager::kMaxUrlLength) fits += std::string(199, 'p') + "/";
+    fits += std::string(ResourceManager::kMaxUrlLength - base.size() - fits.size() - 4, 'f') + ".png";
+    EXPECT_EQ(ResourceManager::getResourceUrl(0, fits.c_str()), base + fits);
+    const std::string over = fits.substr(0, fits.size() - 4) + "x.png";
+    // The prefix the cut URL would fetch is served: the refusal is what keeps it out.
+    server.route("GET", "/resources/" + over.substr(0, fits.size()), [](const devserver::Request&) {
+        return devserver::Reply::text(200, "the prefix's bytes");
+    });
+    testing_support::LogCapture log;
+    EXPECT_EQ(ResourceManager::getResourceUrl(0, over.c_str()), "");
+    ResourceManager::Download(0, over.c_str());
+    EXPECT_FALSE(ResourceManager::DownloadEx(0, over.c_str(), scene, nullptr, false));
+    int size = 3;
+    EXPECT_EQ(ResourceManager::load(0, over.c_str(), size), nullptr);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(listDir(cache).empty());
+    int lines = 0;
+    for (const std::string& line : log.lines()) lines += line.find("its URL is longer than 1023") != std::string::npos;
+    EXPECT_EQ(lines, 3);  // one per refused call
+    // Percent-encoding counts: a name that fits only unencoded is refused too.
+    const std::string spaced = fits.substr(0, fits.size() - 6) + " .png";
+    EXPECT_EQ(ResourceManager::getResourceUrl(0, spaced.c_str()), "");
 }
 
 TEST_F(Catalogue, TheCacheIsFlatAndType0KeepsTheLastPart) {
@@ -149,6 +175,7 @@ TEST_F(Catalogue, LoadGivesTheStoredBytesFetchingWhatIsMissing) {
     unsigned char* bytes = ResourceManager::load(5, "tutorial_01.sc", size);
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)), served("script/tutorial_01.sc"));
+    EXPECT_EQ(bytes[size], 0);  // a zero after the bytes, for readers of texts
     std::free(bytes);
     bytes = ResourceManager::load(5, "tutorial_01.sc", size);  // from the cache now
     std::free(bytes);

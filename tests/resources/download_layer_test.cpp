@@ -156,13 +156,13 @@ TEST_F(DownloadLayer, TheGaugeAndLabelFollowTheFetchedShare) {
     EXPECT_EQ(layer->gaugePercent(), 50);
 }
 
-TEST_F(DownloadLayer, RepliesAreStoredWithTheClientsTrailingZero) {
+TEST_F(DownloadLayer, RepliesAreStoredAsTheServerSentThem) {
     make(4);
     layer->Add_QueueRequest(1, "card_1001.png");
     layer->start();
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(layer->checkEnd(), 4);
-    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png") + std::string(1, '\0'));
+    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png"));
     EXPECT_FALSE(layer->isVisible());
 }
 
@@ -218,8 +218,8 @@ TEST_F(DownloadLayer, BlockingModeSwitchesToAsynchronousOnceThePlaceholderIsCach
     EXPECT_NE(layer->getChildByTag(ResourcesDownloadLayer::kTagRunner), nullptr);
     EXPECT_EQ(layer->checkEnd(), 3);
     ASSERT_TRUE(waitEnd());
-    // The asynchronous path stores the trailing zero; the blocking one does not.
-    EXPECT_EQ(readFile(cached("card_1001.png")).size(), served("card/card_1001.png").size() + 1);
+    // Both paths store the server's bytes alone.
+    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png"));
     EXPECT_EQ(readFile(cached(ResourcesDownloadLayer::kPlaceholderTexture)),
               served("ssp/image/chibi_h_00000000_l.png"));
 }
@@ -263,7 +263,7 @@ TEST_F(DownloadLayer, ACutBodyNeverBecomesACachedFile) {
     layer->Add_QueueRequest(1, "card_1001.png");
     layer->start();
     ASSERT_TRUE(waitEnd());  // the silent retry fetches it whole
-    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png") + std::string(1, '\0'));
+    EXPECT_EQ(readFile(cached("card_1001.png")), served("card/card_1001.png"));
     EXPECT_EQ(hits("/resources/card/card_1001.png"), 2u);
 }
 

@@ -4,6 +4,7 @@
 // parts, type-2 removal, jumps, and damaged files refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,8 +211,20 @@ TEST_F(Timelines, SettingInstantiatesAllButTheLastRecord) {
     EXPECT_TRUE(n->getData().getActCtrls().empty());
     EXPECT_FLOAT_EQ(n->getParent(0)->getScale(), 1.0f);
 
-    // A set that does not exist is no manager; one file alone is one.
-    EXPECT_EQ(SSTimelineManager::create("tl_missing", kBase), nullptr);
+    // A set that does not exist is still a manager, with nothing in it and
+    // each missing file logged; one file alone is one too.
+    kite::MessageBoxRecorder::getInstance()->clear();
+    SSTimelineManager* none = SSTimelineManager::create("tl_missing", kBase);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->getData().empty());
+    EXPECT_EQ(none->getParent(0), nullptr);
+    EXPECT_EQ(none->getSSPlayer(0), nullptr);
+    EXPECT_EQ(none->searchAnimID("root"), -1);
+    none->start();
+    none->update();
+    EXPECT_EQ(boxesWith("nAnime error 1, 0 "), 1);
+    EXPECT_EQ(boxesWith("nTimeLine error 1, 0 "), 1);
+    EXPECT_EQ(boxesWith("nCCActionScript error 1, 0 "), 1);
     SSTimelineManager* t = make("tl_onlytimeline");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getData().getTimeLines().size(), 1u);
@@ -407,31 +420,35 @@ TEST_F(Timelines, ActionScriptsUnderTheFixedClock) {
 }
 
 TEST_F(Timelines, EaseNumbersPickTheirEases) {
-    struct Case {
-        int number;
-        bool (*is)(kite::ActionInterval*);
+    // The ease of every number as the timeline files use them; 0 is the
+    // action itself, anything past 18 no action.
+    using A = kite::ActionInterval*;
+    auto rate2 = [](auto* e) { return e && e->getRate() == 2.0f; };
+    auto period03 = [](auto* e) { return e && e->getPeriod() == 0.3f; };
+    const std::function<bool(A)> eases[] = {
+        nullptr,
+        [&](A a) { return rate2(dynamic_cast<kite::EaseIn*>(a)); },
+        [&](A a) { return rate2(dynamic_cast<kite::EaseOut*>(a)); },
+        [&](A a) { return rate2(dynamic_cast<kite::EaseInOut*>(a)); },
+        [](A a) { return dynamic_cast<kite::EaseExponentialIn*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseExponentialOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseExponentialInOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseSineIn*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseSineOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseSineInOut*>(a) != nullptr; },
+        [&](A a) { return period03(dynamic_cast<kite::EaseElasticIn*>(a)); },
+        [&](A a) { return period03(dynamic_cast<kite::EaseElasticOut*>(a)); },
+        [&](A a) { return period03(dynamic_cast<kite::EaseElasticInOut*>(a)); },
+        [](A a) { return dynamic_cast<kite::EaseBounceIn*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseBounceOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseBounceInOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseBackIn*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseBackOut*>(a) != nullptr; },
+        [](A a) { return dynamic_cast<kite::EaseBackInOut*>(a) != nullptr; },
     };
-    auto plain = [](kite::ActionInterval* a) { return a != nullptr; };
-    const Case cases[] = {
-        {1, [](kite::ActionInterval* a) {
-             auto* e = dynamic_cast<kite::EaseIn*>(a);
-             return e && e->getRate() == 2.0f;
-         }},
-        {3, [](kite::ActionInterval* a) { return dynamic_cast<kite::EaseInOut*>(a) != nullptr; }},
-        {5, [](kite::ActionInterval* a) { return dynamic_cast<kite::EaseExponentialOut*>(a) != nullptr; }},
-        {9, [](kite::ActionInterval* a) { return dynamic_cast<kite::EaseSineInOut*>(a) != nullptr; }},
-        {11, [](kite::ActionInterval* a) {
-             auto* e = dynamic_cast<kite::EaseElasticOut*>(a);
-             return e && e->getPeriod() == 0.3f;
-         }},
-        {14, [](kite::ActionInterval* a) { return dynamic_cast<kite::EaseBounceOut*>(a) != nullptr; }},
-        {18, [](kite::ActionInterval* a) { return dynamic_cast<kite::EaseBackInOut*>(a) != nullptr; }},
-        {19, [](kite::ActionInterval* a) { return a == nullptr; }},
-        {-1, [](kite::ActionInterval* a) { return a == nullptr; }},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(c.is(SSActionController::setCCEase(kite::MoveTo::create(1, {}), c.number))) << c.number;
-    for (int n = 0; n <= 18; ++n) EXPECT_TRUE(plain(SSActionController::setCCEase(kite::MoveTo::create(1, {}), n)));
+    for (int n = 1; n <= 18; ++n)
+        EXPECT_TRUE(eases[n](SSActionController::setCCEase(kite::MoveTo::create(1, {}), n))) << n;
+    for (int n : {19, 100, -1}) EXPECT_EQ(SSActionController::setCCEase(kite::MoveTo::create(1, {}), n), nullptr) << n;
     kite::MoveTo* move = kite::MoveTo::create(1, {});
     EXPECT_EQ(SSActionController::setCCEase(move, 0), move);
     EXPECT_EQ(SSActionController::setCCEase(nullptr, 1), nullptr);

@@ -331,14 +331,29 @@ TEST_F(PopupsTest, WebPageJumpAppendsTheSessionAndReplacesTheScene) {
         {"accounts/sign_in", "accounts/sign_in?_masquerade_session=sess42"},
         {"shops?battle_continue=1", "shops?battle_continue=1&_masquerade_session=sess42"},
         {"http://127.0.0.1:8080/battle_arena/help", "http://127.0.0.1:8080/battle_arena/help?_masquerade_session=sess42"},
-        // The session never goes to another host.
+        {"HTTP://127.0.0.1:8080/x", "HTTP://127.0.0.1:8080/x?_masquerade_session=sess42"},
+        {"/errors/e307", "/errors/e307?_masquerade_session=sess42"},
+        // The session never goes to another host, nor to what a browser
+        // would read as one.
         {"http://127.0.0.1:8080.example.net/x", "http://127.0.0.1:8080.example.net/x"},
         {"https://elsewhere.example/page?a=1", "https://elsewhere.example/page?a=1"},
+        {"//elsewhere.example/page", "//elsewhere.example/page"},
+        {"/\\elsewhere.example/page", "/\\elsewhere.example/page"},
+        {"\\elsewhere.example\\page", "\\elsewhere.example\\page"},
+        {"http:\\\\elsewhere.example\\page", "http:\\\\elsewhere.example\\page"},
+        {"http:elsewhere.example/page", "http:elsewhere.example/page"},
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {"https://127.0.0.1:8080/x", "https://127.0.0.1:8080/x"},
+        {"http://127.0.0.1:8081/x", "http://127.0.0.1:8081/x"},
+        {"http://127.0.0.1/x", "http://127.0.0.1/x"},
+        {"http://127.0.0.1:8080@elsewhere.example/x", "http://127.0.0.1:8080@elsewhere.example/x"},
+        {" //elsewhere.example/page", " //elsewhere.example/page"},
+        {"/\t/elsewhere.example/page", "/\t/elsewhere.example/page"},
     };
     for (const Case& c : cases) {
         UtilFunc::callWebView(c.url, UtilFunc::WEB_VIEW_MENU_TYPE_ALL, true);
         frames(1);
-        EXPECT_EQ(gd->webViewUrl, c.opened);
+        EXPECT_EQ(gd->webViewUrl, c.opened) << c.url;
         EXPECT_EQ(gd->webViewMenuType, 5);
         EXPECT_TRUE(gd->webViewFlag);
         auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(Director::getInstance()->getRunningScene());

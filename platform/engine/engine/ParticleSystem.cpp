@@ -119,7 +119,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 }
 
 bool ParticleSystem::initWithDictionary(const PropertyList& d, const std::string& dirname) {
-    unsigned count = static_cast<unsigned>(std::max(0, d["maxParticles"].asInt()));
+    const int asked = d["maxParticles"].asInt();
+    if (asked > kMaxParticlesInFile) {
+        engineLog("particle file asks for %d particles, more than %d", asked, kMaxParticlesInFile);
+        return false;
+    }
+    unsigned count = static_cast<unsigned>(std::max(0, asked));
     if (!initWithTotalParticles(count)) return false;
     angle_ = d["angle"].asFloat();
     angleVar_ = d["angleVariance"].asFloat();

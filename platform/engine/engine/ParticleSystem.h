@@ -59,8 +59,14 @@ public:
     ~ParticleSystem() override;
     // Loads a property-list particle file.
     virtual bool initWithFile(const std::string& plistFile);
+    // The most particles a file may ask for. The count sizes the particle
+    // and quad arrays up front, so a file is refused above this (a screen
+    // effect uses tens to a few thousand) instead of allocating gigabytes.
+    static constexpr int kMaxParticlesInFile = 10000;
+
     // The dictionary's keys as the particle file format names them;
-    // dirname is where its texture is looked for first.
+    // dirname is where its texture is looked for first. False (one log
+    // line) when "maxParticles" is above kMaxParticlesInFile.
     virtual bool initWithDictionary(const PropertyList& dict, const std::string& dirname = "");
     virtual bool initWithTotalParticles(unsigned count);
 

@@ -1,5 +1,7 @@
 #include "engine/PropertyList.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/FileUtils.h"
@@ -234,8 +236,17 @@ double PropertyList::asDouble() const {
     return std::strtod(text_.c_str(), nullptr);
 }
 
+float PropertyList::asFloat() const {
+    double d = asDouble();
+    if (!std::isfinite(d)) return 0;
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
+
 int PropertyList::asInt() const {
     double d = asDouble();
+    if (!std::isfinite(d)) return 0;
     if (d > 2147483647.0) return 2147483647;
     if (d < -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(d);

@@ -5,7 +5,9 @@
 //   float life = p["particleLifespan"].asFloat();   // 0 when missing
 //
 // A missing key or a value of another type reads as the asked type's empty
-// value. Nesting deeper than kMaxDepth, or text that is not a property list,
+// value. A number that is not finite ("nan", "inf") reads as 0 from asInt and
+// asFloat; a finite one beyond the int or float range reads as the nearest
+// value in range. Nesting deeper than kMaxDepth, or text that is not a property list,
 // gives a null value. Any thread.
 #pragma once
 #include <map>
@@ -28,7 +30,7 @@ public:
     bool isDict() const { return type_ == Dict; }
     const std::string& asString() const;
     double asDouble() const;
-    float asFloat() const { return static_cast<float>(asDouble()); }
+    float asFloat() const;
     int asInt() const;
     bool asBool() const;
     // Elements of an array; members of a dictionary.

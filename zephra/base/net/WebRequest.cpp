@@ -13,7 +13,8 @@ namespace {
 const char* kTag = "HTTP_Tb";
 
 std::mutex g_limitsMutex;
-WebRequest::TransferLimits g_limits{30000, 1, 30};
+WebRequest::TransferLimits g_limits{30000, 1, 30, 300000};
+std::string g_trusted;  // under g_limitsMutex
 
 bool hasLineBreak(const char* s) { return std::strpbrk(s, "\r\n") != nullptr; }
 }  // namespace
@@ -31,6 +32,16 @@ WebRequest::TransferLimits WebRequest::defaultTransferLimits() {
 void WebRequest::setDefaultTransferLimits(const TransferLimits& limits) {
     std::lock_guard<std::mutex> hold(g_limitsMutex);
     g_limits = limits;
+}
+
+void WebRequest::setTrustedCertificates(const char* pemFile) {
+    std::lock_guard<std::mutex> hold(g_limitsMutex);
+    g_trusted = pemFile ? pemFile : "";
+}
+
+std::string WebRequest::trustedCertificates() {
+    std::lock_guard<std::mutex> hold(g_limitsMutex);
+    return g_trusted;
 }
 
 WebRequest* WebRequest::create(const char* url, tagMETHOD method) {

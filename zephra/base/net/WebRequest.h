@@ -21,6 +21,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "zephra/base/io/ZPBinaryStream.h"
 #include "zephra/base/net/VariableBuffer.h"
@@ -52,17 +53,31 @@ public:
                                             WebRequestEvent::HttpEventArg* arg);
     };
 
-    // How long a transfer may go without progress before it is given up (it
-    // then ends with the error and finished events like any other failure).
+    // How long a transfer may go without progress, and how long it may take
+    // at all, before it is given up (it then ends with the error and
+    // finished events like any other failure). Every asynchronous transfer
+    // runs on the one worker, so a transfer that trickles holds up the ones
+    // queued behind it for as long as these let it live.
     struct TransferLimits {
         long connectTimeoutMs;        // connecting, name lookup included
         long lowSpeedBytesPerSecond;  // below this average ...
         long lowSpeedSeconds;         // ... for this long, the transfer ends
+        long totalTimeoutMs;          // the whole transfer, connecting included; 0: no bound
     };
-    // The limits new requests take: 30 s to connect, under 1 byte/s for 30 s.
+    // The limits new requests take: 30 s to connect, under 1 byte/s for 30 s,
+    // 300 s in all. The largest resource (the master database, a few MB)
+    // needs about a minute on a poor mobile link of 50 KB/s; 300 s leaves it
+    // room five times over while a reply that trickles a byte a second
+    // still ends.
     static TransferLimits defaultTransferLimits();
     // Any thread; requests made afterwards take the new limits.
     static void setDefaultTransferLimits(const TransferLimits& limits);
+
+    // The certificates (a PEM file) that requests made afterwards trust for
+    // https instead of the system's store; null or "" goes back to the
+    // system's store, the default. Any thread.
+    static void setTrustedCertificates(const char* pemFile);
+    static std::string trustedCertificates();
 
     // A new request: setMethod(method), init(url). Returned even when init
     // failed (its transfer then fails when run).
@@ -102,6 +117,8 @@ public:
     virtual bool beginGetResponse();
     virtual IO::BinaryStream* getResponse();
     virtual void endGetResponse();
+    // Ends the transfer: one that runs stops at once (any thread) and ends
+    // with the error and finished events; one not yet run will not run.
     virtual void abort();
     virtual void close();
 

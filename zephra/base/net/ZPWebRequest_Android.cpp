@@ -21,6 +21,44 @@ const long kMinReceiveBuffer = 2048;
 std::mutex g_initMutex;
 std::atomic<bool> g_initialized{false};
 
+// Name lookups and TLS sessions, shared by the transfers of every thread:
+// made with the global initialisation and kept for the process.
+CURLSH* g_share = nullptr;
+std::mutex g_shareLocks[CURL_LOCK_DATA_LAST];
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void*) { g_shareLocks[data].lock(); }
+void unlockShare(CURL*, curl_lock_data data, void*) { g_shareLocks[data].unlock(); }
+
+CURLSH* makeShare() {
+    CURLSH* share = curl_share_init();
+    if (!share) return nullptr;
+    if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &lockShare) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &unlockShare) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+        curl_share_cleanup(share);
+        return nullptr;
+    }
+    return share;
+}
+
+// The calling thread's multi handle, made on first use and cleaned up when
+// the thread ends. Its connection cache is what keeps connections alive
+// between requests; it is only ever used by its own thread (libcurl shares
+// no connection between threads safely).
+struct ThreadLoop {
+    CURLM* multi = nullptr;
+    ~ThreadLoop() {
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
+CURLM* threadMulti() {
+    thread_local ThreadLoop loop;
+    if (!loop.multi) loop.multi = curl_multi_init();
+    return loop.multi;
+}
+
 // Form fields go out percent-encoded, so a value holding "&" or "=" stays
 // one value.
 std::string formEscape(CURL* easy, const std::string& text) {
@@ -52,6 +90,9 @@ void ZPWebRequest_Android::initializeTB() {
         ZP_android_log(6, kTag, "curl_global_init failed!!");
         return;
     }
+    // Without it requests still run; each thread then looks names up and
+    // negotiates TLS on its own.
+    g_share = makeShare();
     g_initialized.store(true);
 }
 
@@ -76,6 +117,11 @@ bool ZPWebRequest_Android::init(const char* url) {
     started_ = false;
     prepared_ = false;
     completed_.store(false);
+    {
+        std::lock_guard<std::mutex> hold(abortMutex_);
+        running_ = aborted_ = ran_ = false;
+        runningMulti_ = nullptr;
+    }
     // A request made before start-up still gets libcurl set up once.
     initializeTB();
     transfer_.easy = url ? curl_easy_init() : nullptr;
@@ -96,6 +142,9 @@ bool ZPWebRequest_Android::init(const char* url) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(e, CURLOPT_HEADER, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (g_share) curl_easy_setopt(e, CURLOPT_SHARE, g_share);
+    const std::string trusted = trustedCertificates();
+    if (!trusted.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, trusted.c_str());
     if (getMethod() & kMethodWithBody) {
         setRequestHeader("Connection", "Close");
         setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -153,6 +202,7 @@ void ZPWebRequest_Android::prepare() {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
 }
 
 bool ZPWebRequest_Android::beginGetResponse() {
@@ -197,25 +247,59 @@ IO::BinaryStream* ZPWebRequest_Android::getResponse() {
 }
 
 void ZPWebRequest_Android::endGetResponse() { setDisposable(true); }
-void ZPWebRequest_Android::abort() { setDisposable(true); }
 void ZPWebRequest_Android::close() { setDisposable(true); }
+
+void ZPWebRequest_Android::abort() {
+    std::lock_guard<std::mutex> hold(abortMutex_);
+    aborted_ = true;
+    if (running_) {
+        // The loop sees the flag as soon as it wakes; its end makes the
+        // request disposable, never this thread while it still runs.
+        if (runningMulti_) curl_multi_wakeup(runningMulti_);
+        return;
+    }
+    if (!ran_) setDisposable(true);
+}
+
+bool ZPWebRequest_Android::beginRunning(CURLM* multi) {
+    std::lock_guard<std::mutex> hold(abortMutex_);
+    if (aborted_) return false;
+    running_ = ran_ = true;
+    runningMulti_ = multi;
+    return true;
+}
+
+void ZPWebRequest_Android::endRunning() {
+    std::lock_guard<std::mutex> hold(abortMutex_);
+    running_ = false;
+    runningMulti_ = nullptr;
+}
+
+bool ZPWebRequest_Android::abortAsked() {
+    std::lock_guard<std::mutex> hold(abortMutex_);
+    return aborted_;
+}
 
 Threading::Mutex* ZPWebRequest_Android::getRequestMutex() { return &mutex_; }
 
 ZPWebRequest_Android::Outcome ZPWebRequest_Android::perform() {
     CURL* easy = transfer_.easy;
     if (!easy) return Outcome::kLoopFailed;
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = threadMulti();
     if (!multi) {
         freeTransfer();
         return Outcome::kLoopFailed;
     }
+    // Aborted before it ran: the request is disposable already and may be
+    // going away; nothing more of it is touched.
+    if (!beginRunning(multi)) return Outcome::kTransferFailed;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        curl_multi_cleanup(multi);
+        endRunning();
         freeTransfer();
         return Outcome::kLoopFailed;
     }
     bool loopFailed = false;
+    bool aborted = false;
     for (;;) {
         int running = 0;
         CURLMcode mc = curl_multi_perform(multi, &running);
@@ -224,23 +308,27 @@ ZPWebRequest_Android::Outcome ZPWebRequest_Android::perform() {
             break;
         }
         if (running == 0) break;
+        if (abortAsked()) {
+            aborted = true;
+            break;
+        }
         // Sleep on the transfer's sockets (at most a second, so libcurl's
-        // own timers, the low-speed limit among them, are served on time).
+        // own timers, the low-speed limit among them, are served on time);
+        // abort wakes it at once.
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
             loopFailed = true;
             break;
         }
     }
-    CURLcode result = CURLE_GOT_NOTHING;  // no done message: not a success
+    CURLcode result = aborted ? CURLE_ABORTED_BY_CALLBACK : CURLE_GOT_NOTHING;  // no done message: not a success
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-            result = msg->data.result;
-            break;
-        }
+        if (!aborted && msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
     }
+    // The handle leaves the thread's multi handle, which keeps the
+    // connection for the next request unless the transfer broke it.
     curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
+    endRunning();
     freeTransfer();  // the handle is gone: a request runs at most once
     if (loopFailed) return Outcome::kLoopFailed;
 

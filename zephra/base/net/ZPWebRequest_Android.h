@@ -1,18 +1,27 @@
 // The web request over libcurl: one easy handle per request, driven to its
-// end by a multi handle on the thread that runs the transfer, which waits on
-// the transfer's sockets instead of spinning.
+// end by the multi handle of the thread that runs the transfer, which waits
+// on the transfer's sockets instead of spinning.
 //
 //   ZPWebRequest_Android::initializeTB();          // once, at framework start
 //   WebRequest* r = WebRequest::create(url, WebRequest::kGET);   // makes one of these
 //
+// Connections are kept: each thread that runs transfers (the worker, and the
+// game thread for the blocking form) has one multi handle for its life, whose
+// connection cache lets the next request to the same host reuse the
+// connection; name lookups and TLS sessions are shared between those threads.
+// Every request still has an easy handle of its own, so no header, body or
+// option of one request reaches the next.
+//
 // Events go to the listener under the request mutex, so the events of one
 // request never overlap and a job can detach its receiver between them. A
-// transfer that stalls ends through the TransferLimits; every transfer ends
-// disposable. Nothing of the request is touched after it became disposable.
+// transfer that stalls or trickles ends through the TransferLimits, or at
+// once through abort; every transfer ends disposable. Nothing of the request
+// is touched after it became disposable.
 #pragma once
 #include <curl/curl.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,8 +55,11 @@ public:
     IO::BinaryStream* getResponse() override;
     // These only mark the request disposable; a running transfer goes on.
     void endGetResponse() override;
-    void abort() override;
     void close() override;
+    // A running transfer stops at the next turn of its loop (the loop is
+    // woken at once) and ends as failed; a request not yet run becomes
+    // disposable and will not run. Any thread.
+    void abort() override;
     Threading::Mutex* getRequestMutex() override;
 
 private:
@@ -72,7 +84,18 @@ private:
     void send(WebRequestEvent::tagWebRequestEvent event, unsigned count, const void* data);
     void notifyError();
 
+    // The transfer's side of abort, under abortMutex_: whether it has begun
+    // and ended, whether abort was asked, and the multi handle to wake.
+    bool beginRunning(CURLM* multi);
+    void endRunning();
+    bool abortAsked();
+
     Transfer transfer_;
+    std::mutex abortMutex_;
+    bool running_ = false;
+    bool aborted_ = false;
+    bool ran_ = false;
+    CURLM* runningMulti_ = nullptr;
     IO::BinaryStream* response_ = nullptr;  // synchronous transfers only
     WebRequestEvent::HttpEventArg arg_{};
     std::vector<unsigned char> chunk_;
