@@ -15,8 +15,9 @@
 // and at a zero byte; the reader always moves past all L bytes.
 //
 // What is accepted:
-// - bytes after the S bytes of commands (scripts fetched through the
-//   download queue carry one zero byte more than the server sent);
+// - bytes after the S bytes of commands (copies the download queue stored
+//   before it kept exactly the server's bytes end in the reply's zero, and
+//   the resource manager's load hands a zero after the bytes);
 // - a stream without END: it ends after the last command that starts
 //   inside the S bytes, as at END (such a command is read whole, as the
 //   player always has); anything after an END is never read.

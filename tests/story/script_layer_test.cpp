@@ -538,7 +538,7 @@ TEST_F(ScriptPlayer, ACancelledPrefetchFinishesTheScriptUnplayed) {
     EXPECT_EQ(portrait(0), nullptr);
 }
 
-TEST_F(ScriptPlayer, AScriptFetchedThroughTheQueueKeepsItsExtraZeroAndPlays) {
+TEST_F(ScriptPlayer, AScriptFetchedThroughTheQueuePlaysAndACachedExtraZeroIsAccepted) {
     auto* queue = new ResourcesDownloadLayer();
     queue->create(4);
     scene->addChild(queue);
@@ -548,9 +548,14 @@ TEST_F(ScriptPlayer, AScriptFetchedThroughTheQueueKeepsItsExtraZeroAndPlays) {
     queue->release();
     queue->removeFromParentAndCleanup(true);
     delete queue;
-    const std::string stored = testing_support::readFile(cache + "/story_picture.sc");
-    ASSERT_EQ(stored, storytest::servedScript("story_picture.sc") + std::string(1, '\0'));
+    ASSERT_EQ(testing_support::readFile(cache + "/story_picture.sc"), storytest::servedScript("story_picture.sc"));
+    play("story_picture.sc");
+    ASSERT_EQ(layer->getState(), SCRIPT_STATE_RUNNING);
+    EXPECT_EQ(layer->script().commands().size(), 7u);
 
+    // Copies the queue stored earlier carry the reply's zero after the script.
+    testing_support::writeFile(cache + "/story_picture.sc",
+                               storytest::servedScript("story_picture.sc") + std::string(1, '\0'));
     play("story_picture.sc");
     ASSERT_EQ(layer->getState(), SCRIPT_STATE_RUNNING);
     ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);
