@@ -35,7 +35,10 @@ std::string withSize(std::string bytes, int size) {
 
 const char* const kPlayable[] = {"story_opening.sc",    "story_effects.sc",    "story_skip.sc",
                                  "story_skip_end.sc",   "story_end_first.sc",  "story_short_size.sc",
-                                 "story_picture.sc",    "story_trailing.sc"};
+                                 "story_picture.sc",    "story_trailing.sc",
+                                 // the scripts the game names
+                                 "area_st_3001.sc",     "area_ed_3001.sc",     "tutorial_02.sc",
+                                 "tutorial_03.sc",      "tutorial_04.sc",      "tutorial_06.sc"};
 
 }  // namespace
 
