@@ -7,6 +7,7 @@
 #include "Common/StartScene.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -44,16 +45,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Level 1 and 2 diagnostics are posted to the game server from here on.
     HttpConnection::registerLogSender();
     AppDatabase::DB_SaveData();
+    ResourceManager::registerSoundFetch();
     AppSoundPlayer::init();
     srand48(time(nullptr));
 
-    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPSceneBaseScene::create();
-    mivet::StartScene* start = zephraBase::ZPScene<mivet::StartScene>::create();
-    if (holder && start) {
-        holder->addChild(start);
-        holder->setLayer(start);
-    }
-    director->runWithScene(holder);
+    zephraBase::runFirstScene(zephraBase::ZPScene<mivet::StartScene>::scene());
     return true;
 }
 

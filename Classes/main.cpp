@@ -12,8 +12,6 @@
 #include "engine/TextureCache.h"
 #include "zephra/base/net/ZPHandlerPost.h"
 
-jclass zephraJNI_GlobalReferenceClass_ZPHandler = nullptr;
-
 // Taken on the loading thread: the worker thread cannot look shell classes up.
 static void setGlobalReference() {
     JavaVM* vm = kite::JniHelper::getJavaVM();

@@ -1,78 +1,23 @@
 #include "Animation/SSBinaryLoader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Common/PrintMsg.h"
+#include "zephra/base/io/ZPByteReader.h"
 
 namespace {
 
-// Bounds-checked little-endian reads over the bytes after the header. Once a
-// read fails the reader stays failed, so the caller checks once per table.
-class Reader {
-public:
-    Reader(const uint8_t* p, size_t n) : p_(p), left_(n) {}
-    bool ok() const { return ok_; }
-    size_t left() const { return left_; }
+using zephraBase::IO::ByteReader;
 
-    int16_t i16() { return static_cast<int16_t>(u16()); }
-    uint16_t u16() {
-        if (!need(2)) return 0;
-        uint16_t v = static_cast<uint16_t>(p_[0] | (p_[1] << 8));
-        skip(2);
-        return v;
-    }
-    float f32() {
-        if (!need(4)) return 0;
-        uint32_t v = static_cast<uint32_t>(p_[0]) | (static_cast<uint32_t>(p_[1]) << 8) |
-                     (static_cast<uint32_t>(p_[2]) << 16) | (static_cast<uint32_t>(p_[3]) << 24);
-        skip(4);
-        float f;
-        std::memcpy(&f, &v, sizeof f);
-        return f;
-    }
-    bool byte() {
-        if (!need(1)) return false;
-        bool v = p_[0] != 0;
-        skip(1);
-        return v;
-    }
-    // A uint16 length then that many bytes; lengths of 32768 or more are damage.
-    std::string text() {
-        uint16_t n = u16();
-        if (!ok_) return {};
-        if (n > 32767 || !need(n)) {
-            ok_ = false;
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(p_), n);
-        skip(n);
-        return s;
-    }
-    // A count field: 0..32767.
-    int count16(bool isUnsigned) {
-        int v = isUnsigned ? static_cast<int>(u16()) : static_cast<int>(i16());
-        if (v < 0 || v > 32767) ok_ = false;
-        return ok_ ? v : 0;
-    }
-    void fail() { ok_ = false; }
+// A uint16 length then that many bytes; lengths of 32768 or more are damage.
+std::string text(ByteReader& r) { return r.textU16(32767); }
 
-private:
-    bool need(size_t n) {
-        if (!ok_ || left_ < n) {
-            ok_ = false;
-            return false;
-        }
-        return true;
-    }
-    void skip(size_t n) {
-        p_ += n;
-        left_ -= n;
-    }
-    const uint8_t* p_;
-    size_t left_;
-    bool ok_ = true;
-};
+// A count field: 0..32767.
+int count16(ByteReader& r, bool isUnsigned) {
+    int v = isUnsigned ? static_cast<int>(r.u16()) : static_cast<int>(r.i16());
+    if (v < 0 || v > 32767) r.fail();
+    return r.ok() ? v : 0;
+}
 
 // The smallest encoded size of a state (no user data) and of a part record,
 // used to refuse counts the remaining bytes cannot hold before allocating.
@@ -94,20 +39,20 @@ SSBinaryLoader* SSBinaryLoader::Load_FromBinary(const void* bytes, size_t length
 }
 
 bool SSBinaryLoader::_Load_Bin(const uint8_t* p, size_t length) {
-    Reader r(p, length);
+    ByteReader r(p, length);
 
-    int imageCount = r.count16(false);
-    if (!r.ok() || static_cast<size_t>(imageCount) * 2 > r.left()) return false;
+    int imageCount = count16(r, false);
+    if (!r.ok() || static_cast<size_t>(imageCount) * 2 > r.remaining()) return false;
     imageNames_.reserve(static_cast<size_t>(imageCount));
-    for (int i = 0; i < imageCount && r.ok(); ++i) imageNames_.push_back(r.text());
+    for (int i = 0; i < imageCount && r.ok(); ++i) imageNames_.push_back(text(r));
     if (!r.ok()) return false;
 
-    int frameCount = r.count16(false);
-    if (!r.ok() || static_cast<size_t>(frameCount) * 2 > r.left()) return false;
+    int frameCount = count16(r, false);
+    if (!r.ok() || static_cast<size_t>(frameCount) * 2 > r.remaining()) return false;
     data_.frames.resize(static_cast<size_t>(frameCount));
     for (SSFrame& frame : data_.frames) {
-        int stateCount = r.count16(false);
-        if (!r.ok() || static_cast<size_t>(stateCount) * kMinState > r.left()) return false;
+        int stateCount = count16(r, false);
+        if (!r.ok() || static_cast<size_t>(stateCount) * kMinState > r.remaining()) return false;
         frame.states.resize(static_cast<size_t>(stateCount));
         for (SSState& s : frame.states) {
             s.part = r.i16();
@@ -129,21 +74,21 @@ bool SSBinaryLoader::_Load_Bin(const uint8_t* p, size_t length) {
             if (hasUser > 0) {
                 auto ud = std::make_unique<SSUserData>();
                 for (int16_t& v : ud->values) v = r.i16();
-                ud->text = r.text();
+                ud->text = text(r);
                 s.userData = std::move(ud);
             }
             if (!r.ok()) return false;
         }
     }
 
-    int partCount = r.count16(true);
-    if (!r.ok() || static_cast<size_t>(partCount) * kMinPart > r.left()) return false;
+    int partCount = count16(r, true);
+    if (!r.ok() || static_cast<size_t>(partCount) * kMinPart > r.remaining()) return false;
     data_.parts.resize(static_cast<size_t>(partCount));
     for (SSPart& part : data_.parts) {
         part.id = r.i16();
         part.value2 = r.i16();
         part.imageIndex = r.i16();
-        part.name = r.text();
+        part.name = text(r);
         if (!r.ok()) return false;
         if (part.imageIndex < 0 || part.imageIndex >= imageCount) return false;
     }
@@ -151,7 +96,7 @@ bool SSBinaryLoader::_Load_Bin(const uint8_t* p, size_t length) {
     data_.trailer1 = r.i16();
     data_.trailer2 = r.i16();
     data_.fps = r.i16();
-    data_.hasRatio = r.byte();
+    data_.hasRatio = r.u8() != 0;
     if (data_.hasRatio) data_.ratio = r.i16();
     if (!r.ok()) return false;
 

@@ -38,7 +38,6 @@ Slot* slots() {
 }
 
 bool firstLoadDone = false;
-SSController::Downloader downloader;
 
 constexpr int kNameMax = 127;
 constexpr int kNamesMax = 63;
@@ -56,11 +55,8 @@ bool ensureCached(int type, const char* name) {
     std::string path;
     if (!cachePath(name, path)) return false;
     if (Directory::exists(path.c_str())) return true;
-    if (!downloader) {
-        ResourceManager::Download(type, name);
-        return Directory::exists(path.c_str());
-    }
-    return downloader(type, name) && Directory::exists(path.c_str());
+    ResourceManager::Download(type, name);
+    return Directory::exists(path.c_str());
 }
 
 bool readCached(const char* name, std::vector<uint8_t>& bytes) {
@@ -98,7 +94,6 @@ const char* fileOf(int n) {
 
 }  // namespace
 
-void SSController::setDownloader(Downloader d) { downloader = std::move(d); }
 
 SSPlayer* SSController::load(SSControllerNo slot, const char* fileName, const char* const* imageList) {
     return loadInto(slot, fileName, -1, imageList);

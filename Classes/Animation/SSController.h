@@ -12,8 +12,9 @@
 //   SSController::load(7, 16, SSimageListTemp::Get_ImageList());
 //
 // Files and textures live in the flat cache directory under their plain
-// file names; one that is missing is fetched on the spot through the
-// downloader (resource type 4 animation files, 3 textures), blocking the
+// file names; one that is missing is fetched on the spot with the resource
+// catalogue's blocking fetch (resource type 4 animation files, 3 textures;
+// tests replace it with ResourceManager::setFetchHook), blocking the
 // calling thread. A name that is not a plain file name is never fetched or
 // opened. A slot does not own its player (the node tree does); a player
 // that is destroyed takes itself out of every slot first. Game thread only.
@@ -37,11 +38,6 @@ public:
     static const char* const fileList[kFileCount + 1];
     static const char* const nameList[kFileCount + 1];
 
-    // Fetches one missing resource into the cache; true when it is there
-    // afterwards. Unset (or reset with an empty function): the resource
-    // manager's blocking download.
-    typedef std::function<bool(int resourceType, const char* name)> Downloader;
-    static void setDownloader(Downloader downloader);
     // Queues one resource on a download queue (the download layer's add).
     typedef std::function<void(int resourceType, const char* name)> Enqueue;
 

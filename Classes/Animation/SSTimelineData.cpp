@@ -7,6 +7,7 @@
 #include "Animation/SSController.h"
 #include "Common/PrintMsg.h"
 #include "General/r4IniFile.h"
+#include "zephra/base/io/ZPByteReader.h"
 #include "zephra/base/io/ZPFile.h"
 
 namespace {
@@ -21,79 +22,49 @@ constexpr size_t kTimeLineMin = 4;                    // AnCtrlNo, entry count
 constexpr size_t kFrameMin = 2 + kTextMin;            // frame_no, command text
 constexpr size_t kScriptMin = kTextMin + 2;           // name, value count
 
-// A bounds-checked cursor over the bytes of one file: every read that would
-// pass the end fails and leaves the cursor failed.
-class Cursor {
-public:
-    explicit Cursor(const std::vector<uint8_t>& bytes) : data_(bytes.data()), size_(bytes.size()) {}
+using zephraBase::IO::ByteReader;
 
-    bool ok() const { return ok_; }
-    size_t position() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
+// The text form: a signed 16-bit length l, 2 skipped bytes, l bytes of
+// 16-bit units whose low byte is the character, 1 skipped byte. Keeps at
+// most `keep` characters and stops at a NUL.
+bool readText(ByteReader& c, std::string& out, size_t keep) {
+    out.clear();
+    int length = c.i16();
+    if (!c.ok()) return false;
+    if (length < 0) return c.fail();
+    size_t l = static_cast<size_t>(length);
+    const uint8_t* at = nullptr;
+    if (!c.take(l + 3, &at)) return false;
+    const uint8_t* units = at + 2;
+    bool ended = false;
+    for (size_t k = 0; k < l && !ended; k += 2) {
+        char ch = static_cast<char>(units[k]);
+        if (ch == '\0') ended = true;
+        else if (out.size() < keep) out.push_back(ch);
+    }
+    return true;
+}
 
-    bool i16(int& out) {
-        if (!need(2)) return false;
-        out = static_cast<int16_t>(static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8)));
-        pos_ += 2;
-        return true;
-    }
-    bool i32(int& out) {
-        if (!need(4)) return false;
-        uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
-                     (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
-        out = static_cast<int32_t>(v);
-        pos_ += 4;
-        return true;
-    }
-    // The text form; keeps at most `keep` characters and stops at a NUL.
-    bool text(std::string& out, size_t keep) {
-        out.clear();
-        int length = 0;
-        if (!i16(length)) return false;
-        if (length < 0) return fail();
-        size_t l = static_cast<size_t>(length);
-        if (!need(l + 3)) return false;
-        const uint8_t* units = data_ + pos_ + 2;
-        bool ended = false;
-        for (size_t k = 0; k < l && !ended; k += 2) {
-            char c = static_cast<char>(units[k]);
-            if (c == '\0') ended = true;
-            else if (out.size() < keep) out.push_back(c);
-        }
-        pos_ += l + 3;
-        return true;
-    }
-    // Whether count records of at least `each` bytes can still follow.
-    bool holds(int count, size_t each) {
-        if (count < 0) return fail();
-        if (static_cast<size_t>(count) > remaining() / each) return fail();
-        return true;
-    }
+// A signed 16-bit value into out; false once the reader failed.
+bool i16(ByteReader& c, int& out) {
+    out = c.i16();
+    return c.ok();
+}
 
-private:
-    bool need(size_t n) {
-        if (!ok_ || n > remaining()) return fail();
-        return true;
-    }
-    bool fail() {
-        ok_ = false;
-        return false;
-    }
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-    bool ok_ = true;
-};
+bool i32(ByteReader& c, int& out) {
+    out = c.i32();
+    return c.ok();
+}
 
-bool parseAnime(int count, std::vector<SSAnimeData>& out, Cursor& c) {
+bool parseAnime(int count, std::vector<SSAnimeData>& out, ByteReader& c) {
     if (!c.holds(count, kAnimeRecordMin)) return false;
     out.reserve(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) {
         SSAnimeData a;
         std::string id;
-        if (!c.text(a.animeID, SSTimelineData::kMaxName) || !c.text(id, 255) ||
-            !c.text(a.ParentObj, SSTimelineData::kMaxName) || !c.i16(a.x) || !c.i16(a.y) || !c.i16(a.scale) ||
-            !c.i16(a.zOder) || !c.i16(a.animeType) || !c.i16(a.easeType))
+        if (!readText(c, a.animeID, SSTimelineData::kMaxName) || !readText(c, id, 255) ||
+            !readText(c, a.ParentObj, SSTimelineData::kMaxName) || !i16(c, a.x) || !i16(c, a.y) || !i16(c, a.scale) ||
+            !i16(c, a.zOder) || !i16(c, a.animeType) || !i16(c, a.easeType))
             return false;
         a.ssdataNo = SSController::getSSDataNo(id.c_str());
         out.push_back(std::move(a));
@@ -113,18 +84,18 @@ void splitCommands(const std::string& text, std::vector<std::string>& out) {
     }
 }
 
-bool parseTimeLines(int count, std::vector<SSTimeLine>& out, Cursor& c) {
+bool parseTimeLines(int count, std::vector<SSTimeLine>& out, ByteReader& c) {
     if (!c.holds(count, kTimeLineMin)) return false;
     out.reserve(static_cast<size_t>(count));
     for (int t = 0; t < count; ++t) {
         SSTimeLine line;
         int entries = 0;
-        if (!c.i16(line.AnCtrlNo) || !c.i16(entries) || !c.holds(entries, kFrameMin)) return false;
+        if (!i16(c, line.AnCtrlNo) || !i16(c, entries) || !c.holds(entries, kFrameMin)) return false;
         line.frames.reserve(static_cast<size_t>(entries));
         for (int e = 0; e < entries; ++e) {
             SSFrameData f;
             std::string text;
-            if (!c.i16(f.frame_no) || !c.text(text, 0x7fff)) return false;
+            if (!i16(c, f.frame_no) || !readText(c, text, 0x7fff)) return false;
             splitCommands(text, f.cmdData);
             line.frames.push_back(std::move(f));
         }
@@ -133,17 +104,17 @@ bool parseTimeLines(int count, std::vector<SSTimeLine>& out, Cursor& c) {
     return true;
 }
 
-bool parseScripts(int count, std::vector<SSActCtrl>& out, Cursor& c) {
+bool parseScripts(int count, std::vector<SSActCtrl>& out, ByteReader& c) {
     if (!c.holds(count, kScriptMin)) return false;
     out.reserve(static_cast<size_t>(count));
     for (int s = 0; s < count; ++s) {
         SSActCtrl a;
         int values = 0;
-        if (!c.text(a.name, SSTimelineData::kMaxName) || !c.i16(values) || !c.holds(values, 4)) return false;
+        if (!readText(c, a.name, SSTimelineData::kMaxName) || !i16(c, values) || !c.holds(values, 4)) return false;
         a.values.reserve(static_cast<size_t>(values));
         for (int k = 0; k < values; ++k) {
             int v = 0;
-            if (!c.i32(v)) return false;
+            if (!i32(c, v)) return false;
             a.values.push_back(k % 4 == 3 ? static_cast<double>(v) : v / 100.0);
         }
         out.push_back(std::move(a));
@@ -162,9 +133,9 @@ bool loadTable(const std::string& file, const char* versionMessage, int& version
         Print_Msg(2, __FILE__, __LINE__, "%s %d, %d ", versionMessage, SSTimelineData::kVersion, 0);
         return false;
     }
-    Cursor c(bytes);
+    ByteReader c(bytes);
     int count = 0;
-    if (!c.i16(version) || !c.i16(count)) {
+    if (!i16(c, version) || !i16(c, count)) {
         Print_Msg(2, __FILE__, __LINE__, "%s is damaged at byte %zu", file.c_str(), c.position());
         return false;
     }

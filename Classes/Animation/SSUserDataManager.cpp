@@ -11,7 +11,7 @@
 #include "Animation/SSPlayer.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
-#include "Scene/SceneMivvetRoom.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/ColorLabelTTF.h"
 #include "Widgets/UserDataColor.h"
 #include "engine/LabelAtlas.h"
@@ -30,7 +30,7 @@ int windowTag = 0;
 std::function<void()>* functionTable() {
     static std::function<void()> table[SSUserDataManager::kFunctionCount] = {
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        [] { SceneMivvetRoom::userDataRoomChange(); }};
+        [] { SceneRoutes::requestRoomChange(); }};
     return table;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kPath = "jni/../../Classes/Battle/r4BattleCal.cpp";
+const char* const kPath = PRINT_MSG_SOURCE("Battle/r4BattleCal.cpp");
 
 // hp / max for the rolls; a side without a maximum counts as full.
 float hpFraction(float hp, float max) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kPath = "jni/../../Classes/Battle/r4BattleSkill.cpp";
+const char* const kPath = PRINT_MSG_SOURCE("Battle/r4BattleSkill.cpp");
 
 // Sound effects of the unique skills.
 const int kSoundSkillDamage = 145;

@@ -16,7 +16,7 @@ using zephraBase::Database::ZPRecordReader;
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/AppDatabase";
+const char* const kSource = PRINT_MSG_SOURCE("Common/AppDatabase");
 
 // Every statement of a setting, spelled out from its two names at compile
 // time: no statement text is ever assembled at run time.

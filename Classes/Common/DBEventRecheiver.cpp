@@ -37,11 +37,7 @@ void DBEventRecheiver::dropOwner() {
 void DBEventRecheiver::watch(float) {
     // An error dialog may still send the request again (a refused request
     // waits in it outside every slot): the owner stays until it is answered.
-    if (HttpConnection::getDialog() || HttpConnection::getWaitingDialogs() > 0) return;
-    for (int i = 0; i < HttpConnection::kSlotCount; ++i) {
-        const RequestSlot& slot = HttpConnection::slot(i);
-        if (slot.busy && slot.target == this && slot.callback == callfuncO_selector(DBEventRecheiver::callBack)) return;
-    }
+    if (HttpConnection::mayStillCall(this, callfuncO_selector(DBEventRecheiver::callBack))) return;
     dropOwner();
 }
 

@@ -31,7 +31,7 @@ using zephraBase::Net::WebRequest;
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/AppDatabase";
+const char* const kSource = PRINT_MSG_SOURCE("Common/AppDatabase");
 
 ZPDatabase* g_db = nullptr;
 int g_users = 0;  // queries and Connections using g_db

@@ -10,51 +10,19 @@
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
 #include "General/r4IniFile.h"
+#include "zephra/base/io/ZPByteReader.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/io/ZPFile.h"
 #include "zephra/base/io/ZPPlainFileName.h"
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/OrderTable";
+const char* const kSource = PRINT_MSG_SOURCE("Common/OrderTable");
 
 const OT_INFO kEmptyRow{};
 
 std::string sectionName(int row) {
     return "Section" + std::to_string(row + 1);
-}
-
-// Little-endian signed 16-bit values from a byte buffer, bounds-checked.
-class PackedReader {
-public:
-    explicit PackedReader(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    bool int16(int& out) {
-        if (bytes_.size() - pos_ < 2) return false;
-        out = static_cast<int16_t>(static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8)));
-        pos_ += 2;
-        return true;
-    }
-    bool skip(std::size_t n, std::size_t& at) {
-        if (bytes_.size() - pos_ < n) return false;
-        at = pos_;
-        pos_ += n;
-        return true;
-    }
-    const std::vector<unsigned char>& bytes() const { return bytes_; }
-
-private:
-    const std::vector<unsigned char>& bytes_;
-    std::size_t pos_ = 0;
-};
-
-bool readWhole(const char* path, std::vector<unsigned char>& out) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
-    unsigned char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.insert(out.end(), chunk, chunk + n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
 }
 
 }  // namespace
@@ -138,14 +106,14 @@ int OrderTable::Save_IniFile(const char* path) const {
 // that ends inside a row is refused.
 int OrderTable::loadData(const char* path) {
     Clear();
-    std::vector<unsigned char> bytes;
-    if (!readWhole(path, bytes)) {
+    std::vector<uint8_t> bytes;
+    if (!path || !zephraBase::IO::File::readAll(path, bytes)) {
         Print_Msg(2, kSource, __LINE__, "Load %s file error", path ? path : "(null)");
         return 0;
     }
-    PackedReader in(bytes);
-    int count = 0;
-    bool ok = in.int16(count);
+    zephraBase::IO::ByteReader in(bytes);
+    int count = in.i16();
+    bool ok = in.ok();
     if (ok && count > kMaxRowsRead) {
         Print_Msg(2, kSource, __LINE__, "NumData = %d > MAX_ORDER", count);
         count = kMaxRowsRead;
@@ -153,22 +121,25 @@ int OrderTable::loadData(const char* path) {
     if (count < 0) count = 0;
     for (int i = 0; ok && i < count; ++i) {
         OT_INFO& row = Data[i];
-        int disp = 0, length = 0;
-        ok = in.int16(row.Tag) && in.int16(disp) && in.int16(row.Prio) && in.int16(row.Type) && in.int16(length) &&
-             length >= 0;
-        std::size_t at = 0;
-        ok = ok && in.skip(static_cast<std::size_t>(length), at);
+        row.Tag = in.i16();
+        int disp = in.i16();
+        row.Prio = in.i16();
+        row.Type = in.i16();
+        int length = in.i16();
+        const uint8_t* units = nullptr;
+        ok = in.ok() && length >= 0 && in.take(static_cast<std::size_t>(length), &units);
         if (!ok) break;
         row.Disp = disp != 0;
         std::string name;
         for (int c = 0; c < length / 2; ++c) {
-            char byte = static_cast<char>(bytes[at + 2 * static_cast<std::size_t>(c)]);
+            char byte = static_cast<char>(units[2 * static_cast<std::size_t>(c)]);
             if (byte == '\0') break;
             name += byte;
         }
         FixedText::copy(row.Filename, name);
         int v[5] = {};
-        for (int& value : v) ok = ok && in.int16(value);
+        for (int& value : v) value = in.i16();
+        ok = in.ok();
         row.x = static_cast<float>(v[0]);
         row.y = static_cast<float>(v[1]);
         row.w = static_cast<float>(v[2]);

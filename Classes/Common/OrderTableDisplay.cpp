@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/OrderTable";
+const char* const kSource = PRINT_MSG_SOURCE("Common/OrderTable");
 
 // A row's sprite, or the invisible stand-in when its image is missing and
 // a stand-in is wanted; null after one diagnostic when neither can be made.

@@ -32,6 +32,11 @@
 extern std::atomic<int> iAccType;
 
 void Print_Msg(int level, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
+// The source path that the log lines of a file of Classes name, in the form
+// the shipped build's lines carry (the path as its build saw it):
+//   const char* const kSource = PRINT_MSG_SOURCE("Common/UtilFunc");   // "jni/../../Classes/Common/UtilFunc"
+//   Print_Msg(2, kSource, __LINE__, "...");
+#define PRINT_MSG_SOURCE(path) "jni/../../Classes/" path
 // Appends formatted text to the log file at once; false when the file cannot
 // be opened (the next call tries again) or the write fails.
 bool Write_Msg(const char* format, ...) __attribute__((format(printf, 1, 2)));

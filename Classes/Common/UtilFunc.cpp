@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/UtilFunc";
+const char* const kSource = PRINT_MSG_SOURCE("Common/UtilFunc");
 
 // ---- the player record reader's rules -------------------------------------
 // A number member reads as its value truncated toward zero and held in the

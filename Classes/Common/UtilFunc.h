@@ -374,6 +374,23 @@ public:
     // close button; the caller adds it to its popup layer and slides it in.
     static kite::Layer* makeBundleCommonWindow(const BundleCommonWindowDesc& desc);
 
+    // The ask window of the game-server client's error dialog and of the
+    // download layer's retry dialog: a 283 x 220 frame (tag, scale 0,
+    // invisible, at (18.5, 130)) with the title on its plate
+    // "cmm_popuptitlebg.png", the text (Arial 10, 253 x 70, left and top,
+    // white) and a menu tagged menuTag of one common button (label1,
+    // selector1 on target1) or two (label2, selector2 on target2; Arial 15,
+    // colour (255, 81, 167)). A button whose picture is missing becomes a
+    // plain label button. Autoreleased, added to nothing; null when the
+    // frame cannot be made.
+    static kite::Layer* makeAskWindow(int tag, int menuTag, const char* title, const char* text, const char* label1,
+                                      kite::Ref* target1, kite::SEL_MenuHandler selector1, const char* label2,
+                                      kite::Ref* target2, kite::SEL_MenuHandler selector2);
+    // The ask window growing out of the screen centre to its place, and
+    // shrinking back into it (0.3 s each).
+    static kite::Spawn* askWindowOpening();
+    static kite::Spawn* askWindowClosing();
+
     // Track (6 x height) with the slider (tag 0); ratio -1 (top) to 0 (bottom).
     static kite::Layer* makeScrollBar(int height);
     static void setScrollBar(kite::Node* track, float ratio);

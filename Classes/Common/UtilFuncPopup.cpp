@@ -12,20 +12,17 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
-#include "Http/HttpConnection.h"
 #include "Http/HttpRequestHeaders.h"
-#include "Quest/SceneQuestSelect.h"
-#include "Scene/SceneWebView.h"
+#include "Scene/SceneRoutes.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
 #include "Widgets/MenuItemSpriteEx.h"
 #include "Widgets/WidgetSound.h"
 #include "engine/kite.h"
-#include "zephra/base/scene/ZPScene.h"
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Common/UtilFunc";
+const char* const kSource = PRINT_MSG_SOURCE("Common/UtilFunc");
 constexpr float kDesignWidth = 320;
 constexpr float kDesignHeight = 480;
 constexpr float kSlideSeconds = 0.2f;
@@ -149,16 +146,18 @@ bool isGameServerPage(const char* text) {
     return url.size() < 2 || url[0] != '/' || (url[1] != '/' && url[1] != '\\');
 }
 
-template <class T>
-void replaceRunningScene() {
-    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPSceneBaseScene::create();
-    if (!holder) return;
-    T* layer = zephraBase::ZPScene<T>::create();
-    if (layer) {
-        holder->addChild(layer);
-        holder->setLayer(layer);
+// A common button, or a plain label button when its picture is missing: a
+// dialog without buttons would leave the player nowhere to go.
+kite::MenuItem* dialogButton(const char* label, kite::Ref* d, kite::SEL_MenuHandler selector) {
+    static constexpr kite::Color3B kLabelColour{255, 81, 167};
+    if (MenuItemSpriteEx* item = UtilFunc::getMenuItemCommonButton(0, false, d, selector)) {
+        UtilFunc::addCommonButtonLabel(item, label, "Arial", 15, kLabelColour);
+        return item;
     }
-    kite::Director::getInstance()->replaceScene(holder);
+    kite::LabelTTF* text = kite::LabelTTF::create(label ? label : "", "Arial", 15);
+    if (!text) return nullptr;
+    text->setColor(kLabelColour);
+    return kite::MenuItemLabel::create(text, d, selector);
 }
 
 struct ScrollTick {
@@ -481,11 +480,72 @@ void UtilFunc::addLimitBreakForStatus(kite::Node* node, int count, int remaining
     }
 }
 
+// ---- the ask window -----------------------------------------------------------------
+
+kite::Spawn* UtilFunc::askWindowOpening() {
+    return kite::Spawn::create(kite::FadeIn::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(18.5f, 130)),
+                               kite::ScaleTo::create(0.3f, 1.0f), nullptr);
+}
+
+kite::Spawn* UtilFunc::askWindowClosing() {
+    return kite::Spawn::create(kite::FadeOut::create(0.3f), kite::MoveTo::create(0.3f, kite::Vec2(160, 240)),
+                               kite::ScaleTo::create(0.3f, 0.0f), nullptr);
+}
+
+kite::Layer* UtilFunc::makeAskWindow(int tag, int menuTag, const char* title, const char* text, const char* label1,
+                                      kite::Ref* target1, kite::SEL_MenuHandler selector1, const char* label2,
+                                      kite::Ref* target2, kite::SEL_MenuHandler selector2) {
+    kite::Layer* window = makeWindow(220, COMMON_WINDOW_FRAME_NORMAL);
+    if (!window) return nullptr;
+    window->setPosition(18.5f, 130);  // (160 - 141.5, 240 - 110)
+    window->setScale(0);
+    window->setVisible(false);
+    window->setTag(tag);
+
+    kite::Node* plate = OrderTableDisplay::createSprite("cmm_popuptitlebg.png");
+    if (!plate) {
+        // The title still shows without its plate picture.
+        plate = kite::Node::create();
+        if (plate) {
+            plate->setContentSize(kite::Size(200, 30));
+            plate->setAnchorPoint(kite::Vec2(0.5f, 0.5f));
+        }
+    }
+    if (plate) {
+        addCommonTitleLabel(plate, title, "Arial", 12);
+        plate->setPosition(141.5f, 199);
+        window->addChild(plate);
+    }
+    if (kite::LabelTTF* body = kite::LabelTTF::create(text ? text : "", "Arial", 10, kite::Size(253, 70),
+                                                      kite::kTextAlignmentLeft, kite::kVerticalTextAlignmentTop)) {
+        body->setColor(kite::Color3B::white());
+        body->setPosition(141.5f, 140);
+        window->addChild(body);
+    }
+    std::vector<kite::MenuItem*> items;
+    kite::MenuItem* first = dialogButton(label1, target1, selector1);
+    kite::MenuItem* second = label2 ? dialogButton(label2, target2, selector2) : nullptr;
+    if (first && second) {
+        first->setPosition(84.333336f, 30);
+        second->setPosition(198.66667f, 30);
+        items = {first, second};
+    } else if (first) {
+        first->setPosition(141.5f, 30);
+        items = {first};
+    }
+    MenuEx* menu = MenuEx::createWithArray(items);
+    if (menu) {
+        menu->setPosition(0, 0);
+        menu->setTag(menuTag);
+        window->addChild(menu);
+    }
+    return window;
+}
+
 // ---- scene jumps --------------------------------------------------------------------
 
 void UtilFunc::callWebView(const char* url, int menuType, bool flag) {
     if (!url) url = "";
-    HttpConnection::cancel();  // the scene left here never runs its termScene
     gameData* gd = gameData::getInstance();
     char joined[512];
     if (isGameServerPage(url)) {
@@ -499,11 +559,10 @@ void UtilFunc::callWebView(const char* url, int menuType, bool flag) {
     gd->webViewUrl = joined;
     gd->webViewMenuType = menuType;
     gd->webViewFlag = flag;
-    replaceRunningScene<SceneWebView>();
+    SceneRoutes::replaceDirect(SceneId::WebView);
 }
 
 void UtilFunc::callTutorialQuest() {
-    HttpConnection::cancel();  // the scene left here never runs its termScene
     gameData::getInstance()->tutorialInProgress = true;
-    replaceRunningScene<SceneQuestSelect>();
+    SceneRoutes::replaceDirect(SceneId::QuestSelect);
 }

@@ -17,5 +17,6 @@ class MenuItemSprite;
 class Node;
 class Scale9Sprite;
 class ScrollView;
+class Spawn;
 }  // namespace kite
 class MenuItemSpriteEx;

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Common/AppDatabase.h"
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
+#include "Common/QuestResumeCodec.h"
 #include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
+#include "zephra/base/io/ZPByteReader.h"
+#include "zephra/base/io/ZPByteWriter.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPFile.h"
 
@@ -244,10 +248,10 @@ void gameData::Clear_BattleStoreInfo() {
 namespace {
 
 using zephraBase::IO::AtomicFileStream;
+using zephraBase::IO::ByteReader;
+using zephraBase::IO::ByteWriter;
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
-using zephraBase::IO::FileStream;
-using zephraBase::IO::Stream;
 
 constexpr unsigned kVersionField = 12;     // bytes of the version in "restore.rd"
 constexpr unsigned kFixedText = 256;       // the char[256] members keep 255 bytes
@@ -261,360 +265,50 @@ std::string documentsFile(const char* name) {
     return dir + "/" + name;
 }
 
-// Appends the little-endian forms; never fails.
-class ResumeWriter {
-public:
-    void i32(int32_t value) {
-        uint32_t v = static_cast<uint32_t>(value);
-        char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                     static_cast<char>((v >> 16) & 0xff), static_cast<char>((v >> 24) & 0xff)};
-        bytes_.append(b, 4);
-    }
-    void flag(bool value) { i32(value ? 1 : 0); }
-    void ints(const int32_t* values, int count) {
-        for (int i = 0; i < count; ++i) i32(values[i]);
-    }
-    void raw(const void* data, std::size_t size) { bytes_.append(static_cast<const char*>(data), size); }
-    void text(const char* data, std::size_t size) {
-        i32(static_cast<int32_t>(size));
-        raw(data, size);
-    }
-    void text(const std::string& s) { text(s.data(), s.size()); }
-    // A char[256] member: up to its terminator.
-    void fixedText(const char (&s)[kFixedText]) { text(s, strnlen(s, kFixedText)); }
-    // A held text, or the length 0 for none.
-    void optionalText(const char* s) {
-        if (s)
-            text(s, std::strlen(s));
-        else
-            i32(0);
-    }
-    const std::string& bytes() const { return bytes_; }
+// Flags are stored as 32-bit 0 or 1; only 1 reads as set.
+void writeFlag(ByteWriter& w, bool value) { w.i32(value ? 1 : 0); }
+bool readFlag(ByteReader& r) { return r.i32() == 1; }
 
-private:
-    std::string bytes_;
-};
+// Texts: a 32-bit length, then the bytes. No text of ours comes near the
+// file's own limit.
+std::string readText(ByteReader& r) { return r.textI32(kMaxQuestFile); }
 
-// Reads the little-endian forms from bytes it does not own. The first read
-// that would pass the end (or a negative length) fails, and every read after
-// it fails too and delivers zeros, so a caller checks ok() once at the end.
-class ResumeReader {
-public:
-    ResumeReader(const char* data, std::size_t size) : p_(reinterpret_cast<const unsigned char*>(data)), left_(size) {}
+// A char[256] member: up to its terminator.
+void writeFixedText(ByteWriter& w, const char (&s)[kFixedText]) { w.textI32(s, strnlen(s, kFixedText)); }
 
-    bool ok() const { return ok_; }
-    std::size_t left() const { return left_; }
-
-    int32_t i32() {
-        if (!take(4)) return 0;
-        uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                     static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
-        p_ += 4;
-        return static_cast<int32_t>(v);
+// Into a char[256]: the whole stored text is consumed, so the reader stays
+// in step; the member keeps what fits in 255 bytes without splitting a
+// UTF-8 character.
+void readFixedText(ByteReader& r, char (&out)[kFixedText]) {
+    std::string s = readText(r);
+    std::size_t n = s.size();
+    if (n > kFixedText - 1) {
+        n = kFixedText - 1;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     }
-    bool flag() { return i32() == 1; }
-    void ints(int32_t* out, int count) {
-        for (int i = 0; i < count; ++i) out[i] = i32();
-    }
-    void raw(void* out, std::size_t size) {
-        if (!take(size)) {
-            std::memset(out, 0, size);
-            return;
-        }
-        std::memcpy(out, p_, size);
-        p_ += size;
-    }
-    // A length, then that many bytes; the length may not pass the end.
-    std::string text() {
-        int32_t n = i32();
-        if (!ok_) return std::string();
-        if (n < 0) {
-            ok_ = false;
-            return std::string();
-        }
-        std::size_t size = static_cast<std::size_t>(n);
-        if (!take(size)) return std::string();
-        std::string s(reinterpret_cast<const char*>(p_), size);
-        p_ += size;
-        return s;
-    }
-    // A stored JSON object: a length below 1 is an empty object, no bytes.
-    picojson::object json() {
-        int32_t n = i32();
-        if (!ok_ || n < 1) return picojson::object();
-        std::size_t size = static_cast<std::size_t>(n);
-        if (!take(size)) return picojson::object();
-        picojson::object o = JSON::JSONParse(reinterpret_cast<const char*>(p_), size);
-        p_ += size;
-        return o;
-    }
-    // Into a char[256]: the whole stored text is consumed, so the reader
-    // stays in step; the member keeps what fits in 255 bytes without
-    // splitting a UTF-8 character.
-    void fixedText(char (&out)[kFixedText]) {
-        std::string s = text();
-        std::size_t n = s.size();
-        if (n > kFixedText - 1) {
-            n = kFixedText - 1;
-            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-        }
-        std::memset(out, 0, kFixedText);
-        std::memcpy(out, s.data(), n);
-    }
-
-private:
-    bool take(std::size_t size) {
-        if (!ok_ || size > left_) {
-            ok_ = false;
-            return false;
-        }
-        left_ -= size;
-        return true;
-    }
-
-    const unsigned char* p_;
-    std::size_t left_;
-    bool ok_ = true;
-};
-
-int32_t held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
-
-// The part of a quest record that survives a resume; the same set both ways.
-void copyResumeSet(const QuestInfo_& src, QuestInfo_& dst) {
-    if (&src == &dst) return;
-    std::memcpy(dst.questHeader, src.questHeader, sizeof dst.questHeader);
-    for (int i = 0; i < QuestInfo_::kTexts; ++i) dst.questTexts[i] = src.questTexts[i];
-    dst.badgesWon = src.badgesWon;
-
-    dst.cardCount = held(src.cardCount, QuestInfo_::kMaxCards);
-    for (int i = 0; i < dst.cardCount; ++i) {
-        const QuestInfo_::Card& from = src.cards[i];
-        QuestInfo_::Card& to = dst.cards[i];
-        // The two flags belong to the record they are set in.
-        to.entryId = from.entryId;
-        to.entryValue1 = from.entryValue1;
-        to.entryKind = from.entryKind;
-        to.rarity = from.rarity;
-        to.entryName = from.entryName;
-        to.entryText = from.entryText;
-        to.entryValue2 = from.entryValue2;
-        to.entryValue3 = from.entryValue3;
-        to.entryImage = from.entryImage;
-    }
-    for (int i = 0; i < QuestInfo_::kMaxBadges; ++i) dst.badges[i] = src.badges[i];
-    dst.badgeCount = held(src.badgeCount, QuestInfo_::kMaxBadges);
-
-    dst.questValue1 = src.questValue1;
-    dst.totalExp = src.totalExp;
-    dst.totalPoint = src.totalPoint;
-    dst.expGainA = src.expGainA;
-    dst.expGainB = src.expGainB;
-    dst.questValue2 = src.questValue2;
-    dst.levelKey = src.levelKey;
-
-    dst.routeCount = held(src.routeCount, QuestInfo_::kMaxRoutes);
-    for (int i = 0; i < dst.routeCount; ++i) {
-        dst.routeA[i] = src.routeA[i];
-        dst.routeB[i] = src.routeB[i];
-        dst.routeC[i] = src.routeC[i];
-    }
-    dst.battleCounter = src.battleCounter;
-    dst.moveCounter = src.moveCounter;
-    dst.leaveReason = src.leaveReason;
-
-    std::memcpy(dst.objectTableA, src.objectTableA, sizeof dst.objectTableA);
-    std::memcpy(dst.objectTableB, src.objectTableB, sizeof dst.objectTableB);
-    std::memcpy(dst.objectTableC, src.objectTableC, sizeof dst.objectTableC);
-    std::memcpy(dst.objectStates, src.objectStates, sizeof dst.objectStates);
-    dst.badgeChance = src.badgeChance;
-    dst.diceLeft = src.diceLeft;
-    std::memcpy(dst.masuEffects, src.masuEffects, sizeof dst.masuEffects);
-
-    dst.stageId = src.stageId;
-    dst.questValue3 = src.questValue3;
-    dst.deckIndex = src.deckIndex;
-    dst.supporterUserId = src.supporterUserId;
-    dst.bossId = src.bossId;
-    dst.encounterLevel = src.encounterLevel;
-    dst.symbolId = src.symbolId;
-
-    dst.battleCount = held(src.battleCount, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < dst.battleCount; ++i) {
-        dst.battleValues[i] = src.battleValues[i];
-        dst.setBattleContentType(i, src.battleContentType(i));
-        dst.setBattleDropName(i, src.battleDropName(i));
-    }
+    std::memset(out, 0, kFixedText);
+    std::memcpy(out, s.data(), n);
 }
 
-// Items 9 to 25 of "restore1.rd": every field of the record.
-void writeQuest(ResumeWriter& w, const QuestInfo_& q) {
-    w.ints(q.questHeader, 3);
-    for (const std::string& t : q.questTexts) w.text(t);
-    w.i32(q.badgesWon);
-    w.i32(q.cardCount);
-    for (int i = 0; i < held(q.cardCount, QuestInfo_::kMaxCards); ++i) {
-        const QuestInfo_::Card& c = q.cards[i];
-        w.i32(c.entryId);
-        w.i32(c.entryValue1);
-        w.i32(c.entryValue2);
-        w.text(c.entryKind);
-        w.i32(c.rarity);
-        w.text(c.entryName);
-        w.text(c.entryText);
-        w.i32(c.entryValue2);  // stored twice; the reader keeps the second
-        w.i32(c.entryValue3);
-        w.text(c.entryImage);
-        w.flag(c.entryFlag1);
-        w.flag(c.entryFlag2);
-    }
-    for (const std::string& b : q.badges) w.text(b);
-    w.i32(q.badgeCount);
-    w.i32(q.questValue1);
-    w.i32(q.totalExp);
-    w.i32(q.totalPoint);
-    w.i32(q.expGainA);
-    w.i32(q.expGainB);
-    w.i32(q.questValue2);
-    w.i32(q.levelKey);
-    w.ints(q.routeA, QuestInfo_::kMaxRoutes);
-    w.ints(q.routeB, QuestInfo_::kMaxRoutes);
-    w.ints(q.routeC, QuestInfo_::kMaxRoutes);
-    w.i32(q.routeCount);
-    w.i32(q.battleCounter);
-    w.i32(q.moveCounter);
-    w.i32(q.leaveReason);
-    w.ints(q.objectTableA, QuestInfo_::kObjects);
-    w.ints(q.objectTableB, QuestInfo_::kObjects);
-    w.ints(q.objectTableC, QuestInfo_::kObjects);
-    w.raw(q.objectStates, sizeof q.objectStates);
-    for (bool f : q.popupFlags) w.flag(f);
-    w.i32(q.textIndex);
-    w.ints(q.levelUpData, 20);
-    w.flag(q.badgeChance);
-    w.i32(q.stageId);
-    w.i32(q.questValue3);
-    w.i32(q.deckIndex);
-    w.i32(q.supporterUserId);
-    w.i32(q.bossId);
-    w.i32(q.encounterLevel);
-    w.i32(q.symbolId);
-    w.i32(q.battleCount);
-    w.ints(q.battleValues, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) w.optionalText(q.battleContentType(i));
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) w.optionalText(q.battleDropName(i));
-    w.i32(q.diceLeft);
-    w.ints(q.masuEffects, 4);
-}
-
-// The reverse of writeQuest, into q; counts held to their arrays.
-void readQuest(ResumeReader& r, QuestInfo_& q) {
-    r.ints(q.questHeader, 3);
-    for (std::string& t : q.questTexts) t = r.text();
-    q.badgesWon = r.i32();
-    q.cardCount = held(r.i32(), QuestInfo_::kMaxCards);
-    for (int i = 0; i < q.cardCount && r.ok(); ++i) {
-        QuestInfo_::Card& c = q.cards[i];
-        c.entryId = r.i32();
-        c.entryValue1 = r.i32();
-        c.entryValue2 = r.i32();
-        c.entryKind = r.text();
-        c.rarity = r.i32();
-        c.entryName = r.text();
-        c.entryText = r.text();
-        c.entryValue2 = r.i32();
-        c.entryValue3 = r.i32();
-        c.entryImage = r.text();
-        c.entryFlag1 = r.flag();
-        c.entryFlag2 = r.flag();
-    }
-    for (std::string& b : q.badges) b = r.text();
-    q.badgeCount = held(r.i32(), QuestInfo_::kMaxBadges);
-    q.questValue1 = r.i32();
-    q.totalExp = r.i32();
-    q.totalPoint = r.i32();
-    q.expGainA = r.i32();
-    q.expGainB = r.i32();
-    q.questValue2 = r.i32();
-    q.levelKey = r.i32();
-    r.ints(q.routeA, QuestInfo_::kMaxRoutes);
-    r.ints(q.routeB, QuestInfo_::kMaxRoutes);
-    r.ints(q.routeC, QuestInfo_::kMaxRoutes);
-    q.routeCount = held(r.i32(), QuestInfo_::kMaxRoutes);
-    q.battleCounter = r.i32();
-    q.moveCounter = r.i32();
-    q.leaveReason = r.i32();
-    r.ints(q.objectTableA, QuestInfo_::kObjects);
-    r.ints(q.objectTableB, QuestInfo_::kObjects);
-    r.ints(q.objectTableC, QuestInfo_::kObjects);
-    r.raw(q.objectStates, sizeof q.objectStates);
-    for (bool& f : q.popupFlags) f = r.flag();
-    q.textIndex = r.i32();
-    r.ints(q.levelUpData, 20);
-    q.badgeChance = r.flag();
-    q.stageId = r.i32();
-    q.questValue3 = r.i32();
-    q.deckIndex = r.i32();
-    q.supporterUserId = r.i32();
-    q.bossId = r.i32();
-    q.encounterLevel = r.i32();
-    q.symbolId = r.i32();
-    q.battleCount = held(r.i32(), QuestInfo_::kMaxBattleDrops);
-    r.ints(q.battleValues, QuestInfo_::kMaxBattleDrops);
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) {
-        std::string t = r.text();
-        q.setBattleContentType(i, t.empty() ? nullptr : t.c_str());
-    }
-    for (int i = 0; i < QuestInfo_::kMaxBattleDrops; ++i) {
-        std::string t = r.text();
-        q.setBattleDropName(i, t.empty() ? nullptr : t.c_str());
-    }
-    q.diceLeft = r.i32();
-    r.ints(q.masuEffects, 4);
-}
-
-enum class ReadResult { Missing, Read, TooLong, Failed };
-
-// The file's first bytes, up to limit. Missing: it could not be opened;
-// TooLong: it holds more than limit bytes (out has the first limit); Failed:
-// a read failed (out has what came before).
-ReadResult readFile(const std::string& path, std::size_t limit, std::string& out) {
-    out.clear();
-    if (path.empty()) return ReadResult::Missing;
-    FileStream* in = File::open(path.c_str(), zephraBase::IO::FILE_MODE_READ);
-    if (!in) return ReadResult::Missing;
-    ReadResult result = ReadResult::Read;
-    char chunk[8192];
-    for (;;) {
-        // One byte past the limit tells a file of exactly limit bytes from a longer one.
-        std::size_t want = std::min(sizeof chunk, limit + 1 - out.size());
-        int64_t n = in->read(chunk, static_cast<unsigned>(want));
-        if (n == 0) break;
-        if (n < 0) {
-            result = ReadResult::Failed;
-            break;
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
-        if (out.size() > limit) {
-            out.resize(limit);
-            result = ReadResult::TooLong;
-            break;
-        }
-    }
-    zephraBase::IO::ZPCloseStream(&in);
-    return result;
+// A stored JSON object: a length below 1 is an empty object, no bytes.
+picojson::object readJson(ByteReader& r) {
+    int32_t n = r.i32();
+    const uint8_t* at = nullptr;
+    if (!r.ok() || n < 1 || !r.take(static_cast<std::size_t>(n), &at)) return picojson::object();
+    return JSON::JSONParse(reinterpret_cast<const char*>(at), static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
 bool gameData::Save_RestoreState(int32_t state) {
     restoreState = state;
-    ResumeWriter w;
+    ByteWriter w;
     w.i32(state);
     char version[kVersionField] = {};
     std::memcpy(version, kAppVersion, std::strlen(kAppVersion));
-    w.raw(version, sizeof version);
-    w.flag(tutorialInProgress);
-    w.flag(battleFromQuest);
+    w.write(version, sizeof version);
+    writeFlag(w, tutorialInProgress);
+    writeFlag(w, battleFromQuest);
     std::string path = documentsFile(kRestoreStateFile);
     if (path.empty() || !File::replace(path.c_str(), w.bytes().data(), w.bytes().size())) {
         Print_Msg(3, __FILE__, __LINE__, "%s not written (state %d)", kRestoreStateFile, state);
@@ -624,35 +318,37 @@ bool gameData::Save_RestoreState(int32_t state) {
 }
 
 bool gameData::Load_RestoreState() {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     // Fixed offsets: what could be read is used as far as it goes, and
     // anything after the 24th byte is ignored.
-    if (readFile(documentsFile(kRestoreStateFile), kRestoreStateFileSize, bytes) == ReadResult::Missing) {
+    File::ReadError why = File::ReadError::None;
+    std::string path = documentsFile(kRestoreStateFile);
+    if (!File::readHead(path.c_str(), bytes, kRestoreStateFileSize, &why) && why == File::ReadError::Missing) {
         restoreState = RESTORE_NONE;
         return false;
     }
-    ResumeReader in(bytes.data(), bytes.size());
+    ByteReader in(bytes);
     int32_t state = in.i32();
     char version[kVersionField];
-    in.raw(version, sizeof version);
+    in.read(version, sizeof version);
     bool versionOk = in.ok() && strnlen(version, sizeof version) == std::strlen(kAppVersion) &&
                      std::memcmp(version, kAppVersion, std::strlen(kAppVersion)) == 0;
-    tutorialInProgress = in.flag();
-    battleFromQuest = in.flag();
+    tutorialInProgress = readFlag(in);
+    battleFromQuest = readFlag(in);
     restoreState = versionOk ? state : RESTORE_NONE;
     return versionOk;
 }
 
 bool gameData::Set_QuestResumeData(const QuestInfo_* src) {
     if (!src) return false;
-    copyResumeSet(*src, questResume);
+    QuestResumeCodec::copyResumeSet(*src, questResume);
     resumeStored = true;
     return true;
 }
 
 bool gameData::Copy_QuestResumeData(QuestInfo_* dst) {
     if (!dst) return false;
-    if (resumeStored) copyResumeSet(questResume, *dst);
+    if (resumeStored) QuestResumeCodec::copyResumeSet(questResume, *dst);
     return resumeStored;
 }
 
@@ -670,21 +366,21 @@ bool gameData::Save_QuestData(int32_t state) {
     }
     Save_RestoreState(RESTORE_NONE);
 
-    ResumeWriter w;
+    ByteWriter w;
     // An empty object is stored as the length 0 alone.
-    for (const picojson::object& o : questJson) w.text(o.empty() ? std::string() : JSON::serialize(o));
-    w.fixedText(questSelectText);
+    for (const picojson::object& o : questJson) w.textI32(o.empty() ? std::string() : JSON::serialize(o));
+    writeFixedText(w, questSelectText);
     static const int kSelectOrder[5] = {1, 2, 3, 4, 0};
     for (int i : kSelectOrder) w.i32(questSelectValues[i]);
-    w.flag(pendingRewardFlag);
+    writeFlag(w, pendingRewardFlag);
     w.i32(pendingRewardId);
-    w.fixedText(pendingRewardName);
-    w.fixedText(pendingRewardKind);
-    w.flag(resumeStored);
-    writeQuest(w, questResume);
+    writeFixedText(w, pendingRewardName);
+    writeFixedText(w, pendingRewardKind);
+    writeFlag(w, resumeStored);
+    QuestResumeCodec::writeQuest(w, questResume);
 
     const std::string& bytes = w.bytes();
-    bool written = bytes.size() <= kMaxQuestFile &&
+    bool written = w.ok() && bytes.size() <= kMaxQuestFile &&
                    out->write(bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int64_t>(bytes.size());
     written = written && out->commit();
     zephraBase::IO::ZPCloseStream(&out);  // an uncommitted replacement is dropped here
@@ -697,9 +393,9 @@ bool gameData::Save_QuestData(int32_t state) {
 
 bool gameData::Load_QuestData() {
     std::string path = documentsFile(kQuestDataFile);
-    std::string bytes;
-    ReadResult result = readFile(path, kMaxQuestFile, bytes);
-    if (result == ReadResult::Missing) return false;
+    std::vector<uint8_t> bytes;
+    File::ReadError why = File::ReadError::None;
+    if (!File::readAll(path.c_str(), bytes, kMaxQuestFile, &why) && why == File::ReadError::Missing) return false;
 
     // Read into a copy, so that a refused file changes nothing.
     picojson::object json[3];
@@ -709,19 +405,19 @@ bool gameData::Load_QuestData() {
     char rewardKind[kFixedText];
     std::unique_ptr<QuestInfo_> quest(new QuestInfo_(questResume));
 
-    ResumeReader in(bytes.data(), bytes.size());
-    for (picojson::object& o : json) o = in.json();
-    in.fixedText(selectText);
+    ByteReader in(bytes);
+    for (picojson::object& o : json) o = readJson(in);
+    readFixedText(in, selectText);
     static const int kSelectOrder[5] = {1, 2, 3, 4, 0};
     for (int i : kSelectOrder) selectValues[i] = in.i32();
-    bool rewardFlag = in.flag();
+    bool rewardFlag = readFlag(in);
     int32_t rewardId = in.i32();
-    in.fixedText(rewardName);
-    in.fixedText(rewardKind);
-    bool stored = in.flag();
-    readQuest(in, *quest);
+    readFixedText(in, rewardName);
+    readFixedText(in, rewardKind);
+    bool stored = readFlag(in);
+    QuestResumeCodec::readQuest(in, *quest);
 
-    if (result != ReadResult::Read || !in.ok() || in.left() != 0) {
+    if (why != File::ReadError::None || !in.ok() || in.remaining() != 0) {
         Print_Msg(3, __FILE__, __LINE__, "%s damaged, discarded", kQuestDataFile);
         Directory::remove(path.c_str());
         Save_RestoreState(RESTORE_NONE);

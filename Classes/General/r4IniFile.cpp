@@ -2,9 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/General/r4IniFile";
+const char* const kSource = PRINT_MSG_SOURCE("General/r4IniFile");
 
 // At most kMaxPiece bytes of the text, ending on a character boundary.
 std::string piece(const char* text, std::size_t length) {
@@ -51,6 +53,20 @@ std::size_t withoutLineEnd(const char* text) {
     return n;
 }
 
+// The next line of the file as a text of at most 1023 bytes, its line
+// break included: a longer physical line comes as several.
+bool nextLine(const std::vector<uint8_t>& bytes, std::size_t& at, char (&line)[1024]) {
+    if (at >= bytes.size()) return false;
+    std::size_t n = 0;
+    while (at < bytes.size() && n < sizeof line - 1) {
+        char c = static_cast<char>(bytes[at++]);
+        line[n++] = c;
+        if (c == '\n') break;
+    }
+    line[n] = '\0';
+    return true;
+}
+
 }  // namespace
 
 r4IniFile::~r4IniFile() = default;
@@ -65,8 +81,10 @@ int r4IniFile::Load_FromFile(const char* path) {
         return 0;
     }
     setPath(path);
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    zephraBase::IO::File::ReadError why = zephraBase::IO::File::ReadError::None;
+    if (!zephraBase::IO::File::readAll(path, bytes, INT32_MAX, &why) &&
+        why == zephraBase::IO::File::ReadError::Missing) {
         Print_Msg(2, kSource, __LINE__, "%s file error", path_.c_str());
         return 0;
     }
@@ -75,7 +93,8 @@ int r4IniFile::Load_FromFile(const char* path) {
     char line[1024];
     int number = 0;
     r4IniSection* current = nullptr;
-    while (std::fgets(line, sizeof line, file)) {
+    std::size_t at = 0;
+    while (nextLine(bytes, at, line)) {
         ++number;
         if (line[0] == '#' || line[0] == ';' || blank(line)) continue;
         std::string shown(line, withoutLineEnd(line));
@@ -103,7 +122,6 @@ int r4IniFile::Load_FromFile(const char* path) {
             break;
         }
     }
-    std::fclose(file);
     return 1;
 }
 

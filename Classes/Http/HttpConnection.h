@@ -1,15 +1,16 @@
 // The game-server client: every scene's requests go through here.
 //
-//   // asynchronous: the reply reaches onReply on the game thread
-//   HttpConnection::connect(this, WebRequest::kPOST, gameData::Get_HostUrl().c_str(), "users/sessions",
-//                           body.c_str(), this, callfuncO_selector(StartScene::onSession),
-//                           HttpResultKind_Text, true /*indicator*/, false /*autoRetry*/, false, -1);
+//   // the screens' form: a text reply, the busy indicator, the error dialog on failure
+//   HttpConnection::request(this, WebRequest::kPOST, "users/sessions", body.c_str(), this,
+//                           callfuncO_selector(StartScene::onSession));
+//   HttpConnection::requestUrl(this, WebRequest::kPOST, finishUrl.c_str(), body.c_str(), this,
+//                              callfuncO_selector(SceneBattle::onFinish));   // a URL a reply named
 //   void StartScene::onSession(kite::Ref* o) { const char* text = static_cast<kite::String*>(o)->getCString(); }
 //   void StartScene::termScene() { HttpConnection::cancel(); }   // nobody is called after this
 //
-//   // silent retries: at most 3 resends, then the callback gets "{ error: code=%d}"
+//   // every flag spelled out: silent retries, at most 3 resends, then the callback gets "{ error: code=%d}"
 //   HttpConnection::connect(this, WebRequest::kGET, url, nullptr, this, callfuncO_selector(My::onList),
-//                           HttpResultKind_Data, false, true /*autoRetry*/, false, 3);
+//                           HttpResultKind_Data, false /*indicator*/, true /*autoRetry*/, false, 3);
 //
 //   // blocking: the caller frees the result with std::free
 //   int length = 0, status = 0;
@@ -21,8 +22,7 @@
 // text request gets an autoreleased kite::String, a data request an
 // r4CCData (length + 1 bytes, the last one zero, tag 200) that the callback
 // owns and releases, always. Every other outcome (another status, no
-// answer, a transfer error, a reply over 0x4FFFFF bytes) goes to
-// failRequest:
+// answer, a transfer error, a reply over 0x4FFFFF bytes) is a failure:
 // - a request with silent retries is sent again (a bad status: at once the
 //   first time, then after 0.5 s doubling up to 8 s; a transfer error:
 //   after 2.0 s, on the director's clock) until its retries are used up;
@@ -36,17 +36,18 @@
 //   While no owner node is recorded nothing can be shown: the slot is freed
 //   and its caller gets the error text.
 //
-// Game thread only, except the diagnostic post registered by
-// registerLogSender, which runs on whichever thread logs. Statics live
-// until the process ends.
+// Game thread only (checked in debug builds), except the diagnostic post
+// registered by registerLogSender, which runs on whichever thread logs, and
+// the blocking forms, which run on the calling thread. Statics live until
+// the process ends. The steps behind the interface (the reply path, the
+// failure rules, the dialog) are private: the request objects, the dialog's
+// delegate and the tests' peer reach them.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "Http/HttpResultKind.h"
 #include "Http/RequestSlot.h"
-#include "engine/ActionInterval.h"
-#include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "zephra/base/net/WebRequest.h"
@@ -59,8 +60,8 @@ public:
     static constexpr unsigned kMaxUrlLength = 1023;  // a joined URL is cut to this
     static constexpr int kIndicatorTag = -9998;
     static constexpr int kIndicatorZOrder = 999;
-    // failRequest's slot for a request refused because every slot is busy
-    // (also getCurrentSlot() while that request's dialog is shown).
+    // The slot of a request refused because every slot is busy (what the
+    // current slot reads while that request's dialog is shown).
     static constexpr int kRingFull = -1;
     // The error dialog: a window tagged kDialogTag on the owner node at z
     // kDialogZOrder, its button menu tagged kDialogMenuTag.
@@ -72,6 +73,16 @@ public:
     static constexpr float kErrorResendDelay = 2.0f;
     static constexpr float kStatusResendFirstDelay = 0.5f;
     static constexpr float kStatusResendMaxDelay = 8.0f;
+
+    // ---- the screens' requests
+    // A text request to the game server (gameData::Get_HostUrl() + path)
+    // with the busy indicator and no silent retries (a failure shows the
+    // error dialog or page); spare set, retries -1. False when not sent.
+    static bool request(kite::Node* node, Method method, const char* path, const char* body, kite::Ref* target,
+                        kite::SEL_CallFuncO callback);
+    // The same to a full URL.
+    static bool requestUrl(kite::Node* node, Method method, const char* url, const char* body, kite::Ref* target,
+                           kite::SEL_CallFuncO callback);
 
     // ---- asynchronous requests
     // base + path joined (cut to kMaxUrlLength), then the form below.
@@ -115,6 +126,14 @@ public:
     // Only the busy slots with this target and this callback; forgetOwner
     // also forgets the owner.
     static void cancel(kite::Ref* target, kite::SEL_CallFuncO callback, bool forgetOwner);
+    // The node the indicator and the dialogs go on (retained while
+    // recorded); forgetOwner releases it, for a node that goes away first.
+    static kite::Node* getOwnerNode();
+    static void forgetOwner();
+    // The callback may still be called on target: a busy slot holds them,
+    // or an error dialog is shown or waits (its Retry sends its request
+    // again, a refused one included).
+    static bool mayStillCall(kite::Ref* target, kite::SEL_CallFuncO callback);
 
     // ---- busy indicator: a node tagged kIndicatorTag at (160, 240), z 999
     // Adds one to node (a null node: nothing), after removing the owner's.
@@ -138,6 +157,12 @@ public:
     // not a protection.
     static std::string stringEncodeZP159(const std::string& text);
     static std::string stringDecodeZP159(const std::string& text);
+
+private:
+    friend class HttpConnectionAsync;     // the reply path
+    friend class HttpConnectionDelegate;  // the dialog's buttons and ends, the resend clock
+    friend struct HttpConnectionTestPeer;
+    struct Impl;                          // state and shared steps of the client's sources
 
     // ---- the reply path (posted handlers of the request objects)
     // The attempt is still the slot's current one (busy, same generation).
@@ -183,28 +208,14 @@ public:
     // for it and clears the static state (owner, next slot, current slot,
     // dialog status).
     static void resetHttp();
-    // Forgets (and releases) the owner node.
-    static void forgetOwner();
 
     // ---- the error dialog
-    // The window (invisible, scale 0, tag `tag`, at (18.5, 130) in the 320 x
-    // 480 frame, 283 x 220) with the title plate, the text and a menu
-    // tagged menuTag of one button (label1) or two (label1, label2), added
-    // to the owner node at z kDialogZOrder; null without an owner node.
-    // The selectors are HttpConnectionDelegate's.
+    // The ask window (UtilFunc::makeAskWindow) with the buttons calling
+    // HttpConnectionDelegate's selectors, added to the owner node at z
+    // kDialogZOrder; null without an owner node.
     static kite::Node* initAskDialog(int tag, int menuTag, const char* title, const char* text, const char* label1,
                                      kite::SEL_MenuHandler selector1, const char* label2,
                                      kite::SEL_MenuHandler selector2);
-    // The same window, autoreleased and added to nothing, with the buttons
-    // calling selector1 on target1 and selector2 on target2 (the download
-    // layer's own retry dialog).
-    static kite::Layer* buildAskWindow(int tag, int menuTag, const char* title, const char* text, const char* label1,
-                                       kite::Ref* target1, kite::SEL_MenuHandler selector1, const char* label2,
-                                       kite::Ref* target2, kite::SEL_MenuHandler selector2);
-    // The ask window growing out of the screen centre to its place, and
-    // shrinking back into it (0.3 s each).
-    static kite::Spawn* askWindowOpening();
-    static kite::Spawn* askWindowClosing();
     // Cancel: the dialog's slot is freed; close mode 0.
     static void clickCancel(kite::Ref* sender);
     // Retry: close mode 1.
@@ -226,19 +237,17 @@ public:
     // Blocking POST of text to the game server's "notification"; the reply
     // is read and dropped.
     static void Send_ErrorReport(const char* text);
-    // The window of the dialog shown now; null when none is.
-    static kite::Node* getDialog();
-    // Failures waiting for the dialog shown now.
-    static int getWaitingDialogs();
 
     // ---- state
     // A slot index outside 0 to 9 reads an always-free slot.
     static const RequestSlot& slot(int index);
-    // The node the indicator and the dialogs go on; retained while recorded.
-    static kite::Node* getOwnerNode();
     static int getNextSlot();
     // The slot and the status of the dialog shown now (of the last one
     // after it closed).
     static int getCurrentSlot();
     static int getDialogStatus();
+    // The window of the dialog shown now; null when none is.
+    static kite::Node* getDialog();
+    // Failures waiting for the dialog shown now.
+    static int getWaitingDialogs();
 };

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "Common/PrintMsg.h"
 #include "Http/HttpConnection.h"
 #include "Http/HttpRequestHeaders.h"
-#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/threading/Artillery.h"
 
 using zephraBase::Net::WebRequest;
@@ -23,7 +23,7 @@ template <class Fn>
 void postResult(Fn fn, Result* r) {
     if (!r) return;
     if (!HttpConnectionAsyncBase::post(fn, r)) {
-        ZP_android_log(5, "HTTP_Tb", "slot %d: a result could not reach the game thread", r->slot);
+        Print_Msg(3, __FILE__, __LINE__, "slot %d: a result could not reach the game thread", r->slot);
         delete r;
     }
 }

@@ -1,7 +1,7 @@
 #include "Http/HttpConnectionAutoDisposeAsync.h"
 
+#include "Common/PrintMsg.h"
 #include "Http/HttpRequestHeaders.h"
-#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/threading/Artillery.h"
 
 using zephraBase::Net::WebRequest;
@@ -39,7 +39,7 @@ void HttpConnectionAutoDisposeAsync::rcvError(int, int) { postDeletion(); }
 void HttpConnectionAutoDisposeAsync::postDeletion() {
     if (deletionPosted_) return;
     deletionPosted_ = true;
-    if (!post(&deleteHandler, this)) ZP_android_log(5, "HTTP_Tb", "a fire-and-forget request could not end");
+    if (!post(&deleteHandler, this)) Print_Msg(3, __FILE__, __LINE__, "a fire-and-forget request could not end");
 }
 
 void HttpConnectionAutoDisposeAsync::deleteHandler(void* self) { delete static_cast<HttpConnectionAutoDisposeAsync*>(self); }

@@ -1,7 +1,7 @@
 // One of the game-server client's ten request slots: what a request in
 // flight needs to be delivered, resent or shown in a dialog.
 //
-//   const RequestSlot& s = HttpConnection::slot(3);
+//   RequestSlot& s = state.slots[3];            // inside the client (tests: HttpConnectionTestPeer::slot)
 //   if (s.busy) log(s.url, s.lastStatus);
 //
 // Owned by HttpConnection and touched on the game thread only. A freed slot

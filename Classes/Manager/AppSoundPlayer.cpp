@@ -11,11 +11,11 @@
 #include "Common/AppDatabase.h"
 #include "Common/PrintMsg.h"
 #include "Manager/SoundEventRecheiver.h"
-#include "Resources/ResourceManager.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPPlainFileName.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 #include "zephra/base/sound/ZPSoundMedia.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 using zephraBase::Sound::Device;
 using zephraBase::Sound::Media;
@@ -282,7 +282,7 @@ struct PlayerState {
     bool mute = false;
 
     SoundEventRecheiver* recheiver = nullptr;
-    AppSoundPlayer::Downloader downloader;
+    AppSoundPlayer::Fetch fetch = nullptr;
     AppSoundPlayer::Clock clock;
 };
 
@@ -325,10 +325,7 @@ void fetchWhenMissing(int type, const char* file) {
     std::string path;
     if (!cachePath(file, path) || isCached(path)) return;
     PlayerState& s = state();
-    if (s.downloader)
-        s.downloader(type, file);
-    else
-        ResourceManager::Download(type, file);
+    if (s.fetch) s.fetch(type, file);
 }
 
 // Stops and unbinds a slot and deletes what was bound there (unbinding
@@ -393,7 +390,7 @@ bool saveInt(int value, const char* table) {
 
 // ---- seams
 
-void AppSoundPlayer::setDownloader(Downloader downloader) { state().downloader = std::move(downloader); }
+void AppSoundPlayer::setFetch(Fetch fetch) { state().fetch = fetch; }
 void AppSoundPlayer::setClock(Clock clock) { state().clock = std::move(clock); }
 
 // ---- launch and settings
@@ -485,12 +482,14 @@ const char* AppSoundPlayer::getSeName(int id) {
 }
 
 void AppSoundPlayer::playSE(SE_TABLE id, bool unused) {
+    ZP_ASSERT_GAME_THREAD();
     const char* file = getSeName(id);
     fetchWhenMissing(kResourceTypeSound, file);
     playSE(file, unused);
 }
 
 void AppSoundPlayer::playSE(const char* file, bool) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -546,6 +545,7 @@ void AppSoundPlayer::playSE(const char* file, bool) {
 // ---- music
 
 void AppSoundPlayer::playBGM(BGM_TABLE id) {
+    ZP_ASSERT_GAME_THREAD();
     if (id < 1 || id > kBgmCount) id = 1;
     const char* file = BGM_FILES[id];
     if (!*file) return;
@@ -556,6 +556,7 @@ void AppSoundPlayer::playBGM(BGM_TABLE id) {
 void AppSoundPlayer::playBGM(BGM_TABLE, BGM_TABLE id) { playBGM(id); }
 
 void AppSoundPlayer::playBGM(const char* file) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -602,6 +603,7 @@ int AppSoundPlayer::getBgmState() { return state().bgmStep; }
 // ---- jingles
 
 void AppSoundPlayer::playJINGLE(JINGLE_TABLE id) {
+    ZP_ASSERT_GAME_THREAD();
     if (!state().soundOn) return;
     if (id < 1 || id > kJingleCount) id = 1;
     const char* file = JINGLE_FILES[id];
@@ -610,6 +612,7 @@ void AppSoundPlayer::playJINGLE(JINGLE_TABLE id) {
 }
 
 void AppSoundPlayer::playJINGLE(const char* file) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;
@@ -627,6 +630,7 @@ void AppSoundPlayer::playJINGLE(const char* file) {
 // ---- voices
 
 void AppSoundPlayer::playVOICE(const char* file, bool skipIfSame) {
+    ZP_ASSERT_GAME_THREAD();
     PlayerState& s = state();
     if (!s.soundOn) return;
     std::string path;

@@ -16,13 +16,16 @@
 // Sound files are looked up in the flat cache directory under their plain
 // file name; a name that is not a plain file name (a path, "..", control
 // characters) plays nothing. The table forms and voices fetch a file that is
-// not cached with the downloader (setDownloader; unset: the resource
-// manager's blocking download) before playing it, blocking the calling
-// thread.
+// not cached before playing it, blocking the calling thread, through the
+// fetch the resource catalogue installs at launch
+// (ResourceManager::registerSoundFetch; tests replace the fetching itself
+// with ResourceManager::setFetchHook). Until it is installed nothing is
+// fetched.
 //
-// Threads: game thread only. The end of a voice is heard on the audio
-// library's thread by SoundEventRecheiver, which only hands the slot to the
-// game thread with handlerPost; the voice-finished callback runs there.
+// Threads: game thread only (the plays check it in debug builds). The end
+// of a voice is heard on the audio library's thread by SoundEventRecheiver,
+// which only hands the slot to the game thread with handlerPost; the
+// voice-finished callback runs there.
 // The callback's target is retained while it is stored, so a target that
 // goes away before its voice ends is never called after it is freed.
 #pragma once
@@ -66,9 +69,11 @@ public:
 
     // ---- seams
     // Fetches one file of a resource type into the cache directory, blocking;
-    // true when it is there afterwards. Unset: nothing is fetched.
-    typedef std::function<bool(int resourceType, const char* fileName)> Downloader;
-    static void setDownloader(Downloader downloader);
+    // true when it is there afterwards. The resource catalogue, which sits
+    // above the sound player, installs its blocking download at launch.
+    // Null: nothing is fetched.
+    typedef bool (*Fetch)(int resourceType, const char* fileName);
+    static void setFetch(Fetch fetch);
     // Milliseconds on a clock that never goes back (the effect slot rules
     // measure with it). Unset: the system's monotonic clock.
     typedef std::function<double()> Clock;

@@ -15,7 +15,7 @@ using zephraBase::Database::ZPRecordReader;
 
 namespace {
 
-const char* const kSource = "jni/../../Classes/Manager/r4MessageManager";
+const char* const kSource = PRINT_MSG_SOURCE("Manager/r4MessageManager");
 
 std::map<int, std::string> _MessList;
 ZPDatabase* g_connection = nullptr;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Common/PrintMsg.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "engine/Image.h"
 #include "engine/Sprite.h"
@@ -17,15 +19,12 @@
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPFile.h"
 #include "zephra/base/io/ZPPlainFileName.h"
-#include "zephra/base/platform/ZPAndroid.h"
 
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
 using zephraBase::IO::PlainFileName;
 
 namespace {
-
-const char* const kTag = "ResourceManager";
 
 const char* const kDirectories[RESOURCE_TYPE_COUNT] = {
     "",           "card",          "bg",          "ssp/image",  "ssp/data",  "script",   "snd",
@@ -38,6 +37,11 @@ const char* const kDirectories[RESOURCE_TYPE_COUNT] = {
 const char* const kShippedVersion = "1.0.4";
 
 bool validType(int type) { return type >= 0 && type < RESOURCE_TYPE_COUNT; }
+
+ResourceManager::FetchHook& fetchHook() {
+    static ResourceManager::FetchHook* hook = new ResourceManager::FetchHook();
+    return *hook;
+}
 
 // Type 0 names a path below "resources/" whose every part must be a plain
 // file name; every other type a plain file name.
@@ -93,11 +97,11 @@ std::string joinedUrl(int type, const char* name) {
 bool refused(int type, const char* name) {
     if (validType(type) && validName(type, name)) {
         if (joinedUrl(type, name).size() <= ResourceManager::kMaxUrlLength) return false;
-        ZP_android_log(4, kTag, "refused resource %d \"%s\": its URL is longer than %u characters", type,
-                       ResourceManager::printable(name).c_str(), ResourceManager::kMaxUrlLength);
+        Print_Msg(3, __FILE__, __LINE__, "refused resource %d \"%s\": its URL is longer than %u characters", type,
+                  ResourceManager::printable(name).c_str(), ResourceManager::kMaxUrlLength);
         return true;
     }
-    ZP_android_log(4, kTag, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
+    Print_Msg(3, __FILE__, __LINE__, "refused resource %d \"%s\"", type, ResourceManager::printable(name).c_str());
     return true;
 }
 
@@ -153,7 +157,7 @@ bool ResourceManager::save(int type, const char* name, const void* bytes, int si
     std::string path = getCachePath(type, name);
     if (path.empty()) return false;
     if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size))) {
-        ZP_android_log(5, kTag, "could not store %s", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "could not store %s", path.c_str());
         return false;
     }
     if (getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
@@ -179,6 +183,10 @@ void ResourceManager::Install(int type, const char* name) {
 
 void ResourceManager::Download(int type, const char* name) {
     if (refused(type, name)) return;
+    if (const FetchHook& hook = fetchHook()) {
+        hook(type, name);
+        return;
+    }
     std::string url = getResourceUrl(type, name);
     int length = 0, status = 0;
     int64_t announced = -1;
@@ -188,10 +196,26 @@ void ResourceManager::Download(int type, const char* name) {
     if (bytes && status == 200 && length > 0 && (announced < 0 || announced == length)) {
         if (save(type, name, bytes, length) && getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
     } else if (bytes && status == 200 && announced >= 0 && announced != length) {
-        ZP_android_log(4, kTag, "cut download %s (%d of %lld bytes)", url.c_str(), length,
+        Print_Msg(3, __FILE__, __LINE__, "cut download %s (%d of %lld bytes)", url.c_str(), length,
                        static_cast<long long>(announced));
     }
     std::free(bytes);
+}
+
+bool ResourceManager::fetch(int type, const char* name) {
+    if (check(type, name)) return true;
+    Download(type, name);
+    return check(type, name);
+}
+
+void ResourceManager::setFetchHook(FetchHook hook) { fetchHook() = std::move(hook); }
+
+void ResourceManager::registerSoundFetch() {
+    // The sound player has looked in the cache already: always Download.
+    AppSoundPlayer::setFetch([](int type, const char* name) {
+        Download(type, name);
+        return check(type, name);
+    });
 }
 
 bool ResourceManager::DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
@@ -234,11 +258,11 @@ kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
     std::vector<unsigned char> bytes;
     if (!File::readAll(path.c_str(), bytes) || bytes.empty()) return nullptr;
     if (format != kite::Image::kFmtPng && format != kite::Image::kFmtJpeg) {
-        ZP_android_log(4, kTag, "no decoder for %s", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "no decoder for %s", path.c_str());
         return nullptr;
     }
     if (kite::Image::detectFormat(bytes.data(), bytes.size()) != format) {
-        ZP_android_log(4, kTag, "%s is not the image its name says", path.c_str());
+        Print_Msg(3, __FILE__, __LINE__, "%s is not the image its name says", path.c_str());
         return nullptr;
     }
     auto* image = new kite::Image();

@@ -14,9 +14,20 @@
 // refused with one log line: nothing is read, written or fetched for it.
 // Names go into URLs percent-encoded.
 //
+// Every blocking fetch of a missing file, whoever asks (load, loadSprite,
+// the animation slot table, the sound player, the sprite buttons, the
+// download layer's blocking mode), goes through Download, and so through
+// the one fetch hook tests set in place of the resource server:
+//
+//   ResourceManager::setFetchHook([](int type, const char* name) {
+//       return copyFixtureIntoCache(name);    // true when it is cached now
+//   });
+//   ResourceManager::setFetchHook(nullptr);   // the resource server again
+//
 // Game thread only. Download, load and loadSprite block while a missing file
 // is fetched.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Ref.h"
@@ -89,8 +100,18 @@ public:
     // version it replaces the cached copy, afterwards a cached copy stays.
     static void Install(int type, const char* name);
     // Blocking fetch; saved only when the status is 200 and the body has
-    // its announced length. Nothing is reported on failure.
+    // its announced length. Nothing is reported on failure. With a fetch
+    // hook set, the hook fetches instead of the resource server.
     static void Download(int type, const char* name);
+    // Download when the file is not cached; true when it is cached afterwards.
+    static bool fetch(int type, const char* name);
+    // Fetches one missing file (type and name already checked) into the
+    // cache; the result is ignored, the cache decides. Empty: none.
+    typedef std::function<bool(int type, const char* name)> FetchHook;
+    static void setFetchHook(FetchHook hook);
+    // The sound player sits below this class: at launch it is handed
+    // Download as its way to fetch a missing sound file.
+    static void registerSoundFetch();
     // Asynchronous fetch (data reply, tag 200, length + 1 with the added
     // zero) to callback on target, which is also the owner node and saves
     // the bytes itself. False when nothing was sent (refused name, bad type,

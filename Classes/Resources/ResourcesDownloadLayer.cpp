@@ -7,16 +7,16 @@
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
+#include "Common/PrintMsg.h"
+#include "Common/UtilFunc.h"
 #include "Http/HttpConnection.h"
 #include "Http/r4CCData.h"
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
 #include "engine/kite.h"
-#include "zephra/base/platform/ZPAndroid.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace {
-
-const char* const kTag = "ResourcesDownload";
 
 // Animation numbers of the built-in table.
 constexpr int kAnimNowLoading = 1;
@@ -133,9 +133,11 @@ void ResourcesDownloadLayer::addRunner(float x, float y, bool drawTexture) {
 }
 
 bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
+    ZP_ASSERT_GAME_THREAD();
     if (!name || !*name) return false;
     if (std::strlen(name) > static_cast<size_t>(kMaxName) || ResourceManager::getCacheName(type, name).empty()) {
-        ZP_android_log(4, kTag, "refused queue entry %d \"%s\"", type, ResourceManager::printable(name).c_str());
+        Print_Msg(3, __FILE__, __LINE__, "refused queue entry %d \"%s\"", type,
+                  ResourceManager::printable(name).c_str());
         return false;
     }
     if (ResourceManager::check(type, name)) return false;
@@ -144,7 +146,7 @@ bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
         if (e.name[0] && e.type == type && std::strcmp(e.name, name) == 0) return false;
     int next = (tail_ + 1) % kRingSize;
     if (next == head_) {
-        ZP_android_log(4, kTag, "queue full, refused %d \"%s\"", type, name);
+        Print_Msg(3, __FILE__, __LINE__, "queue full, refused %d \"%s\"", type, name);
         return false;
     }
     Entry& e = ring_[tail_];
@@ -156,6 +158,7 @@ bool ResourcesDownloadLayer::Add_QueueRequest(int type, const char* name) {
 }
 
 void ResourcesDownloadLayer::start() {
+    ZP_ASSERT_GAME_THREAD();
     if (isDownload()) setVisible(true);
     state_ = DownloadQueueState_Running;
     scheduleUpdate();
@@ -176,6 +179,7 @@ int ResourcesDownloadLayer::gaugePercent() const {
 }
 
 void ResourcesDownloadLayer::update(float) {
+    ZP_ASSERT_GAME_THREAD();
     if (state_ != DownloadQueueState_Running) return;
     ++frameCount_;
     if (mode_ == 3 || mode_ == 5) {
@@ -218,6 +222,7 @@ void ResourcesDownloadLayer::fetchStep() {
 }
 
 void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
+    ZP_ASSERT_GAME_THREAD();
     auto* data = static_cast<r4CCData*>(object);
     bool stored = false;
     if (state_ == DownloadQueueState_Fetching && head_ != tail_ && data && data->tag == 200) {
@@ -245,18 +250,18 @@ void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
 void ResourcesDownloadLayer::showRetryDialog() {
     removeChildByTag(kTagDialog, true);
     dialogEndState_ = 0;
-    kite::Layer* window = HttpConnection::buildAskWindow(
+    kite::Layer* window = UtilFunc::makeAskWindow(
         kTagDialog, kTagDialogMenu, r4MessageManager::Get_Message(kMsgTitle), r4MessageManager::Get_Message(kMsgText),
         r4MessageManager::Get_Message(kMsgCancel), this, menu_selector(ResourcesDownloadLayer::clickCancel),
         r4MessageManager::Get_Message(kMsgRetry), this, menu_selector(ResourcesDownloadLayer::clickRetry));
     if (!window) {
-        ZP_android_log(5, kTag, "retry dialog could not be built");
+        Print_Msg(3, __FILE__, __LINE__, "retry dialog could not be built");
         return;
     }
     addChild(window, HttpConnection::kDialogZOrder);
     window->setVisible(true);
     window->setPosition(160, 240);
-    window->runAction(HttpConnection::askWindowOpening());
+    window->runAction(UtilFunc::askWindowOpening());
 }
 
 void ResourcesDownloadLayer::clickCancel(kite::Ref*) { closeDialog(DownloadQueueState_Cancelled); }
@@ -274,7 +279,7 @@ void ResourcesDownloadLayer::closeDialog(int endState) {
         return;
     }
     window->runAction(kite::Sequence::create(
-        HttpConnection::askWindowClosing(),
+        UtilFunc::askWindowClosing(),
         kite::CallFunc::create(this, callfunc_selector(ResourcesDownloadLayer::dialogClosed)), nullptr));
 }
 

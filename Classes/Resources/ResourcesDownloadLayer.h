@@ -19,7 +19,7 @@
 // dark layer, 5 asynchronous with silent retries and no dialog. Names must
 // be plain file names of at most 63 characters; anything else, and an entry
 // arriving when 1,499 wait already, is refused with one log line. Game
-// thread only.
+// thread only (checked in debug builds).
 #pragma once
 #include "engine/Layer.h"
 

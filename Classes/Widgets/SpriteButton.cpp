@@ -12,13 +12,7 @@ namespace {
 constexpr kite::Color3B kPressedTint{166, 166, 166};
 constexpr kite::Color3B kDisabledTint{185, 185, 185};
 
-SpriteButton::ResourceLoader& loader() {
-    static SpriteButton::ResourceLoader l;
-    return l;
-}
-
 kite::Sprite* loadResource(SpriteButton::ResType type, const char* name) {
-    if (loader()) return loader()(type, name);
     return ResourceManager::loadSprite(type, name);
 }
 
@@ -31,8 +25,6 @@ OT_INFO pointRow(float x, float y) {
 }
 
 }  // namespace
-
-void SpriteButton::setResourceLoader(ResourceLoader l) { loader() = std::move(l); }
 
 SpriteButton* SpriteButton::create() {
     auto* b = new SpriteButton();

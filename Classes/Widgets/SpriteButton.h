@@ -17,8 +17,6 @@
 // are opened. Autoreleased, owned by the parent it is added to. Game thread
 // only.
 #pragma once
-#include <functional>
-
 #include "Common/OT_INFO.h"
 #include "engine/Node.h"
 
@@ -37,10 +35,8 @@ public:
     };
     // Resource type (of the resource catalogue) of the pictures to load.
     typedef int ResType;
-    // How the ResType forms get their pictures. Unset: the resource
-    // manager's loadSprite (downloaded first when missing).
-    typedef std::function<kite::Sprite*(ResType type, const char* fileName)> ResourceLoader;
-    static void setResourceLoader(ResourceLoader loader);
+    // The ResType forms get their pictures from the resource catalogue's
+    // loadSprite (downloaded first when missing).
 
     static SpriteButton* create();
     bool init() override { return true; }

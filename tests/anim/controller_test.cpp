@@ -13,6 +13,7 @@
 #include "Animation/SSImageList.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
+#include "Resources/ResourceManager.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
@@ -36,7 +37,7 @@ protected:
         testing_support::resetEngine();
         ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(dir.path().c_str()));
         cache = zephraBase::IO::Directory::getCacheDirectory();
-        SSController::setDownloader([this](int type, const char* name) {
+        ResourceManager::setFetchHook([this](int type, const char* name) {
             fetched.emplace_back(type, name);
             std::string from = kFixtures + name;
             if (!testing_support::exists(from)) return false;
@@ -49,7 +50,7 @@ protected:
     void TearDown() override {
         for (SSPlayer* p : kept) p->release();
         SSController::release();
-        SSController::setDownloader(nullptr);
+        ResourceManager::setFetchHook(nullptr);
         testing_support::resetEngine();
     }
     SSPlayer* keep(SSPlayer* p) {
@@ -163,8 +164,8 @@ TEST_F(Slots, LoadByNameAndRefusals) {
     EXPECT_EQ(SSController::getPlayerSSimageND(9), nullptr);
     EXPECT_TRUE(reported("Get SSPlayer image error id=9 "));
 
-    // Without a downloader nothing missing can be loaded.
-    SSController::setDownloader(nullptr);
+    // From the resource server (a closed port here) nothing missing can be loaded.
+    ResourceManager::setFetchHook(nullptr);
     EXPECT_EQ(SSController::load(2, 125, nullptr), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/kite.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/platform/ZPAndroid.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         testing_support::resetEngine();
         kite::FontMetrics::getInstance()->useFixedMetric();
+        ZP_android_install_file_lookup();  // the pictures come from the cache, as in the game
     }
     void TearDown() override {
         kite::FontMetrics::getInstance()->useFreeType();

@@ -11,11 +11,13 @@
 #include "Animation/SSUVController.h"
 #include "Animation/SSUserDataManager.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "Scene/SceneMivvetRoom.h"
 #include "Widgets/ColorLabelTTF.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace {
@@ -28,9 +30,10 @@ protected:
     void SetUp() override {
         testing_support::resetEngine();
         kite::FontMetrics::getInstance()->useFixedMetric();
+        ZP_android_install_file_lookup();  // the pictures come from the cache, as in the game
         ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(dir.path().c_str()));
         cache = zephraBase::IO::Directory::getCacheDirectory();
-        SSController::setDownloader([this](int, const char* name) {
+        ResourceManager::setFetchHook([this](int, const char* name) {
             std::string from = kFixtures + name;
             if (!testing_support::exists(from)) return false;
             testing_support::writeFile(cache + "/" + name, testing_support::readFile(from));
@@ -48,7 +51,7 @@ protected:
     void TearDown() override {
         layer->release();
         SSController::release();
-        SSController::setDownloader(nullptr);
+        ResourceManager::setFetchHook(nullptr);
         kite::FontMetrics::getInstance()->useFreeType();
         testing_support::resetEngine();
     }

@@ -6,6 +6,7 @@
 #include "Common/gameData.h"
 #include "Http/HttpConnectionAsyncBase.h"
 #include "engine/String.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/PostQueue.h"
 #include "support/TestSupport.h"
 #include "zephra/base/net/ZPWebRequest.h"
@@ -20,19 +21,12 @@ int step() {
 #ifdef HTTP_TEST_JVM
     return testing_support::Jvm::step();
 #else
-    int ran = testing_support::PostQueue::drain();
-    kite::Director::getInstance()->mainLoop();
-    return ran;
+    return testing_support::PostQueue::step();
 #endif
 }
 
 bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::waitFor(
-        [&] {
-            step();
-            return pred();
-        },
-        std::chrono::seconds(20));
+    return testing_support::PostQueue::stepUntil(pred, std::chrono::seconds(20), &step);
 }
 
 int pendingPosts() {
@@ -100,7 +94,7 @@ void ClientTest::SetUp() {
     ASSERT_TRUE(server.start());
     gameData::Set_HostUrl(server.baseUrl());
     gameData::getInstance()->setSessionId("sess-123");
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     HttpConnection::setZP159Key(nullptr);
     step();  // results left by an earlier test find no attempt of theirs
     testing_support::resetEngine();
@@ -112,7 +106,7 @@ void ClientTest::SetUp() {
 
 void ClientTest::TearDown() {
     gate.open();
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     server.stop();
     gameData::getInstance()->setSessionId(nullptr);
     receiver->release();
@@ -128,19 +122,19 @@ bool ClientTest::send(const std::string& path, HttpResultKind kind, const char* 
 }
 
 bool ClientTest::waitFree(int i) {
-    return stepUntil([i] { return !HttpConnection::slot(i).busy; });
+    return stepUntil([i] { return !HttpConnectionTestPeer::slot(i).busy; });
 }
 
 bool ClientTest::waitAllFree() {
     return stepUntil([] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)
-            if (HttpConnection::slot(i).busy) return false;
+            if (HttpConnectionTestPeer::slot(i).busy) return false;
         return true;
     });
 }
 
 bool ClientTest::waitDialog() {
-    return stepUntil([] { return HttpConnection::getDialog() != nullptr; });
+    return stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; });
 }
 
 int ClientTest::indicatorsOn(kite::Node* n) const {

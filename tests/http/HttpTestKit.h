@@ -3,10 +3,10 @@
 // routes the tests use, gates that hold a request in flight until opened,
 // and a receiver whose callbacks record what they were given.
 //
-// Built twice: with HTTP_TEST_JVM the results travel through the real
-// shell's posting class in a Java VM; without it they go through a queue
-// this kit drains on the test thread (so the client also runs under the
-// sanitizers).
+// Two libraries: mivet_test_http_jvm, where the results travel through the
+// real shell's posting class in a Java VM (HTTP_TEST_JVM), and
+// mivet_test_http, where they go through the test support's queue drained
+// on the test thread (so the client also runs under the sanitizers).
 #pragma once
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "Common/AppDatabase.h"
 #include "Common/gameData.h"
 #include "HttpTestKit.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/TestSupport.h"
 
 using namespace httptest;
@@ -41,7 +42,7 @@ TEST_F(CardDataTest, RefillsTheOwnedCardsThenCallsTheLatestOwnerOnce) {
     // Both replies delivered: every slot free again.
     auto idle = [] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)
-            if (HttpConnection::slot(i).busy) return false;
+            if (HttpConnectionTestPeer::slot(i).busy) return false;
         return true;
     };
     ASSERT_TRUE(stepUntil([&] { return second->calls == 1 && hits == 2 && idle(); }));
@@ -81,7 +82,7 @@ TEST_F(CardDataTest, TheOwnerIsReleasedWhenItsRequestIsCancelledOrDropped) {
     ASSERT_TRUE(AppDatabase::Get_HttpCardData(owner, callfunc_selector(Owner::done)));
     ASSERT_TRUE(waitDialog());
     EXPECT_GT(owner->referenceCount(), 1u);  // the dialog may still send it again
-    HttpConnection::clickCancel(nullptr);
+    HttpConnectionTestPeer::clickCancel(nullptr);
     ASSERT_TRUE(stepUntil([&] { return owner->referenceCount() == 1u; }));
     EXPECT_EQ(owner->calls, 0);
     owner->release();

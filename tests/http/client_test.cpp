@@ -13,6 +13,7 @@
 #include "Http/HttpConnection.h"
 #include "Http/HttpConnectionAutoDisposeAsync.h"
 #include "HttpTestKit.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/TestSupport.h"
 
 using namespace httptest;
@@ -135,16 +136,16 @@ TEST_F(ClientTest, OnlyStatus200ReachesTheCallback) {
     for (int s : statuses) {
         SCOPED_TRACE(s);
         int calls = receiver->calls();
-        int slot = HttpConnection::getNextSlot();
+        int slot = HttpConnectionTestPeer::getNextSlot();
         ASSERT_TRUE(send("/status/" + std::to_string(s)));
         // Any other status waits in the error dialog.
         ASSERT_TRUE(s == 200 ? waitFree(slot) : waitDialog());
         EXPECT_EQ(receiver->calls() - calls, s == 200 ? 1 : 0);
-        EXPECT_EQ(HttpConnection::slot(slot).lastStatus, s);
+        EXPECT_EQ(HttpConnectionTestPeer::slot(slot).lastStatus, s);
         if (s == 200) {
-            EXPECT_FALSE(HttpConnection::slot(slot).request) << "a freed slot keeps no request object";
+            EXPECT_FALSE(HttpConnectionTestPeer::slot(slot).request) << "a freed slot keeps no request object";
         }
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
     }
     ASSERT_EQ(receiver->texts.size(), 1u);
     EXPECT_EQ(receiver->texts[0], "{\"status\":200}");
@@ -176,17 +177,17 @@ TEST_F(ClientTest, RepliesUpTo0x4FFFFFBytesAreAcceptedAndLongerOnesFailWithMinus
     EXPECT_TRUE(receiver->data[0].bytes.compare(0, limit, devserver::Routes::sizedBody(limit)) == 0);
     EXPECT_EQ(receiver->data[0].bytes.back(), '\0');
 
-    int slot = HttpConnection::getNextSlot();
+    int slot = HttpConnectionTestPeer::getNextSlot();
     ASSERT_TRUE(send("/bytes/" + std::to_string(limit + 1), HttpResultKind_Data));
     ASSERT_TRUE(waitDialog());
-    EXPECT_EQ(HttpConnection::getDialogStatus(), -3);
-    EXPECT_EQ(HttpConnection::slot(slot).lastStatus, -3);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), -3);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(slot).lastStatus, -3);
     EXPECT_EQ(receiver->calls(), 1);
     // The refused transfer's own end changes nothing afterwards.
     ASSERT_TRUE(stepUntil([&] { return server.requestCount() == 2; }));
     testing_support::frames(1);
     step();
-    EXPECT_EQ(HttpConnection::slot(slot).lastStatus, -3);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(slot).lastStatus, -3);
 }
 
 TEST_F(ClientTest, TransferErrorsFailWithMinus1AndTheirFinishedEventAddsNothing) {
@@ -200,15 +201,15 @@ TEST_F(ClientTest, TransferErrorsFailWithMinus1AndTheirFinishedEventAddsNothing)
     const Case cases[] = {{deadUrl("echo/refused"), "refused"}, {url("/echo/cut"), "cut short"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int slot = HttpConnection::getNextSlot();
+        int slot = HttpConnectionTestPeer::getNextSlot();
         ASSERT_TRUE(HttpConnection::connect(scene, WebRequest::kGET, c.url.c_str(), nullptr, receiver,
                                             callfuncO_selector(Receiver::onText), HttpResultKind_Text, true, false,
                                             false, -1));
         ASSERT_TRUE(waitDialog());
-        EXPECT_EQ(HttpConnection::getDialogStatus(), -1);
-        EXPECT_EQ(HttpConnection::slot(slot).lastStatus, -1);
+        EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), -1);
+        EXPECT_EQ(HttpConnectionTestPeer::slot(slot).lastStatus, -1);
         EXPECT_EQ(indicatorsOn(scene), 0);
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
     }
     EXPECT_EQ(receiver->calls(), 0);
 }
@@ -221,7 +222,35 @@ TEST_F(ClientTest, AnInterimContinueDoesNotChangeTheStatus) {
     ASSERT_TRUE(waitAllFree());
     ASSERT_EQ(server.requests().back().fault, "interim");
     ASSERT_EQ(receiver->texts.size(), 1u);
-    EXPECT_EQ(HttpConnection::slot(0).lastStatus, 200);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).lastStatus, 200);
+}
+
+// ---- the screens' form -------------------------------------------------------------
+
+TEST_F(ClientTest, TheScreensFormIsATextRequestWithTheIndicatorAndTheDialogOnFailure) {
+    gate.reset();
+    ASSERT_TRUE(HttpConnection::request(scene, WebRequest::kPOST, "gate/path", "{\"a\":1}", receiver,
+                                        callfuncO_selector(Receiver::onText)));
+    const RequestSlot& s = HttpConnectionTestPeer::slot(0);
+    EXPECT_EQ(s.fullUrl, url("/gate/path"));
+    EXPECT_EQ(s.method, WebRequest::kPOST);
+    EXPECT_STREQ(s.bodyCopy.get(), "{\"a\":1}");
+    EXPECT_EQ(s.resultKind, HttpResultKind_Text);
+    EXPECT_FALSE(s.autoRetry);
+    EXPECT_TRUE(s.spareFlag);
+    EXPECT_EQ(s.retriesLeft, -1);
+    EXPECT_EQ(indicatorsOn(scene), 1);
+    gate.open();
+    ASSERT_TRUE(waitAllFree());
+    ASSERT_EQ(receiver->texts.size(), 1u);
+    EXPECT_NE(receiver->texts[0].find("/gate/path"), std::string::npos);
+
+    // The full-URL form, and a failure goes to the dialog, not the callback.
+    ASSERT_TRUE(HttpConnection::requestUrl(scene, WebRequest::kGET, url("/status/500").c_str(), nullptr, receiver,
+                                           callfuncO_selector(Receiver::onText)));
+    ASSERT_TRUE(waitDialog());
+    EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 500);
+    EXPECT_EQ(receiver->calls(), 1);
 }
 
 // ---- busy indicator --------------------------------------------------------------------
@@ -238,7 +267,7 @@ TEST_F(ClientTest, TheFirstRequestOfASceneShowsTheIndicatorAndAnyReplyRemovesIt)
 
     ASSERT_TRUE(waitFree(0));
     EXPECT_EQ(indicatorsOn(scene), 0) << "the first reply removes it while the second still runs";
-    EXPECT_TRUE(HttpConnection::slot(1).busy);
+    EXPECT_TRUE(HttpConnectionTestPeer::slot(1).busy);
     EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr) << "a delivered reply forgets the owner";
 
     // The next scene: its first request shows one on it.
@@ -292,12 +321,12 @@ TEST_F(ClientTest, AfterCancelARepliesFreesItsSlotAndCallsNobody) {
     ASSERT_TRUE(send("/gate/b", HttpResultKind_Data));
     HttpConnection::cancel();
     EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr);
-    EXPECT_TRUE(HttpConnection::slot(0).busy);
+    EXPECT_TRUE(HttpConnectionTestPeer::slot(0).busy);
     gate.open();
     ASSERT_TRUE(waitAllFree());
     EXPECT_EQ(receiver->calls(), 0);
-    EXPECT_EQ(HttpConnection::slot(0).lastStatus, 200);
-    EXPECT_EQ(HttpConnection::slot(1).lastStatus, 200);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).lastStatus, 200);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(1).lastStatus, 200);
 }
 
 TEST_F(ClientTest, CancelByTargetAndCallbackDetachesOnlyThoseSlots) {
@@ -330,10 +359,10 @@ TEST_F(ClientTest, CancelByTargetAndCallbackDetachesOnlyThoseSlots) {
 
 TEST_F(ClientTest, TheEleventhRequestWhileTenAreInFlightIsNotSent) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(send("/gate/" + std::to_string(i)));
-    EXPECT_EQ(HttpConnection::getNextSlot(), 0);
+    EXPECT_EQ(HttpConnectionTestPeer::getNextSlot(), 0);
     EXPECT_FALSE(send("/echo/eleventh"));
-    EXPECT_EQ(HttpConnection::getNextSlot(), 0);
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(HttpConnection::slot(i).busy);
+    EXPECT_EQ(HttpConnectionTestPeer::getNextSlot(), 0);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(HttpConnectionTestPeer::slot(i).busy);
     EXPECT_EQ(indicatorsOn(scene), 1);
     gate.open();
     ASSERT_TRUE(waitAllFree());
@@ -344,7 +373,7 @@ TEST_F(ClientTest, TheEleventhRequestWhileTenAreInFlightIsNotSent) {
     EXPECT_EQ(server.requestCount(), 10u);
     // The ring goes on from slot 0.
     ASSERT_TRUE(send("/echo/again"));
-    EXPECT_TRUE(HttpConnection::slot(0).busy);
+    EXPECT_TRUE(HttpConnectionTestPeer::slot(0).busy);
     ASSERT_TRUE(waitAllFree());
     EXPECT_EQ(receiver->texts.size(), 11u);
 }
@@ -354,12 +383,12 @@ TEST_F(ClientTest, TheEleventhRequestWhileTenAreInFlightIsNotSent) {
 TEST_F(ClientTest, ResultsOfAnOldAttemptNeverReachANewerRequestInTheSameSlot) {
     ASSERT_TRUE(send("/status/500"));
     ASSERT_TRUE(testing_support::waitFor([] { return pendingPosts() >= 2; }));  // status and bytes, not yet run
-    HttpConnection::resetHttp();
+    HttpConnectionTestPeer::resetHttp();
     ASSERT_TRUE(send("/gate/new"));  // slot 0 again
-    ASSERT_EQ(HttpConnection::slot(0).generation != 0, true);
+    ASSERT_EQ(HttpConnectionTestPeer::slot(0).generation != 0, true);
     step();
-    EXPECT_TRUE(HttpConnection::slot(0).busy) << "the old reply did not end the new request";
-    EXPECT_EQ(HttpConnection::slot(0).lastStatus, 0);
+    EXPECT_TRUE(HttpConnectionTestPeer::slot(0).busy) << "the old reply did not end the new request";
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).lastStatus, 0);
     gate.open();
     ASSERT_TRUE(waitFree(0));
     ASSERT_EQ(receiver->texts.size(), 1u);

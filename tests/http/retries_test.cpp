@@ -14,6 +14,7 @@
 #include "Manager/r4MessageManager.h"
 #include "Scene/SceneWebView.h"
 #include "engine/kite.h"
+#include "support/HttpConnectionTestPeer.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/scene/ZPSceneBaseLayer.h"
@@ -55,12 +56,12 @@ protected:
     }
     // Steps until slot i waits for a silent resend; false if it never does.
     bool waitResendDue(int i) {
-        return stepUntil([i] { return HttpConnection::slot(i).busy && HttpConnection::slot(i).retryIn >= 0; });
+        return stepUntil([i] { return HttpConnectionTestPeer::slot(i).busy && HttpConnectionTestPeer::slot(i).retryIn >= 0; });
     }
     // Frames until slot i has an attempt again.
     int framesToResend(int i) {
         int n = 0;
-        while (!HttpConnection::slot(i).request && n < 1000) {
+        while (!HttpConnectionTestPeer::slot(i).request && n < 1000) {
             step();
             ++n;
         }
@@ -68,7 +69,7 @@ protected:
     }
     // The dialog's menu items, in order.
     static std::vector<kite::Node*> buttons() {
-        kite::Node* menu = HttpConnection::getDialog()->getChildByTag(HttpConnection::kDialogMenuTag);
+        kite::Node* menu = HttpConnectionTestPeer::getDialog()->getChildByTag(HttpConnection::kDialogMenuTag);
         return menu ? menu->getChildren() : std::vector<kite::Node*>();
     }
     // The first label text found below n.
@@ -83,7 +84,7 @@ protected:
     // Taps the dialog's button i where it is on the screen.
     void tapButton(size_t i) {
         kite::Node* b = buttons().at(i);
-        kite::Vec2 at = HttpConnection::getDialog()->getPosition() + b->getPosition();
+        kite::Vec2 at = HttpConnectionTestPeer::getDialog()->getPosition() + b->getPosition();
         auto* t = kite::Director::getInstance()->getTouchDispatcher();
         t->touch(kite::TouchDispatcher::Began, 1, at);
         t->touch(kite::TouchDispatcher::Ended, 1, at);
@@ -111,8 +112,8 @@ TEST_F(RetriesTest, BadStatusesAreResentWithTheSameBodyBackingOffUntil200) {
     const float waits[] = {0.5f, 1.0f};
     for (float w : waits) {
         ASSERT_TRUE(waitResendDue(0)) << w;
-        EXPECT_NEAR(HttpConnection::slot(0).retryIn, w, 1.5f / 60) << "back-off";
-        EXPECT_FALSE(HttpConnection::slot(0).request) << "no attempt while the delay runs";
+        EXPECT_NEAR(HttpConnectionTestPeer::slot(0).retryIn, w, 1.5f / 60) << "back-off";
+        EXPECT_FALSE(HttpConnectionTestPeer::slot(0).request) << "no attempt while the delay runs";
         EXPECT_NEAR(framesToResend(0), w * 60, 1.5f);
     }
     ASSERT_TRUE(waitFree(0));
@@ -120,8 +121,8 @@ TEST_F(RetriesTest, BadStatusesAreResentWithTheSameBodyBackingOffUntil200) {
     picojson::object reply = JSON::JSONParse(receiver->texts[0].c_str());
     EXPECT_EQ(reply["attempt"].get<double>(), 4);
     EXPECT_EQ(JSON::getString(reply, "body"), "{\"a\":1}");
-    EXPECT_EQ(HttpConnection::slot(0).retriesLeft, 2);
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).retriesLeft, 2);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     for (const devserver::Request& rq : server.requests()) {
         EXPECT_EQ(rq.method, "POST");
         EXPECT_EQ(rq.body, "{\"a\":1}");
@@ -135,7 +136,7 @@ TEST_F(RetriesTest, ATransferErrorIsResentAfterTwoSecondsOfFrames) {
     server.fault("/echo/once", cut);
     ASSERT_TRUE(sendWith("/echo/once", true, 2));
     ASSERT_TRUE(waitResendDue(0));
-    EXPECT_EQ(HttpConnection::slot(0).lastStatus, -1);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).lastStatus, -1);
     EXPECT_EQ(indicatorsOn(scene), 0);
     // 120 steps of 1/60 s; the frame that took the error already counted one.
     EXPECT_NEAR(framesToResend(0), 119, 1);
@@ -167,7 +168,7 @@ TEST_F(RetriesTest, UsedUpRetriesGiveTheErrorTextWithTheLastStatus) {
     EXPECT_EQ(receiver->data[0].bytes, "{ error: code=404}") << "the text's bytes, no added zero";
     EXPECT_EQ(devserver::Routes::count(server, "/down"), 3u);
     EXPECT_EQ(devserver::Routes::count(server, "/status/404"), 1u);
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr) << "giving up forgets the owner";
 }
 
@@ -192,7 +193,7 @@ TEST_F(RetriesTest, EachStatusOpensItsPageOrItsDialog) {
     server.fault("/echo/cut", cut);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
         testing_support::resetEngine();
         scene = kite::Scene::create();
         kite::Director::getInstance()->runWithScene(scene);
@@ -200,23 +201,23 @@ TEST_F(RetriesTest, EachStatusOpensItsPageOrItsDialog) {
         gameData::getInstance()->webViewUrl.clear();
         ASSERT_TRUE(sendWith(c.status < 0 ? "/echo/cut" : "/status/" + std::to_string(c.status), false, -1));
         if (c.page) {
-            ASSERT_TRUE(stepUntil([] { return !HttpConnection::slot(0).busy; }));
+            ASSERT_TRUE(stepUntil([] { return !HttpConnectionTestPeer::slot(0).busy; }));
             EXPECT_EQ(gameData::getInstance()->webViewUrl,
                       server.baseUrl() + c.page + "?_masquerade_session=sess-123");
             EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr);
             testing_support::frames(1);
             EXPECT_TRUE(runningLayerIs<SceneWebView>());
-            EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+            EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
             continue;
         }
         ASSERT_TRUE(waitDialog());
-        kite::Node* w = HttpConnection::getDialog();
+        kite::Node* w = HttpConnectionTestPeer::getDialog();
         EXPECT_EQ(w->getParent(), scene);
         EXPECT_EQ(w->getTag(), HttpConnection::kDialogTag);
         EXPECT_EQ(w->getZOrder(), HttpConnection::kDialogZOrder);
-        EXPECT_EQ(HttpConnection::getDialogStatus(), c.status);
-        EXPECT_EQ(HttpConnection::getCurrentSlot(), 0);
-        EXPECT_TRUE(HttpConnection::slot(0).busy) << "the slot waits for the player";
+        EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), c.status);
+        EXPECT_EQ(HttpConnectionTestPeer::getCurrentSlot(), 0);
+        EXPECT_TRUE(HttpConnectionTestPeer::slot(0).busy) << "the slot waits for the player";
         EXPECT_EQ(w->getContentSize(), kite::Size(283, 220));
         EXPECT_EQ(labelBelow(w), r4MessageManager::Get_Message(c.title));
         bool textShown = false;
@@ -251,7 +252,7 @@ TEST_F(RetriesTest, A307DuringAQuestDropsTheResumeBeforeThePageOpens) {
     ASSERT_TRUE(gd->Save_QuestData(5));
     gd->resumeStored = true;
     ASSERT_TRUE(sendWith("/status/307", false, -1));
-    ASSERT_TRUE(stepUntil([] { return !HttpConnection::slot(0).busy; }));
+    ASSERT_TRUE(stepUntil([] { return !HttpConnectionTestPeer::slot(0).busy; }));
     EXPECT_FALSE(gd->resumeStored);
     EXPECT_EQ(gd->Get_RestoreState(), 0);
 }
@@ -278,12 +279,12 @@ TEST_F(RetriesTest, RetryTakesTheTouchesAndResendsTheSameUrlAndBody) {
     tapButton(1);  // Retry
     EXPECT_EQ(receiver->others, 0);
     closeOut();
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_EQ(scene->getChildByTag(HttpConnection::kDialogTag), nullptr);
     EXPECT_TRUE(sceneMenu->isTouchEnabled()) << "given back when it closes";
     EXPECT_EQ(indicatorsOn(scene), 1) << "Retry shows the indicator again";
     ASSERT_TRUE(waitFree(0));
-    EXPECT_EQ(HttpConnection::slot(0).retriesLeft, 3);
+    EXPECT_EQ(HttpConnectionTestPeer::slot(0).retriesLeft, 3);
     ASSERT_EQ(receiver->texts.size(), 1u);
     std::vector<devserver::Request> log = server.requests();
     ASSERT_EQ(log.size(), 2u);
@@ -298,15 +299,15 @@ TEST_F(RetriesTest, OneDialogAtATimeAndEachRetryResendsItsOwnRequest) {
     devserver::Routes::scripted(server, "/b", {502, 200});
     ASSERT_TRUE(sendWith("/a", false, -1));
     ASSERT_TRUE(sendWith("/b", false, -1));
-    ASSERT_TRUE(stepUntil([] { return HttpConnection::getWaitingDialogs() == 1; }));
-    EXPECT_EQ(HttpConnection::getDialogStatus(), 400);
-    EXPECT_EQ(HttpConnection::getCurrentSlot(), 0);
-    HttpConnection::clickRetry(nullptr);
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getWaitingDialogs() == 1; }));
+    EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 400);
+    EXPECT_EQ(HttpConnectionTestPeer::getCurrentSlot(), 0);
+    HttpConnectionTestPeer::clickRetry(nullptr);
     closeOut();
-    ASSERT_NE(HttpConnection::getDialog(), nullptr) << "the waiting failure follows";
-    EXPECT_EQ(HttpConnection::getDialogStatus(), 502);
-    EXPECT_EQ(HttpConnection::getCurrentSlot(), 1);
-    HttpConnection::clickRetry(nullptr);
+    ASSERT_NE(HttpConnectionTestPeer::getDialog(), nullptr) << "the waiting failure follows";
+    EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 502);
+    EXPECT_EQ(HttpConnectionTestPeer::getCurrentSlot(), 1);
+    HttpConnectionTestPeer::clickRetry(nullptr);
     closeOut();
     ASSERT_TRUE(waitAllFree());
     EXPECT_EQ(devserver::Routes::count(server, "/a"), 2u);
@@ -317,13 +318,13 @@ TEST_F(RetriesTest, OneDialogAtATimeAndEachRetryResendsItsOwnRequest) {
 TEST_F(RetriesTest, RetryOfTheEleventhRequestSendsThatRequest) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(sendWith("/gate/" + std::to_string(i), false, -1));
     EXPECT_FALSE(sendWith("/echo/eleventh", false, -1, HttpResultKind_Text, "{\"n\":11}", WebRequest::kPOST));
-    ASSERT_NE(HttpConnection::getDialog(), nullptr);
-    EXPECT_EQ(HttpConnection::getDialogStatus(), 400);
-    EXPECT_EQ(HttpConnection::getCurrentSlot(), HttpConnection::kRingFull);
+    ASSERT_NE(HttpConnectionTestPeer::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 400);
+    EXPECT_EQ(HttpConnectionTestPeer::getCurrentSlot(), HttpConnection::kRingFull);
     gate.open();
     ASSERT_TRUE(waitAllFree());
     EXPECT_EQ(receiver->texts.size(), 10u);
-    HttpConnection::clickRetry(nullptr);
+    HttpConnectionTestPeer::clickRetry(nullptr);
     closeOut();
     ASSERT_TRUE(waitAllFree());
     ASSERT_EQ(receiver->texts.size(), 11u);
@@ -341,12 +342,12 @@ TEST_F(RetriesTest, CancelFreesEverySlotAndStartsANewStartScene) {
     ASSERT_TRUE(sendWith("/gate/pending", false, -1));  // still in flight when Cancel is tapped
     growIn();
     tapButton(0);  // Cancel
-    EXPECT_FALSE(HttpConnection::slot(0).busy) << "Cancel frees the dialog's slot at once";
-    EXPECT_TRUE(HttpConnection::slot(1).busy);
+    EXPECT_FALSE(HttpConnectionTestPeer::slot(0).busy) << "Cancel frees the dialog's slot at once";
+    EXPECT_TRUE(HttpConnectionTestPeer::slot(1).busy);
     closeOut();
-    for (int i = 0; i < HttpConnection::kSlotCount; ++i) EXPECT_FALSE(HttpConnection::slot(i).busy) << i;
+    for (int i = 0; i < HttpConnection::kSlotCount; ++i) EXPECT_FALSE(HttpConnectionTestPeer::slot(i).busy) << i;
     EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr);
-    EXPECT_EQ(HttpConnection::getNextSlot(), 0);
+    EXPECT_EQ(HttpConnectionTestPeer::getNextSlot(), 0);
     testing_support::frames(1);
     EXPECT_TRUE(runningLayerIs<mivet::StartScene>());
     gate.open();
@@ -360,7 +361,7 @@ TEST_F(RetriesTest, CancelKeepsTheQuestResumableOnlyAfterA401) {
     useDocuments();
     for (int status : {401, 500}) {
         SCOPED_TRACE(status);
-        HttpConnection::resetHttp();
+        HttpConnectionTestPeer::resetHttp();
         testing_support::resetEngine();
         scene = kite::Scene::create();
         kite::Director::getInstance()->runWithScene(scene);
@@ -370,7 +371,7 @@ TEST_F(RetriesTest, CancelKeepsTheQuestResumableOnlyAfterA401) {
         ASSERT_TRUE(gd->Save_QuestData(5));
         ASSERT_TRUE(sendWith("/status/" + std::to_string(status), false, -1));
         ASSERT_TRUE(waitDialog());
-        HttpConnection::clickCancel(nullptr);
+        HttpConnectionTestPeer::clickCancel(nullptr);
         closeOut();
         EXPECT_FALSE(gd->resumeStored);
         EXPECT_EQ(gd->Get_RestoreState(), status == 401 ? 5 : 0);
@@ -386,9 +387,9 @@ TEST_F(RetriesTest, CancelAfterA404ReportsTheUrlToNotificationFirst) {
     const std::string path = "/gone/a\"b\\c";
     ASSERT_TRUE(sendWith(path, false, -1));
     ASSERT_TRUE(waitDialog());
-    ASSERT_EQ(HttpConnection::getDialogStatus(), 404);
-    HttpConnection::clickCancel(nullptr);
-    for (int i = 0; i < 60 && HttpConnection::getDialog(); ++i) testing_support::frames(1);
+    ASSERT_EQ(HttpConnectionTestPeer::getDialogStatus(), 404);
+    HttpConnectionTestPeer::clickCancel(nullptr);
+    for (int i = 0; i < 60 && HttpConnectionTestPeer::getDialog(); ++i) testing_support::frames(1);
     // Blocking, in the frame that ended the dialog: sent before the start
     // scene replaces the running one at the next frame.
     ASSERT_EQ(devserver::Routes::count(server, "/notification"), 1u);
@@ -413,7 +414,7 @@ TEST_F(RetriesTest, AFailureWithNoSceneToAskFreesTheSlotAndTellsAnyCaller) {
     ASSERT_TRUE(sendWith("/status/500", false, -1));
     HttpConnection::cancel();
     ASSERT_TRUE(waitFree(0));
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_EQ(receiver->calls(), 0);
 
     // The owner forgotten by another request's reply: the caller still waits
@@ -422,7 +423,7 @@ TEST_F(RetriesTest, AFailureWithNoSceneToAskFreesTheSlotAndTellsAnyCaller) {
     ASSERT_TRUE(sendWith("/echo/first", false, -1));
     ASSERT_TRUE(sendWith("/status/500", false, -1));
     ASSERT_TRUE(waitAllFree());
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     ASSERT_EQ(receiver->texts.size(), 2u);
     EXPECT_EQ(receiver->texts[1], "{ error: code=500}");
 }
@@ -430,22 +431,22 @@ TEST_F(RetriesTest, AFailureWithNoSceneToAskFreesTheSlotAndTellsAnyCaller) {
 TEST_F(RetriesTest, CancelWhileADialogIsShownFreesItsSlotsAndTakesItDown) {
     ASSERT_TRUE(sendWith("/status/400", false, -1));
     ASSERT_TRUE(sendWith("/status/502", false, -1));
-    ASSERT_TRUE(stepUntil([] { return HttpConnection::getWaitingDialogs() == 1; }));
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getWaitingDialogs() == 1; }));
     HttpConnection::cancel();
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_EQ(scene->getChildByTag(HttpConnection::kDialogTag), nullptr);
-    EXPECT_EQ(HttpConnection::getWaitingDialogs(), 0);
-    EXPECT_FALSE(HttpConnection::slot(0).busy);
-    EXPECT_FALSE(HttpConnection::slot(1).busy);
+    EXPECT_EQ(HttpConnectionTestPeer::getWaitingDialogs(), 0);
+    EXPECT_FALSE(HttpConnectionTestPeer::slot(0).busy);
+    EXPECT_FALSE(HttpConnectionTestPeer::slot(1).busy);
 }
 
 TEST_F(RetriesTest, TheDebugCloseHandsTheErrorTextToTheCaller) {
     ASSERT_TRUE(sendWith("/status/404", false, -1, HttpResultKind_Data));
     ASSERT_TRUE(waitDialog());
-    HttpConnection::clickDebug(nullptr);
+    HttpConnectionTestPeer::clickDebug(nullptr);
     closeOut();
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
-    EXPECT_FALSE(HttpConnection::slot(0).busy);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
+    EXPECT_FALSE(HttpConnectionTestPeer::slot(0).busy);
     ASSERT_EQ(receiver->data.size(), 1u);
     EXPECT_EQ(receiver->data[0].bytes, "{ error: code=404}");
     EXPECT_EQ(receiver->data[0].tag, 0);

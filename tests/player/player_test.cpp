@@ -10,6 +10,7 @@
 
 #include "Common/AppDatabase.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "android/AudioTesting.h"
 #include "engine/Ref.h"
 #include "support/TestSupport.h"
@@ -53,7 +54,8 @@ protected:
         g_now = 1000;
         AppSoundPlayer::term();
         AppSoundPlayer::setClock([] { return g_now; });
-        AppSoundPlayer::setDownloader([this](int type, const char* name) {
+        ResourceManager::registerSoundFetch();
+        ResourceManager::setFetchHook([this](int type, const char* name) {
             fetched.emplace_back(type, name);
             if (serve) writeSound(name);
             return serve;
@@ -63,7 +65,7 @@ protected:
 
     void TearDown() override {
         AppSoundPlayer::term();
-        AppSoundPlayer::setDownloader(nullptr);
+        ResourceManager::setFetchHook(nullptr);
         AppSoundPlayer::setClock(nullptr);
     }
 

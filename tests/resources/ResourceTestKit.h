@@ -12,14 +12,14 @@
 #include "devserver/Server.h"
 #include "devserver/World.h"
 #include "engine/kite.h"
+#include "support/PostQueue.h"
 #include "support/TestSupport.h"
 
 namespace restest {
 
-// Runs the posted results and one frame.
-void step();
-// Steps until pred holds (at most 20 s).
-bool stepUntil(const std::function<bool()>& pred);
+// The posted results, then one frame; stepping until a condition holds (20 s).
+using testing_support::PostQueue::step;
+using testing_support::PostQueue::stepUntil;
 
 const std::string& fixtures();  // MIVET_FIXTURES_DIR
 // Bytes of a file of the served tree ("card/card_1001.png").
@@ -35,6 +35,9 @@ protected:
     bool inCache(const std::string& name) const { return testing_support::exists(cached(name)); }
     // Requests the server logged for this path.
     size_t hits(const std::string& path) const;
+    // The diagnostic log of this test's device ("DebugLog.txt"), and whether it holds text.
+    std::string diagnostics() const;
+    bool logged(const std::string& text) const { return diagnostics().find(text) != std::string::npos; }
 
     testing_support::TempDir device;
     std::string cache;

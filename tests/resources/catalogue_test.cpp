@@ -11,6 +11,7 @@
 #include "ResourceTestKit.h"
 #include "Resources/ResourceManager.h"
 #include "engine/TextureCache.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using restest::served;
 using testing_support::exists;
@@ -63,7 +64,7 @@ TEST_F(Catalogue, ANameWhoseUrlWouldBeCutIsRefusedWhole) {
     server.route("GET", "/resources/" + over.substr(0, fits.size()), [](const devserver::Request&) {
         return devserver::Reply::text(200, "the prefix's bytes");
     });
-    testing_support::LogCapture log;
+    const size_t logBefore = diagnostics().size();
     EXPECT_EQ(ResourceManager::getResourceUrl(0, over.c_str()), "");
     ResourceManager::Download(0, over.c_str());
     EXPECT_FALSE(ResourceManager::DownloadEx(0, over.c_str(), scene, nullptr, false));
@@ -72,7 +73,10 @@ TEST_F(Catalogue, ANameWhoseUrlWouldBeCutIsRefusedWhole) {
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(listDir(cache).empty());
     int lines = 0;
-    for (const std::string& line : log.lines()) lines += line.find("its URL is longer than 1023") != std::string::npos;
+    const std::string written = diagnostics().substr(logBefore);
+    for (size_t at = written.find("its URL is longer than 1023"); at != std::string::npos;
+         at = written.find("its URL is longer than 1023", at + 1))
+        ++lines;
     EXPECT_EQ(lines, 3);  // one per refused call
     // Percent-encoding counts: a name that fits only unencoded is refused too.
     const std::string spaced = fits.substr(0, fits.size() - 6) + " .png";
@@ -95,7 +99,6 @@ TEST_F(Catalogue, TheCacheIsFlatAndType0KeepsTheLastPart) {
 }
 
 TEST_F(Catalogue, RefusedNamesTouchNothing) {
-    testing_support::LogCapture log;
     writeFile(device.file("outside.png"), served("card/card_1001.png"));
     struct Row {
         int type;
@@ -118,8 +121,8 @@ TEST_F(Catalogue, RefusedNamesTouchNothing) {
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(listDir(cache).empty());
     EXPECT_TRUE(exists(device.file("outside.png")));
-    EXPECT_TRUE(log.contains("refused resource 1 \"../outside.png\""));
-    EXPECT_TRUE(log.contains("refused resource 1 \"x\\x0A.png\""));  // no raw control bytes in the log
+    EXPECT_TRUE(logged("refused resource 1 \"../outside.png\""));
+    EXPECT_TRUE(logged("refused resource 1 \"x\\x0A.png\""));  // no raw control bytes in the log
 }
 
 TEST_F(Catalogue, DownloadStoresExactlyTheServersBytes) {
@@ -146,7 +149,7 @@ TEST_F(Catalogue, FailedDownloadsLeaveNothingAndReportNothing) {
     EXPECT_EQ(hits("/resources/card/missing.png"), 1u);
     EXPECT_EQ(hits("/resources/card/card_1001.png"), 1u);
     EXPECT_TRUE(listDir(cache).empty());  // no partial, no temporary file
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
     EXPECT_TRUE(kite::MessageBoxRecorder::getInstance()->records().empty());
 
     // The file arrives whole once the server sends it whole.

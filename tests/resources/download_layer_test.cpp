@@ -14,6 +14,7 @@
 #include "ResourceTestKit.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using restest::served;
 using restest::step;
@@ -104,7 +105,6 @@ TEST_F(DownloadLayer, QueueRules) {
 }
 
 TEST_F(DownloadLayer, TheRingRefusesEntriesWhenFull) {
-    testing_support::LogCapture log;
     ResourcesDownloadLayer q;
     char name[32];
     for (int i = 0; i < ResourcesDownloadLayer::kRingSize - 1; ++i) {
@@ -112,7 +112,7 @@ TEST_F(DownloadLayer, TheRingRefusesEntriesWhenFull) {
         ASSERT_TRUE(q.Add_QueueRequest(1, name)) << i;
     }
     EXPECT_FALSE(q.Add_QueueRequest(1, "one_more.png"));
-    EXPECT_TRUE(log.contains("queue full"));
+    EXPECT_TRUE(logged("queue full"));
     EXPECT_EQ(q.getHead(), 0);
     EXPECT_STREQ(q.entry(0).name, "f0.png");  // nothing queued was overrun
 }
@@ -174,7 +174,7 @@ TEST_F(DownloadLayer, AReplyThatCannotBeStoredAsksAndRetryFetchesTheSameFile) {
     layer->start();
     ASSERT_TRUE(stepUntil([this] { return dialog() != nullptr; }));
     EXPECT_EQ(layer->checkEnd(), 1);
-    EXPECT_EQ(HttpConnection::getDialog(), nullptr);  // the layer's own dialog, not the client's
+    EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);  // the layer's own dialog, not the client's
     EXPECT_EQ(layer->getHead(), 0);
 
     std::remove((blocker + "/x").c_str());
@@ -246,7 +246,7 @@ TEST_F(DownloadLayer, SilentModeRetriesWithoutAnyDialog) {
     layer->start();
     bool dialogSeen = false;
     ASSERT_TRUE(stepUntil([&] {
-        dialogSeen = dialogSeen || dialog() != nullptr || HttpConnection::getDialog() != nullptr;
+        dialogSeen = dialogSeen || dialog() != nullptr || HttpConnectionTestPeer::getDialog() != nullptr;
         return layer->checkEnd() == 4;
     }));
     EXPECT_FALSE(dialogSeen);
@@ -281,7 +281,7 @@ TEST_F(DownloadLayer, DeletingTheLayerMidFetchDropsItsCallback) {
     // The reply arrives for nobody.
     ASSERT_TRUE(stepUntil([] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)
-            if (HttpConnection::slot(i).busy) return false;
+            if (HttpConnectionTestPeer::slot(i).busy) return false;
         return true;
     }));
     EXPECT_FALSE(inCache("card_1001.png"));

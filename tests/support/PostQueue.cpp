@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Http/HttpConnectionAsyncBase.h"
+#include "engine/Director.h"
+#include "support/TestSupport.h"
 
 namespace testing_support {
 namespace PostQueue {
@@ -35,6 +37,22 @@ int drain() {
 int pending() {
     std::lock_guard<std::mutex> hold(g_mutex);
     return static_cast<int>(g_queue.size());
+}
+
+int step() {
+    int ran = drain();
+    kite::Director::getInstance()->mainLoop();
+    return ran;
+}
+
+bool stepUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline,
+               const std::function<int()>& stepOnce) {
+    return waitFor(
+        [&] {
+            stepOnce();
+            return pred();
+        },
+        deadline);
 }
 
 }  // namespace PostQueue

@@ -12,6 +12,7 @@
 
 #include "android/Log.h"
 #include "engine/kite.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace testing_support {
 
@@ -122,6 +123,8 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadli
 }
 
 void resetEngine() {
+    // The test drives the game from its own thread.
+    zephraBase::Threading::GameThread::record();
     kite::Director* d = kite::Director::getInstance();
     d->reset();
     d->setOpenGLView(kite::GLView::sharedOpenGLView());

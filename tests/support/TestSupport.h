@@ -46,7 +46,8 @@ private:
 // Polls until pred() holds or the deadline passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
-// Puts the engine back to a clean state: no scenes, no schedules, fixed step.
+// Puts the engine back to a clean state: no scenes, no schedules, fixed
+// step; the calling thread becomes the game thread.
 void resetEngine();
 // Runs n engine frames.
 void frames(int n);

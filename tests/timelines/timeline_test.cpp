@@ -17,6 +17,7 @@
 #include "Common/PrintMsg.h"
 #include "General/r4IniFile.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Resources/ResourceManager.h"
 #include "android/AssetManager.h"
 #include "engine/kite.h"
 #include "support/TestSupport.h"
@@ -89,7 +90,7 @@ protected:
         testing_support::resetEngine();
         ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(dir.path().c_str()));
         cache = zephraBase::IO::Directory::getCacheDirectory();
-        SSController::setDownloader([this](int, const char* name) {
+        ResourceManager::setFetchHook([this](int, const char* name) {
             std::string from = kSsd + name;
             if (!testing_support::exists(from)) return false;
             testing_support::writeFile(cache + "/" + name, testing_support::readFile(from));
@@ -105,7 +106,7 @@ protected:
     void TearDown() override {
         scene->removeAllChildren();
         SSController::release();
-        SSController::setDownloader(nullptr);
+        ResourceManager::setFetchHook(nullptr);
         ZP_android_io_set_asset_manager(nullptr);
         PrintMsg::closeLogFile();
         testing_support::resetEngine();

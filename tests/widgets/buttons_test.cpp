@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/OrderTable.h"
+#include "Resources/ResourceManager.h"
 #include "WidgetTestBase.h"
 #include "Widgets/DragMenu.h"
 #include "Widgets/MenuEx.h"
@@ -12,6 +13,8 @@
 #include "Widgets/MenuItemSpriteEx.h"
 #include "Widgets/RadioMenu.h"
 #include "Widgets/SpriteButton.h"
+#include "support/TestSupport.h"
+#include "zephra/base/io/ZPDirectory.h"
 
 using namespace kite;
 using testing_support::frames;
@@ -162,13 +165,18 @@ TEST_F(ButtonsTest, PointAndExplicitFileForms) {
     EXPECT_EQ(excel->getParent(), nullptr);
     EXPECT_EQ(excel->getMenuItemSprite()->getContentSize(), Size(60, 30));  // the explicit picture
 
+    // The resource form fetches its missing picture into the cache first.
+    testing_support::TempDir device;
+    ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(device.path().c_str()));
     int asked = -1;
-    SpriteButton::setResourceLoader([&](int type, const char* name) {
+    ResourceManager::setFetchHook([&](int type, const char* name) {
         asked = type;
-        return Sprite::create(name);
+        testing_support::writeFile(zephraBase::IO::Directory::getCacheDirectory() + "/" + name,
+                                   testing_support::readFile(widgets_test::fixtureDir() + "/" + name));
+        return true;
     });
     SpriteButton* rm = SpriteButton::createUIFromExcelRM("btn_ok.png", row(0, 0, 100, 40, "x.png"), {}, 3);
-    SpriteButton::setResourceLoader(nullptr);
+    ResourceManager::setFetchHook(nullptr);
     ASSERT_NE(rm, nullptr);
     EXPECT_EQ(asked, 3);
     EXPECT_NE(rm->getMenu(), nullptr);

@@ -1,6 +1,7 @@
 // The scene template's lifecycle, the per-frame state holder and the touch lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,49 @@ TEST_F(SceneTest, BackgroundReachesOnlyAnActiveLayerButAlwaysSuspendsSound) {
     app()->applicationDidEnterBackground();
     EXPECT_EQ(g_journal.size(), before);
     EXPECT_EQ(dev->suspendCount(), suspends + 3);
+}
+
+namespace {
+zephraBase::ZPSceneBaseLayer* runningLayer() {
+    auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
+    return holder ? holder->getLayer() : nullptr;
+}
+}  // namespace
+
+TEST_F(SceneTest, ReplacingFromAnyCodeLeavesTheCurrentLayerAndDirectLeavesItAlone) {
+    zephraBase::runFirstScene(zephraBase::ZPScene<SceneA>::scene());
+    frames(1);
+    SceneA* a = zephraBase::ZPScene<SceneA>::runningInstance();
+    EXPECT_EQ(zephraBase::ZPSceneBaseLayer::current(), a);
+    g_journal.clear();
+
+    zephraBase::replaceCurrentScene(&zephraBase::ZPScene<SceneB>::scene);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"A.term active=0", "B.ctor", "B.init"}));
+    frames(1);
+    EXPECT_EQ(runningLayer(), zephraBase::ZPScene<SceneB>::runningInstance());
+    EXPECT_EQ(zephraBase::ZPSceneBaseLayer::current(), runningLayer());
+
+    // The direct replace: B is neither terminated nor marked inactive.
+    zephraBase::ZPSceneBaseLayer* b = runningLayer();
+    g_journal.clear();
+    zephraBase::replaceSceneDirect(&zephraBase::ZPScene<SceneA>::scene);
+    EXPECT_TRUE(b->isActive());
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"A.ctor", "A.init active=0"}));
+    frames(1);
+    EXPECT_EQ(g_journal.back(), "B.dtor");
+    EXPECT_EQ(runningLayer(), zephraBase::ZPScene<SceneA>::runningInstance());
+}
+
+TEST_F(SceneTest, TwoReplacesInOneFrameLeaveEachScreenOnce) {
+    zephraBase::runFirstScene(zephraBase::ZPScene<SceneA>::scene());
+    frames(1);
+    g_journal.clear();
+    zephraBase::replaceCurrentScene(&zephraBase::ZPScene<SceneB>::scene);
+    zephraBase::replaceCurrentScene(&zephraBase::ZPScene<SceneA>::scene);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"A.term active=0", "B.ctor", "B.init", "B.term", "A.ctor",
+                                                   "A.init active=0"}));
+    frames(1);
+    EXPECT_EQ(runningLayer(), zephraBase::ZPScene<SceneA>::runningInstance());
 }
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include "android/AssetManager.h"
 #include "engine/Log.h"
-#include "zephra/base/io/ZPDirectory.h"
-#include "zephra/base/platform/ZPAndroid.h"
 
 namespace kite {
 
@@ -59,15 +57,9 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setCacheDirectoryProvider(std::function<std::string()> fn) { cacheDir_ = std::move(fn); }
 void FileUtils::setAssetManagerProvider(std::function<android_asset::Manager*()> fn) { assets_ = std::move(fn); }
 
-std::string FileUtils::cacheDirectory() const {
-    if (cacheDir_) return cacheDir_();
-    return zephraBase::IO::Directory::getCacheDirectory();
-}
+std::string FileUtils::cacheDirectory() const { return cacheDir_ ? cacheDir_() : std::string(); }
 
-android_asset::Manager* FileUtils::assetManager() const {
-    if (assets_) return assets_();
-    return ZP_android_get_asset_manager();
-}
+android_asset::Manager* FileUtils::assetManager() const { return assets_ ? assets_() : nullptr; }
 
 FileUtils::Location FileUtils::locate(const std::string& name) const {
     Location loc;

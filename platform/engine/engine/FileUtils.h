@@ -5,11 +5,12 @@
 //   std::vector<uint8_t> bytes;
 //   if (kite::FileUtils::getInstance()->getFileData("btn.png", &bytes)) ...
 //
-// The cache folder and the asset manager come from the framework by default
-// (its "Cache" directory and the activity's asset manager); tests set their
-// own. A name with a ".." part is looked for only as given, never in the
-// cache folder or the assets. Game thread, except getFileData (any thread,
-// once the providers are set).
+// The cache folder and the asset manager come from providers: the framework
+// installs its own at start-up (its "Cache" directory and the activity's
+// asset manager); tests set their own. Without providers only names as
+// given are found. A name with a ".." part is looked for only as given,
+// never in the cache folder or the assets. Game thread, except getFileData
+// (any thread, once the providers are set).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,7 @@ public:
     bool getFileData(const std::string& name, std::vector<uint8_t>* out) const;
     bool getFileData(const Location& where, std::vector<uint8_t>* out) const;
 
-    // Providers: empty functions go back to the framework's.
+    // Providers: an empty function is none (no cache folder, no assets).
     void setCacheDirectoryProvider(std::function<std::string()> fn);
     void setAssetManagerProvider(std::function<android_asset::Manager*()> fn);
     std::string cacheDirectory() const;

@@ -27,20 +27,46 @@ AtomicFileStream* File::openReplace(const char* path) {
     return s;
 }
 
-bool File::readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes) {
+namespace {
+
+// At most maxBytes of the file; wholeOnly refuses a longer file instead of
+// cutting it.
+bool readUpTo(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes, bool wholeOnly,
+              File::ReadError* why) {
     bytes.clear();
-    FileStream* in = open(path, FILE_MODE_READ);
-    if (!in) return false;
-    int64_t length = in->getLength();
-    // One read takes an unsigned count.
-    bool ok = length >= 0 && length <= maxBytes && length <= int64_t(UINT32_MAX);
-    if (ok && length > 0) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = in->read(bytes.data(), static_cast<unsigned>(length)) == length;
+    File::ReadError result = File::ReadError::None;
+    FileStream* in = File::open(path, FILE_MODE_READ);
+    if (!in) {
+        result = File::ReadError::Missing;
+    } else {
+        int64_t length = in->getLength();
+        if (length < 0) {
+            result = File::ReadError::Failed;
+        } else if (length > maxBytes) {
+            if (wholeOnly) result = File::ReadError::TooLong;
+            length = maxBytes < 0 ? 0 : maxBytes;
+        }
+        // One read takes an unsigned count.
+        if (result == File::ReadError::None && length > int64_t(UINT32_MAX)) result = File::ReadError::TooLong;
+        if (result == File::ReadError::None && length > 0) {
+            bytes.resize(static_cast<size_t>(length));
+            if (in->read(bytes.data(), static_cast<unsigned>(length)) != length) result = File::ReadError::Failed;
+        }
+        ZPCloseStream(&in);
     }
-    ZPCloseStream(&in);
-    if (!ok) bytes.clear();
-    return ok;
+    if (result != File::ReadError::None) bytes.clear();
+    if (why) *why = result;
+    return result == File::ReadError::None;
+}
+
+}  // namespace
+
+bool File::readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes, ReadError* why) {
+    return readUpTo(path, bytes, maxBytes, true, why);
+}
+
+bool File::readHead(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes, ReadError* why) {
+    return readUpTo(path, bytes, maxBytes, false, why);
 }
 
 bool File::replace(const char* path, const void* data, size_t size) {

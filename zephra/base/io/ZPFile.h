@@ -8,6 +8,8 @@
 //   File::replace(path, bytes, n);   // atomically: the old file or the new one
 //   std::vector<uint8_t> bytes;
 //   if (File::readAll("tl_battle.ssa", bytes)) ...  // the whole file, else empty
+//   File::ReadError why;
+//   if (!File::readAll(path, bytes, 16u << 20, &why) && why == File::ReadError::Missing) ...
 //
 // Any thread; each stream belongs to the thread that uses it.
 #pragma once
@@ -36,10 +38,18 @@ public:
     // Replaces path by size bytes of data through a temporary beside it;
     // false leaves the old file as it was.
     static bool replace(const char* path, const void* data, size_t size);
+    // Why a read gave no bytes: nothing to open, more than the caller's
+    // limit, or a read that failed.
+    enum class ReadError { None, Missing, TooLong, Failed };
     // Reads the whole file (a file, else the packaged asset) into bytes;
     // false, with bytes empty, when it cannot be opened or read or holds
-    // more than maxBytes.
-    static bool readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes = INT32_MAX);
+    // more than maxBytes; *why (when given) says which.
+    static bool readAll(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes = INT32_MAX,
+                        ReadError* why = nullptr);
+    // The file's first maxBytes bytes, or all of it when it is shorter (a
+    // fixed-size header); false, with bytes empty, when it cannot be opened
+    // (Missing) or read (Failed).
+    static bool readHead(const char* path, std::vector<uint8_t>& bytes, int64_t maxBytes, ReadError* why = nullptr);
 };
 
 // Deletes the stream (closing it) and nulls *p; a null stream only nulls.

@@ -6,6 +6,8 @@
 #include "engine/JniHelper.h"
 #include "zephra/base/platform/ZPAndroid.h"
 
+jclass zephraJNI_GlobalReferenceClass_ZPHandler = nullptr;
+
 namespace {
 
 // The posting method, looked up once per posting class: every transfer

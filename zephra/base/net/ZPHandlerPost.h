@@ -9,9 +9,9 @@
 #pragma once
 #include <jni.h>
 
-// The global reference to the shell's ZPHandlerDispatcherNotify class, taken
+// The global reference to the shell's ZPHandlerDispatcherNotify class, set
 // by the library's load hook on the loading thread (other threads cannot look
-// shell classes up by name on a device).
+// shell classes up by name on a device). Null until then.
 extern jclass zephraJNI_GlobalReferenceClass_ZPHandler;
 
 typedef void (*ZPPostedFunction)(void* context);

@@ -12,6 +12,7 @@
 
 #include "android/JniNames.h"
 #include "android/Log.h"
+#include "engine/FileUtils.h"
 #include "engine/JniHelper.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/net/ZPWebRequest.h"
@@ -76,7 +77,14 @@ void ZP_internal_abort(const char* file, int line, const char* message) {
     std::abort();
 }
 
+void ZP_android_install_file_lookup() {
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    files->setCacheDirectoryProvider([] { return zephraBase::IO::Directory::getCacheDirectory(); });
+    files->setAssetManagerProvider([] { return ZP_android_get_asset_manager(); });
+}
+
 bool ZP_android_init(JavaVM* vm, jobject activity) {
+    ZP_android_install_file_lookup();
     // 1. context, VM, environment
     g_vm.store(vm);
     JNIEnv* env = ZP_android_get_current_JNIEnv();

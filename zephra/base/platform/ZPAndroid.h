@@ -20,7 +20,13 @@ struct ZPAndroidContext {
 // creates the storage directories and the marker file. Stops at the first
 // failed step with one fatal line under "ZP_android"; returns whether every
 // step succeeded.
+// Before anything else it gives the engine's file lookup the framework's
+// cache directory and asset manager (ZP_android_install_file_lookup).
 bool ZP_android_init(JavaVM* vm, jobject activity);
+// Makes the engine look for named files in the framework's "Cache"
+// directory and among the activity's packaged assets (each asked for at
+// the time of the lookup).
+void ZP_android_install_file_lookup();
 // Starts the worker, the sound device and the HTTP layer; false with no VM.
 bool zephraBaseInitializeGlobals(JavaVM* vm);
 void zephraBaseTerminateGlobals();

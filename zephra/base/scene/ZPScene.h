@@ -4,19 +4,44 @@
 //       void initScene() override { ... }   // set-up
 //       void termScene() override { ... }   // tear-down, before the next screen is built
 //   };
-//   kite::Director::getInstance()->runWithScene(zephraBase::ZPScene<SceneFoo>::scene());
+//   zephraBase::runFirstScene(zephraBase::ZPScene<SceneFoo>::scene());   // the director's start
 //   ...
 //   zephraBase::ZPScene<SceneFoo>::replaceScene<SceneBar>();   // from code of the live SceneFoo
+//   zephraBase::replaceCurrentScene(&zephraBase::ZPScene<SceneBar>::scene);   // the same from any code
+//   zephraBase::replaceSceneDirect(&zephraBase::ZPScene<SceneBar>::scene);    // no termScene
+//
+// The two ways of moving on: the template's replace (and push) marks the
+// layer being left inactive and runs its termScene before the next screen is
+// built; the direct replace leaves the old layer as it is, for callers that
+// ran the tear-down they need themselves. The game's screens move through
+// the navigation unit, which uses these two.
 //
 // The template keeps the most recently initialised layer of each class as its
 // running instance; it is never cleared, so only replace and push, called by
-// a live layer of that class, may use it. Game thread only.
+// a live layer of that class, may use it. Game thread only (the replaces
+// and the push check it in debug builds).
 #pragma once
 #include "engine/Director.h"
 #include "zephra/base/android/ZPBridges.h"
 #include "zephra/base/scene/ZPSceneBaseLayer.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace zephraBase {
+
+// Builds the holder of the next screen.
+typedef ZPSceneBaseScene* (*ZPSceneBuilder)();
+
+// The director's start: the first screen runs, and the calling thread is
+// the game thread from now on.
+void runFirstScene(ZPSceneBaseScene* holder);
+// The template's replace from whatever layer is current
+// (ZPSceneBaseLayer::current()): it is marked inactive and its termScene
+// runs, then build makes the next holder, which replaces the running scene.
+// Without a current layer only the replace happens.
+void replaceCurrentScene(ZPSceneBuilder build);
+// The direct replace: build makes the next holder, which replaces the
+// running scene; the layer left is neither marked inactive nor terminated.
+void replaceSceneDirect(ZPSceneBuilder build);
 
 template <class T>
 class ZPScene : public ZPSceneBaseLayer {
@@ -34,14 +59,12 @@ public:
     bool init() override {
         if (!kite::LayerColor::init()) return false;
         instance_ = dynamic_cast<T*>(this);
+        current_ = this;
         setUserInteractionEnabled(interaction_, 999);
         initScene();
         active_ = true;
         return instance_ != nullptr;
     }
-
-    virtual void initScene() {}
-    virtual void termScene() {}
 
     // A holder with a new layer of T; an empty holder when the layer fails.
     static ZPSceneBaseScene* scene() {
@@ -57,22 +80,22 @@ public:
 
     template <class U>
     static void replaceScene() {
-        kite::Director::getInstance()->replaceScene(leave<U>());
+        ZP_ASSERT_GAME_THREAD();
+        kite::Director::getInstance()->replaceScene(leaveFor<U>());
     }
 
     template <class U>
     static void pushScene() {
-        kite::Director::getInstance()->pushScene(leave<U>());
+        ZP_ASSERT_GAME_THREAD();
+        kite::Director::getInstance()->pushScene(leaveFor<U>());
     }
 
     static T* runningInstance() { return instance_; }
 
 private:
     template <class U>
-    static ZPSceneBaseScene* leave() {
-        T* old = instance_;
-        old->active_ = false;
-        old->termScene();
+    static ZPSceneBaseScene* leaveFor() {
+        instance_->leave();
         return ZPScene<U>::scene();
     }
     static inline T* instance_ = nullptr;

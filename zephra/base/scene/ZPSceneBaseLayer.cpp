@@ -2,6 +2,15 @@
 
 namespace zephraBase {
 
+ZPSceneBaseLayer::~ZPSceneBaseLayer() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void ZPSceneBaseLayer::leave() {
+    active_ = false;
+    termScene();
+}
+
 ZPSceneBaseScene* ZPSceneBaseScene::create() {
     auto* s = new ZPSceneBaseScene();
     if (s->init()) {

@@ -1,0 +1,2 @@
+// Compiled as the kit layer by the layer checks: must not compile.
+#include "Scene/SceneWebView.h"
