@@ -18,6 +18,7 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "zephra/base/io/ZPFile.h"
+#include "zephra/base/threading/ZPGameThread.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ ScriptLayer::~ScriptLayer() { dropDownload(); }
 // ---------------------------------------------------------------- display
 
 bool ScriptLayer::create() {
+    ZP_ASSERT_GAME_THREAD();
     unscheduleUpdate();
     dropDownload();
     removeAllChildren();
@@ -201,6 +203,7 @@ kite::LabelTTF* ScriptLayer::label(int tag) const {
 // ---------------------------------------------------------------- loading
 
 void ScriptLayer::Load_Script(unsigned char* bytes, int size) {
+    ZP_ASSERT_GAME_THREAD();
     if (!bytes) return;
     std::unique_ptr<unsigned char, Buffer> owned(bytes);
     if (size < 0) size = 0;
@@ -219,6 +222,7 @@ void ScriptLayer::Load_Script(unsigned char* bytes, int size) {
 }
 
 bool ScriptLayer::Load_File(const char* path) {
+    ZP_ASSERT_GAME_THREAD();
     std::vector<uint8_t> bytes;
     if (!path || !zephraBase::IO::File::readAll(path, bytes, 1 << 20)) return false;
     auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size() ? bytes.size() : 1));
@@ -229,6 +233,7 @@ bool ScriptLayer::Load_File(const char* path) {
 }
 
 void ScriptLayer::Start() {
+    ZP_ASSERT_GAME_THREAD();
     if (loaded_) {
         _Load_Resources();
     } else {
@@ -275,6 +280,7 @@ void ScriptLayer::dropDownload() {
 }
 
 void ScriptLayer::release() {
+    ZP_ASSERT_GAME_THREAD();
     unscheduleUpdate();
     cancelWait();
     dropDownload();
@@ -289,6 +295,7 @@ void ScriptLayer::release() {
 // ---------------------------------------------------------------- running
 
 void ScriptLayer::update(float dt) {
+    ZP_ASSERT_GAME_THREAD();
     if (waitSet_) {
         waitLeft_ -= dt;
         if (waitLeft_ <= kWaitSlack) {
@@ -339,6 +346,7 @@ void ScriptLayer::finish() {
 }
 
 void ScriptLayer::_Script_Run() {
+    ZP_ASSERT_GAME_THREAD();
     if (state_ != SCRIPT_STATE_RUNNING) return;
     const std::vector<ScriptCommand>& commands = script_.commands();
     while (state_ == SCRIPT_STATE_RUNNING) {
@@ -502,6 +510,7 @@ float ScriptLayer::perform(const ScriptCommand& c) {
 }
 
 void ScriptLayer::_mesBtnSelect() {
+    ZP_ASSERT_GAME_THREAD();
     if (!mesPending_) return;
     if (!mesComplete_) {
         _Refresh_Message();
@@ -515,6 +524,7 @@ void ScriptLayer::_mesBtnSelect() {
 }
 
 void ScriptLayer::_skipBtnSelect(kite::Ref*) {
+    ZP_ASSERT_GAME_THREAD();
     if (state_ != SCRIPT_STATE_RUNNING) return;
     skip_ = true;
     // Whatever the script waited for is passed over.
@@ -532,6 +542,7 @@ void ScriptLayer::touchesBegan(const kite::TouchSet&) {}
 void ScriptLayer::touchesMoved(const kite::TouchSet&) {}
 
 void ScriptLayer::touchesEnded(const kite::TouchSet&) {
+    ZP_ASSERT_GAME_THREAD();
     if (state_ == SCRIPT_STATE_RUNNING) _mesBtnSelect();
 }
 

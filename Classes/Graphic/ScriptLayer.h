@@ -41,7 +41,7 @@
 //
 // Ownership: scenes allocate the layer with new, add it, and delete it
 // after removing it; release() here is the player's own (stop, empty,
-// state 0), not Ref::release. Game thread only.
+// state 0), not Ref::release. Game thread only (checked in debug builds).
 #pragma once
 #include <cstdlib>
 #include <memory>

@@ -4,12 +4,7 @@
 #include <cstring>
 
 #include "Common/FixedText.h"
-
-namespace {
-
-int16_t le16(const unsigned char* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-
-}  // namespace
+#include "zephra/base/io/ZPByteReader.h"
 
 bool StoryScript::operandLayout(int opcode, int& numbers, bool& string) {
     string = false;
@@ -106,8 +101,9 @@ bool StoryScript::read(const unsigned char* bytes, size_t length) {
         fail(ERROR_NO_SIZE, 0);
         return false;
     }
-    const int size = le16(bytes);
-    if (size < 0 || static_cast<size_t>(size) > length - 2) {
+    zephraBase::IO::ByteReader in(bytes, length);
+    const int size = in.i16();
+    if (size < 0 || static_cast<size_t>(size) > in.remaining()) {
         fail(ERROR_BAD_SIZE, 0);
         return false;
     }
@@ -115,46 +111,42 @@ bool StoryScript::read(const unsigned char* bytes, size_t length) {
     // stream [2, end) is read whole, as the player has always done; every
     // read is bounded by the buffer.
     const size_t end = 2 + static_cast<size_t>(size);
-    size_t at = 2;
-    while (at < end) {
-        const int start = static_cast<int>(at);
-        if (length - at < 2) {
-            fail(ERROR_CUT_OPCODE, start);
+    while (in.position() < end) {
+        ScriptCommand c;
+        c.offset = static_cast<int>(in.position());
+        c.opcode = in.i16();
+        if (!in.ok()) {
+            fail(ERROR_CUT_OPCODE, c.offset);
             return false;
         }
-        ScriptCommand c;
-        c.opcode = le16(bytes + at);
-        c.offset = start;
-        at += 2;
         int numbers = 0;
         bool string = false;
         if (!operandLayout(c.opcode, numbers, string)) {
-            fail(ERROR_BAD_OPCODE, start);
+            fail(ERROR_BAD_OPCODE, c.offset);
             return false;
         }
-        if (length - at < static_cast<size_t>(numbers) * 2 + (string ? 2 : 0)) {
-            fail(ERROR_CUT_OPERANDS, start);
+        for (int i = 0; i < numbers; ++i) c.value[i] = in.i16();
+        const int textLength = string ? in.i16() : 0;
+        if (!in.ok()) {
+            fail(ERROR_CUT_OPERANDS, c.offset);
             return false;
         }
-        for (int i = 0; i < numbers; ++i, at += 2) c.value[i] = le16(bytes + at);
-        if (string) {
-            const int textLength = le16(bytes + at);
-            at += 2;
-            if (textLength < 0) {
-                fail(ERROR_BAD_LENGTH, start);
-                return false;
-            }
-            if (length - at < static_cast<size_t>(textLength)) {
-                fail(ERROR_CUT_STRING, start);
-                return false;
-            }
-            const char* text = reinterpret_cast<const char*>(bytes + at);
+        if (textLength < 0) {
+            fail(ERROR_BAD_LENGTH, c.offset);
+            return false;
+        }
+        const uint8_t* at = nullptr;
+        if (!in.take(static_cast<size_t>(textLength), &at)) {
+            fail(ERROR_CUT_STRING, c.offset);
+            return false;
+        }
+        if (textLength > 0) {
+            const char* text = reinterpret_cast<const char*>(at);
             size_t kept = 0;
             while (kept < static_cast<size_t>(textLength) && text[kept] != '\0') ++kept;
             c.text.assign(text, FixedText::cutLength(text, kept, kMaxText));
-            at += static_cast<size_t>(textLength);
         }
-        c.length = static_cast<int>(at) - start;
+        c.length = static_cast<int>(in.position()) - c.offset;
         const bool last = c.opcode == SCRIPT_END;
         commands_.push_back(std::move(c));
         if (last) break;

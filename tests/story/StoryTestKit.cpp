@@ -2,102 +2,52 @@
 
 #include <cstring>
 
-#include "Animation/SSController.h"
 #include "Common/PrintMsg.h"
 #include "Common/gameData.h"
-#include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
-#include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
-#include "android/AssetManager.h"
 #include "android/AudioTesting.h"
-#include "support/PostQueue.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
-#include "zephra/base/net/ZPWebRequest.h"
+#include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace storytest {
 
-void step() {
-    testing_support::PostQueue::drain();
-    kite::Director::getInstance()->mainLoop();
-}
-
-bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::waitFor(
-        [&] {
-            step();
-            return pred();
-        },
-        std::chrono::seconds(20));
-}
-
-const std::string& fixtures() {
-    static const std::string dir = MIVET_FIXTURES_DIR;
-    return dir;
-}
-
-std::string servedScript(const std::string& name) {
-    return testing_support::readFile(fixtures() + "/resources/script/" + name);
-}
-
-void StoryTest::SetUpTestSuite() {
-    zephraBase::Net::ZPWebRequest_Android::initializeTB();
-    testing_support::PostQueue::install();
-}
+std::string servedScript(const std::string& name) { return restest::served("script/" + name); }
 
 void StoryTest::SetUp() {
-    ASSERT_TRUE(zephraBase::IO::Directory::IMP::initialize(device.path().c_str()));
-    cache = zephraBase::IO::Directory::getCacheDirectory();
-    // The player's pictures are packaged files, for the file layer and the engine alike.
-    android_asset::Manager* assets = android_asset::forFolder(fixtures() + "/resources-assets");
-    ZP_android_io_set_asset_manager(assets);
-    kite::FileUtils::getInstance()->setAssetManagerProvider([assets] { return assets; });
-    world.install(server);
-    ASSERT_TRUE(server.start());
-    gameData::deleteInstance();
-    gameData::Set_HostResUrl(server.baseUrl());
+    restest::ResourceTest::SetUp();
+    // The player's pictures are packaged files: the engine finds them among
+    // the assets the file layer was given.
+    kite::FileUtils::getInstance()->setAssetManagerProvider([] { return ZP_android_io_asset_manager(); });
     std::strcpy(gameData::getInstance()->userProfile.name, "阿明哥");
-    HttpConnection::resetHttp();
-    step();
-    testing_support::resetEngine();
-    SSController::release();
-    kite::TextureCache::getInstance()->removeAllTextures();
-    scene = kite::Scene::create();
-    kite::Director::getInstance()->runWithScene(scene);
-    testing_support::frames(1);
-    r4MessageManager::Load_DB();
-    kite::MessageBoxRecorder::getInstance()->clear();
-    PrintMsg::closeLogFile();
     PrintMsg::setSender([this](const char*, const std::string& body) { posts.push_back(body); });
-
+    // A missing file is copied from the served tree (a sound the tree
+    // lacks is made up), as the blocking download would fetch it.
+    ResourceManager::setFetchHook([this](int type, const char* name) {
+        fetches.emplace_back(type, name);
+        const std::string from = restest::fixtures() + "/resources/" + ResourceManager::getResouceDirectory(type) + "/" + name;
+        testing_support::writeFile(cached(name), testing_support::exists(from) ? testing_support::readFile(from) : "sound");
+        return true;
+    });
     ASSERT_TRUE(zephraBase::Sound::Device::initialize());
     android_audio::testing::clearFailures();
     android_audio::testing::setDefaultDurationMs(600000);  // nothing ends by itself
     AppSoundPlayer::term();
-    AppSoundPlayer::setDownloader([this](int type, const char* name) {
-        soundFetches.emplace_back(type, name);
-        testing_support::writeFile(cache + "/" + name, "sound");
-        return true;
-    });
+    ResourceManager::registerSoundFetch();
     AppSoundPlayer::init();
 }
 
 void StoryTest::TearDown() {
     drop();
     AppSoundPlayer::term();
-    AppSoundPlayer::setDownloader(nullptr);
+    AppSoundPlayer::setFetch(nullptr);
+    ResourceManager::setFetchHook(nullptr);
     PrintMsg::setSender(nullptr);
     PrintMsg::closeLogFile();
-    HttpConnection::resetHttp();
-    server.stop();
-    step();
-    SSController::release();
-    testing_support::resetEngine();
-    ZP_android_io_set_asset_manager(nullptr);
-    kite::FileUtils::getInstance()->setAssetManagerProvider(nullptr);
-    r4MessageManager::Load_DB();
+    restest::ResourceTest::TearDown();
+    ZP_android_install_file_lookup();
     gameData::deleteInstance();
 }
 
@@ -194,13 +144,6 @@ int StoryTest::errorLines() const {
     const std::string text = log();
     int n = 0;
     for (size_t at = text.find("[ERROR]"); at != std::string::npos; at = text.find("[ERROR]", at + 1)) ++n;
-    return n;
-}
-
-size_t StoryTest::hits(const std::string& path) const {
-    size_t n = 0;
-    for (const auto& r : server.requests())
-        if (r.path == path) ++n;
     return n;
 }
 

@@ -1,9 +1,8 @@
-// The story player's test scene: a temporary device (files, cache), the
-// local resource server speaking the fixture tree, the player's packaged
-// pictures, the sound player over the audio stand-in with its downloads
-// recorded, the player's name, the diagnostic lines recorded (log file,
-// message boxes, posts), and a scene that plays a script as the game's
-// scenes do.
+// The story player's test scene, on the resource suites' device and local
+// resource server: the sound player over the audio stand-in, blocking
+// fetches answered from the fixture tree and recorded, the player's name,
+// the diagnostic lines recorded (log file, message boxes, posts), and a
+// scene that plays a script as the game's scenes do.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,26 +12,21 @@
 #include <vector>
 
 #include "Graphic/ScriptLayer.h"
-#include "devserver/Server.h"
-#include "devserver/World.h"
+#include "resources/ResourceTestKit.h"
 #include "engine/kite.h"
+#include "support/PostQueue.h"
 #include "support/TestSupport.h"
 
 namespace storytest {
 
-// Runs the posted results and one frame.
-void step();
-// Steps until pred holds (at most 20 s).
-bool stepUntil(const std::function<bool()>& pred);
-const std::string& fixtures();
+using testing_support::PostQueue::step;
+using testing_support::PostQueue::stepUntil;
 std::string servedScript(const std::string& name);
 
-class StoryTest : public ::testing::Test {
+class StoryTest : public restest::ResourceTest {
 protected:
-    static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
-
     // A created layer on the scene, placed as scenes centre it (y 128).
     ScriptLayer* makeLayer();
     // makeLayer, the script from the resource manager (fetched when
@@ -61,16 +55,10 @@ protected:
     kite::LabelTTF* line(int tag) const;
     int errorLines() const;
     std::string log() const;
-    size_t hits(const std::string& path) const;
-    // Sound files the sound player fetched (resource type, name).
-    std::vector<std::pair<int, std::string>> soundFetches;
+    // Blocking fetches of missing files (resource type, name).
+    std::vector<std::pair<int, std::string>> fetches;
     std::vector<std::string> posts;
 
-    testing_support::TempDir device;
-    std::string cache;
-    devserver::Server server;
-    devserver::World world{fixtures()};
-    kite::Scene* scene = nullptr;
     ScriptLayer* layer = nullptr;
 };
 

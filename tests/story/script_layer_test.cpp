@@ -22,6 +22,7 @@
 #include "StoryTestKit.h"
 #include "engine/PngWriter.h"
 #include "support/GoldenImage.h"
+#include "zephra/base/io/ZPPlainFileName.h"
 
 using namespace kite;
 using storytest::step;
@@ -592,7 +593,7 @@ TEST_F(ScriptPlayer, NamesThatAreNotPlainFileNamesReachNoFile) {
     EXPECT_EQ(portrait(0), nullptr);
     EXPECT_EQ(AppSoundPlayer::currentBgmName(), "");
     for (const auto& r : server.requests()) EXPECT_EQ(r.path.find(".."), std::string::npos) << r.path;
-    EXPECT_TRUE(soundFetches.empty());
+    for (const auto& f : fetches) EXPECT_TRUE(zephraBase::IO::PlainFileName::isPlain(f.second.c_str())) << f.second;
 }
 
 TEST_F(ScriptPlayer, EachCommandContinuesOnceAfterItsEffect) {
