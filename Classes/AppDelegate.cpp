@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Animation/BusyIndicator.h"
 #include "Common/AppDatabase.h"
 #include "Common/StartScene.h"
 #include "Http/HttpConnection.h"
@@ -44,6 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Level 1 and 2 diagnostics are posted to the game server from here on.
     HttpConnection::registerLogSender();
+    BusyIndicator::install();
     AppDatabase::DB_SaveData();
     ResourceManager::registerSoundFetch();
     AppSoundPlayer::init();

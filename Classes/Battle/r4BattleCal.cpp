@@ -1,5 +1,7 @@
 #include "Battle/r4BattleCal.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -32,7 +34,13 @@ bool rollCritical(float h, float pinchRatio, float skbGauge) {
     return p > 0.0f && static_cast<float>(r) <= p;
 }
 
-float paramFloat(const picojson::object& o, const char* key) { return static_cast<float>(JSON::getDouble(o, key)); }
+// A reply's number as a float: one beyond the float range has no float to
+// become (converting it is undefined), so it is held to the largest one.
+float paramFloat(const picojson::object& o, const char* key) {
+    const double d = JSON::getDouble(o, key);
+    if (std::isnan(d)) return 0.0f;
+    return static_cast<float>(std::clamp(d, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 }  // namespace
 

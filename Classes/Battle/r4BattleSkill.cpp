@@ -1,6 +1,8 @@
 #include "Battle/r4BattleSkill.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "Battle/BATTLE_SUPPORT_DATA.h"
@@ -26,7 +28,13 @@ const int kHealSlotPlayer = 3;
 
 const int kPermanentTurns = 99999999;
 
-float paramFloat(const picojson::object& o, const char* key) { return static_cast<float>(JSON::getDouble(o, key)); }
+// A reply's number as a float: one beyond the float range has no float to
+// become (converting it is undefined), so it is held to the largest one.
+float paramFloat(const picojson::object& o, const char* key) {
+    const double d = JSON::getDouble(o, key);
+    if (std::isnan(d)) return 0.0f;
+    return static_cast<float>(std::clamp(d, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 bool anyActive(const STATUS_INFO_SUB& group) {
     for (int i = 0; i < 9; ++i) {

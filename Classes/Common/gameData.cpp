@@ -417,7 +417,8 @@ bool gameData::Load_QuestData() {
     bool stored = readFlag(in);
     QuestResumeCodec::readQuest(in, *quest);
 
-    if (why != File::ReadError::None || !in.ok() || in.remaining() != 0) {
+    // Bytes after the record are not read: a later writer may add items.
+    if (why != File::ReadError::None || !in.ok()) {
         Print_Msg(3, __FILE__, __LINE__, "%s damaged, discarded", kQuestDataFile);
         Directory::remove(path.c_str());
         Save_RestoreState(RESTORE_NONE);

@@ -149,12 +149,13 @@ public:
     // drops the quest resume.
     bool Save_QuestData(int32_t state);
     // Reads "restore1.rd" into the quest context and questResume. False with
-    // nothing changed when the file cannot be opened. A short, damaged or
-    // over-long file (a length past the end, bytes left after the record) is
-    // refused whole: the game state stays as it was, the file is deleted and
-    // the state saved as 0. Counts are held as Set_QuestResumeData holds
-    // them; the three 256-byte texts keep at most their first 255 bytes (cut
-    // on a character boundary).
+    // nothing changed when the file cannot be opened. The items are read in
+    // order and whatever follows the last one is ignored. A short or damaged
+    // file (a length past the end, a file cut inside an item) or one over
+    // 16 MiB is refused whole: the game state stays as it was, the file is
+    // deleted and the state saved as 0. Counts are held as
+    // Set_QuestResumeData holds them; the three 256-byte texts keep at most
+    // their first 255 bytes (cut on a character boundary).
     bool Load_QuestData();
 
     // ---- members, in order

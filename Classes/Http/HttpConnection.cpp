@@ -32,10 +32,6 @@ std::unique_ptr<char[]> copyText(const char* text) {
     return out;
 }
 
-// The busy animation (animation 4 in animation slot 1023) takes this
-// node's place once the animation table exists.
-kite::Node* makeIndicator() { return kite::Node::create(); }
-
 char* zeroedBuffer(size_t n) { return static_cast<char*>(std::calloc(n, 1)); }
 
 }  // namespace
@@ -272,10 +268,15 @@ void HttpConnection::cancel(kite::Ref* target, kite::SEL_CallFuncO callback, boo
 
 // ---- busy indicator ------------------------------------------------------------
 
+void HttpConnection::setIndicatorFactory(IndicatorFactory factory) { Impl::state().indicatorFactory = factory; }
+
 void HttpConnection::setIndicator(kite::Node* node) {
     if (!node) return;
     removeIndicator();
-    kite::Node* indicator = makeIndicator();
+    IndicatorFactory make = Impl::state().indicatorFactory;
+    kite::Node* indicator = make ? make() : nullptr;
+    // The tag still marks the request as busy where no animation shows.
+    if (!indicator) indicator = kite::Node::create();
     if (!indicator) return;
     indicator->setTag(kIndicatorTag);
     indicator->setPosition(160, 240);

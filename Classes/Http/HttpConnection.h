@@ -33,8 +33,10 @@
 //   shows the error dialog on the owner node: Cancel drops every request
 //   and restarts at a new start scene, Retry sends the same request again.
 //   One dialog is shown at a time; later failures wait for it in order.
-//   While no owner node is recorded nothing can be shown: the slot is freed
-//   and its caller gets the error text.
+//   While no owner node is recorded (another request's reply forgot it)
+//   the scene on the screen becomes the owner and shows it, so a callback
+//   never takes an error for a reply; a request nobody waits for any more
+//   (after cancel) is freed without a dialog.
 //
 // Game thread only (checked in debug builds), except the diagnostic post
 // registered by registerLogSender, which runs on whichever thread logs, and
@@ -136,6 +138,12 @@ public:
     static bool mayStillCall(kite::Ref* target, kite::SEL_CallFuncO callback);
 
     // ---- busy indicator: a node tagged kIndicatorTag at (160, 240), z 999
+    // The node is the busy animation, looping; the animation kit sits above
+    // the client, so it installs the factory that makes it at start-up
+    // (BusyIndicator::install). Without a factory, or when it gives null (the
+    // animation could not be loaded), an empty node stands in.
+    typedef kite::Node* (*IndicatorFactory)();
+    static void setIndicatorFactory(IndicatorFactory factory);
     // Adds one to node (a null node: nothing), after removing the owner's.
     static void setIndicator(kite::Node* node);
     // Removes the owner's indicator, if any.
@@ -189,7 +197,9 @@ private:
     // in the web page scene (307 also drops a stored quest resume); 400 and
     // every status not named here (0, -1, -2, -3 ...) a dialog with Cancel
     // and Retry; 401, 404 and 500 one with Cancel only. Without an owner
-    // node: breakRetry. While a dialog is shown a dialog failure waits.
+    // node the running scene's layer becomes the owner (a detached slot, or
+    // nothing on the screen: the slot is freed, nobody told). While a dialog
+    // is shown a dialog failure waits.
     static void setRetryPopup(int slot, int status);
     // The silent resend of a slot whose delay is over: a new attempt when
     // the slot is still busy and waiting for one.

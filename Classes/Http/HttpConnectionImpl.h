@@ -48,6 +48,7 @@ struct HttpConnection::Impl {
         Dialog dialog;
         std::deque<Failure> waiting;            // dialog failures, oldest first
         std::unique_ptr<RequestSlot> refusing;  // handed from connect to failRequest
+        IndicatorFactory indicatorFactory = nullptr;
     };
 
     // Never destroyed: request objects must not be torn down by static
@@ -73,6 +74,21 @@ struct HttpConnection::Impl {
     // Shows the dialog of a failure on the owner node (which is set).
     static void showDialog(Failure&& f);
     // Shows the oldest waiting failure that still needs a dialog, on the
-    // owner node or, without one, on fallbackHost while it is on the screen.
+    // owner node or, without one, on fallbackHost while it is on the screen,
+    // else as askWithoutOwner says.
     static void showNext(kite::Node* fallbackHost);
+
+    // The layer of the scene on the screen (the running holder's), or the
+    // running scene itself when it holds none; null when nothing runs.
+    static kite::Node* runningHost();
+    // For a failure while no owner node is recorded: the running scene
+    // becomes the owner, so that the failure is shown as with one (null
+    // comes back). Not for a request nobody waits for any more (detached by
+    // cancel), nor with nothing on the screen: then why it cannot be asked
+    // comes back, for dropUnasked. No callback is called either way: a
+    // caller hears of a failure from the dialog, never as a reply.
+    static const char* askWithoutOwner(int slot);
+    // Frees a failure's slot (or forgets the refused request) without
+    // telling anyone, with one log line.
+    static void dropUnasked(const Failure& f, const char* why);
 };

@@ -15,6 +15,7 @@
 #include "Scene/SceneRoutes.h"
 #include "engine/kite.h"
 #include "zephra/base/io/ZPBinaryStream.h"
+#include "zephra/base/scene/ZPSceneBaseLayer.h"
 
 // Failures: silent resends, giving up, the error pages and the error
 // dialog with its Cancel, Retry and the 404 report.
@@ -95,14 +96,10 @@ void HttpConnection::setRetryPopup(int index, int status) {
         return;
     }
     if (!s.ownerNode) {
-        // Nothing to show it on and nobody to answer it: the slot would
-        // stay busy for good. A refused request was already told by
-        // connect's result.
-        if (index == kRingFull) return;
-        Print_Msg(3, __FILE__, __LINE__, "request failed with no scene to ask: status %d, %s", status,
-                  s.slots[index].url);
-        breakRetry(index);
-        return;
+        if (const char* why = Impl::askWithoutOwner(index)) {
+            Impl::dropUnasked(f, why);
+            return;
+        }
     }
     const char* page = status == 307 ? "errors/e307" : status == 418 ? "errors/e418" : status == 503 ? "maintenance.html"
                                                                                                        : nullptr;
@@ -212,11 +209,7 @@ void HttpConnection::Impl::showDialog(Failure&& f) {
         menu_selector(HttpConnectionDelegate::clickCancel), retry ? message(4) : nullptr,
         menu_selector(HttpConnectionDelegate::clickRetry));
     if (!window) {
-        Print_Msg(3, __FILE__, __LINE__, "error dialog could not be made: status %d", f.status);
-        if (f.slot == HttpConnection::kRingFull)
-            deliverError(f.refused->target, f.refused->callback, f.refused->resultKind, f.status);
-        else
-            HttpConnection::breakRetry(f.slot);
+        dropUnasked(f, "the error dialog could not be made");
         return;
     }
     Dialog& d = s.dialog;
@@ -250,14 +243,43 @@ void HttpConnection::Impl::showNext(kite::Node* fallbackHost) {
         if (f.slot != HttpConnection::kRingFull && (!validSlot(f.slot) || !s.slots[f.slot].busy)) continue;
         if (!s.ownerNode && fallbackHost && fallbackHost->isRunning()) setOwner(fallbackHost);
         if (!s.ownerNode) {
-            if (f.slot == HttpConnection::kRingFull)
-                deliverError(f.refused->target, f.refused->callback, f.refused->resultKind, f.status);
-            else
-                HttpConnection::breakRetry(f.slot);
-            continue;
+            if (const char* why = askWithoutOwner(f.slot)) {
+                dropUnasked(f, why);
+                continue;
+            }
         }
         showDialog(std::move(f));
     }
+}
+
+kite::Node* HttpConnection::Impl::runningHost() {
+    kite::Scene* running = kite::Director::getInstance()->getRunningScene();
+    if (!running || !running->isRunning()) return nullptr;
+    if (auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(running)) {
+        kite::Node* layer = holder->getLayer();
+        if (layer && layer->isRunning()) return layer;
+    }
+    return running;
+}
+
+const char* HttpConnection::Impl::askWithoutOwner(int index) {
+    State& s = state();
+    if (validSlot(index) && (!s.slots[index].target || !s.slots[index].callback)) return "nobody waits for it";
+    kite::Node* host = runningHost();
+    if (!host) return "no scene to ask";
+    setOwner(host);
+    return nullptr;
+}
+
+void HttpConnection::Impl::dropUnasked(const Failure& f, const char* why) {
+    if (f.slot == HttpConnection::kRingFull) {
+        // Its caller was told by connect's result.
+        Print_Msg(3, __FILE__, __LINE__, "request not sent (%s): %s", why, f.refused ? f.refused->url : "");
+        return;
+    }
+    if (!validSlot(f.slot)) return;
+    Print_Msg(3, __FILE__, __LINE__, "request failed (%s): status %d, %s", why, f.status, state().slots[f.slot].url);
+    HttpConnection::freeSlot(f.slot);
 }
 
 kite::Node* HttpConnection::initAskDialog(int tag, int menuTag, const char* title, const char* text,

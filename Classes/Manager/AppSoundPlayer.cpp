@@ -20,7 +20,7 @@
 using zephraBase::Sound::Device;
 using zephraBase::Sound::Media;
 
-const char* const AppSoundPlayer::SE_FILES[AppSoundPlayer::kSeCount + 1] = {
+const char* const AppSoundPlayer::SE_TABLE[AppSoundPlayer::kSeCount + 1] = {
     "",
     "QVSE01_GameStart.m4a",  // 1
     "QVSE02_ButtonTap.m4a",  // 2
@@ -188,7 +188,7 @@ const char* const AppSoundPlayer::SE_FILES[AppSoundPlayer::kSeCount + 1] = {
     "QVSE138_LoginRemuneration.m4a",  // 164
 };
 
-const char* const AppSoundPlayer::BGM_FILES[AppSoundPlayer::kBgmCount + 1] = {
+const char* const AppSoundPlayer::BGM_TABLE[AppSoundPlayer::kBgmCount + 1] = {
     "",
     "BGM_Opening.m4a",  // 1
     "BGM_MainTheme.m4a",  // 2
@@ -225,7 +225,7 @@ const char* const AppSoundPlayer::BGM_FILES[AppSoundPlayer::kBgmCount + 1] = {
     "",  // 33
 };
 
-const char* const AppSoundPlayer::JINGLE_FILES[AppSoundPlayer::kJingleCount + 1] = {
+const char* const AppSoundPlayer::JINGLE_TABLE[AppSoundPlayer::kJingleCount + 1] = {
     "",
     "JIN_Win.m4a",  // 1
     "JIN_Lose.m4a",  // 2
@@ -249,31 +249,29 @@ struct SoundPort {
     Media* media = nullptr;
 };
 
-// The callback a screen waits on; its target is retained while stored.
-struct VoiceCallback {
-    kite::Ref* target = nullptr;
-    kite::SEL_CallFunc selector = nullptr;
-};
-
 // The player's process-wide state; game thread only, apart from the voice
 // generations, which the audio thread reads.
 struct PlayerState {
-    SoundPort ports[12];
-    int playIncrement = 0;
+    SoundPort sound_ports[12];
+    int play_increment = 0;
 
-    int bgmPort = 0;  // 0: slot 7, 1: slot 8
-    int bgmStep = AppSoundPlayer::kBgmNeverPlayed;
-    std::string bgmName;
-    Media* bgm[2] = {nullptr, nullptr};
+    int bgm_port = 0;  // 0: slot 7, 1: slot 8
+    int bgm_step = AppSoundPlayer::kBgmNeverPlayed;
+    std::string bgm_buf_name;
+    Media* _bgm = nullptr;   // slot 7
+    Media* _bgm2 = nullptr;  // slot 8
 
-    int voicePort = 0;  // 0: slot 10, 1: slot 11
-    bool voicePlaying[2] = {false, false};
-    std::string voiceName;
-    Media* voice[2] = {nullptr, nullptr};
+    int voice_port = 0;  // 0: slot 10, 1: slot 11
+    bool voice_port_playing[2] = {false, false};
+    std::string voice_buf_name;
+    Media* _voice = nullptr;   // slot 10
+    Media* _voice2 = nullptr;  // slot 11
     std::atomic<unsigned> voiceGeneration[2] = {{0}, {0}};
-    VoiceCallback callback;
+    // The callback a screen waits on; the target is retained while stored.
+    kite::Ref* m_pSoundListener = nullptr;
+    kite::SEL_CallFunc m_pfnSoundSelector = nullptr;
 
-    Media* jingle = nullptr;
+    Media* _jingle = nullptr;  // slot 9
 
     int bgmVolume = 70;
     int seVolume = 60;
@@ -284,6 +282,10 @@ struct PlayerState {
     SoundEventRecheiver* recheiver = nullptr;
     AppSoundPlayer::Fetch fetch = nullptr;
     AppSoundPlayer::Clock clock;
+
+    // The media of music port 0 or 1, and of voice port 0 or 1.
+    Media*& bgmMedia(int port) { return port ? _bgm2 : _bgm; }
+    Media*& voiceMedia(int port) { return port ? _voice2 : _voice; }
 };
 
 PlayerState& state() {
@@ -338,26 +340,26 @@ void releaseSlot(int slot, Media*& media, bool stop = true) {
 }
 
 void clearPort(int slot) {
-    SoundPort& p = state().ports[slot];
+    SoundPort& p = state().sound_ports[slot];
     releaseSlot(slot, p.media);
     p = SoundPort();
 }
 
 void releaseVoiceSlot(int port, bool stop) {
     PlayerState& s = state();
-    if (!s.voice[port]) return;
-    releaseSlot(AppSoundPlayer::kVoiceSlot + port, s.voice[port], stop);
+    if (!s.voiceMedia(port)) return;
+    releaseSlot(AppSoundPlayer::kVoiceSlot + port, s.voiceMedia(port), stop);
     // After the unbind: an end event of the voice just released, already
     // on its way to the game thread, is then told apart.
     s.voiceGeneration[port].fetch_add(1);
 }
 
 void storeCallback(kite::Ref* target, kite::SEL_CallFunc selector) {
-    VoiceCallback& cb = state().callback;
+    PlayerState& s = state();
     if (target) target->retain();
-    kite::Ref* old = cb.target;
-    cb.target = target;
-    cb.selector = selector;
+    kite::Ref* old = s.m_pSoundListener;
+    s.m_pSoundListener = target;
+    s.m_pfnSoundSelector = selector;
     if (old) old->release();
 }
 
@@ -366,11 +368,12 @@ void forgetCallback() { storeCallback(nullptr, nullptr); }
 // Calls the stored callback (when set) and forgets whatever is stored
 // afterwards, also a callback stored from inside the call.
 void finishVoiceCallback() {
-    VoiceCallback cb = state().callback;
-    if (cb.target && cb.selector) {
-        cb.target->retain();
-        (cb.target->*cb.selector)();
-        cb.target->release();
+    kite::Ref* target = state().m_pSoundListener;
+    kite::SEL_CallFunc selector = state().m_pfnSoundSelector;
+    if (target && selector) {
+        target->retain();
+        (target->*selector)();
+        target->release();
     }
     forgetCallback();
 }
@@ -403,9 +406,9 @@ void AppSoundPlayer::init() {
     s.seVolume = readVolume("se_volume", 60);
     s.voiceVolume = readVolume("voice_volume", 100);
 
-    s.voicePlaying[0] = s.voicePlaying[1] = false;
-    s.bgmPort = 0;
-    s.bgmName.clear();
+    s.voice_port_playing[0] = s.voice_port_playing[1] = false;
+    s.bgm_port = 0;
+    s.bgm_buf_name.clear();
     for (int slot = 0; slot < 12; ++slot) clearPort(slot);
 
     if (!s.recheiver) s.recheiver = new SoundEventRecheiver();
@@ -425,18 +428,18 @@ void AppSoundPlayer::term() {
     PlayerState& s = state();
     for (int slot = 0; slot < 12; ++slot) clearPort(slot);
     for (int i = 0; i < 2; ++i) {
-        releaseSlot(kBgmSlot + i, s.bgm[i]);
+        releaseSlot(kBgmSlot + i, s.bgmMedia(i));
         releaseVoiceSlot(i, true);
-        s.voicePlaying[i] = false;
+        s.voice_port_playing[i] = false;
     }
-    releaseSlot(kJingleSlot, s.jingle);
+    releaseSlot(kJingleSlot, s._jingle);
     forgetCallback();
-    s.playIncrement = 0;
-    s.bgmPort = 0;
-    s.bgmStep = kBgmNeverPlayed;
-    s.bgmName.clear();
-    s.voicePort = 0;
-    s.voiceName.clear();
+    s.play_increment = 0;
+    s.bgm_port = 0;
+    s.bgm_step = kBgmNeverPlayed;
+    s.bgm_buf_name.clear();
+    s.voice_port = 0;
+    s.voice_buf_name.clear();
     s.bgmVolume = 70;
     s.seVolume = 60;
     s.voiceVolume = 100;
@@ -457,7 +460,7 @@ void AppSoundPlayer::setVoiceVolume(int volume) {
     PlayerState& s = state();
     s.voiceVolume = volume;
     for (int i = 0; i < 2; ++i)
-        if (s.voice[i]) device()->setGain(kVoiceSlot + i, voiceGain());
+        if (s.voiceMedia(i)) device()->setGain(kVoiceSlot + i, voiceGain());
 }
 
 int AppSoundPlayer::getBGMVolume() { return state().bgmVolume; }
@@ -478,10 +481,10 @@ bool AppSoundPlayer::getMute() { return state().mute; }
 
 const char* AppSoundPlayer::getSeName(int id) {
     if (id < 1 || id > kSeCount) id = 1;
-    return SE_FILES[id];
+    return SE_TABLE[id];
 }
 
-void AppSoundPlayer::playSE(SE_TABLE id, bool unused) {
+void AppSoundPlayer::playSE(int id, bool unused) {
     ZP_ASSERT_GAME_THREAD();
     const char* file = getSeName(id);
     fetchWhenMissing(kResourceTypeSound, file);
@@ -497,11 +500,11 @@ void AppSoundPlayer::playSE(const char* file, bool) {
     double now = nowMs();
 
     for (int slot = kFirstSeSlot; slot <= kLastSeSlot; ++slot) {
-        SoundPort& p = s.ports[slot];
+        SoundPort& p = s.sound_ports[slot];
         if (!p.active || p.name != file) continue;
         // The same effect asked again at once sounds as one.
         if (now - p.started > 100.0) {
-            p.order = ++s.playIncrement;
+            p.order = ++s.play_increment;
             if (p.media) {
                 device()->stop(slot);
                 device()->setGain(slot, seGain());
@@ -514,14 +517,14 @@ void AppSoundPlayer::playSE(const char* file, bool) {
 
     int taken = -1;
     for (int slot = kFirstSeSlot; slot <= kLastSeSlot && taken < 0; ++slot)
-        if (!s.ports[slot].active) taken = slot;
+        if (!s.sound_ports[slot].active) taken = slot;
     if (taken < 0) {
         // Every channel busy: the oldest effect that has sounded for at
         // least 100 ms gives way; when none has, this one is dropped.
         for (int slot = kFirstSeSlot; slot <= kLastSeSlot; ++slot) {
-            const SoundPort& p = s.ports[slot];
+            const SoundPort& p = s.sound_ports[slot];
             if (now - p.started < 100.0) continue;
-            if (taken < 0 || p.order < s.ports[taken].order) taken = slot;
+            if (taken < 0 || p.order < s.sound_ports[taken].order) taken = slot;
         }
         if (taken < 0) return;
         clearPort(taken);
@@ -530,10 +533,10 @@ void AppSoundPlayer::playSE(const char* file, bool) {
     Media* media = Media::fromFile(path.c_str(), zephraBase::Sound::ZP_SOUND_STREAM_TYPE_PLAIN,
                                    zephraBase::Sound::ZP_SOUND_AUDIO_FORMAT_AUTO);
     if (!media) return;
-    SoundPort& p = s.ports[taken];
+    SoundPort& p = s.sound_ports[taken];
     p.active = true;
     p.name = file;
-    p.order = ++s.playIncrement;
+    p.order = ++s.play_increment;
     p.started = now;
     p.media = media;
     device()->bind(media, taken);
@@ -544,16 +547,16 @@ void AppSoundPlayer::playSE(const char* file, bool) {
 
 // ---- music
 
-void AppSoundPlayer::playBGM(BGM_TABLE id) {
+void AppSoundPlayer::playBGM(int id) {
     ZP_ASSERT_GAME_THREAD();
     if (id < 1 || id > kBgmCount) id = 1;
-    const char* file = BGM_FILES[id];
+    const char* file = BGM_TABLE[id];
     if (!*file) return;
     fetchWhenMissing(kResourceTypeSound, file);
     playBGM(file);
 }
 
-void AppSoundPlayer::playBGM(BGM_TABLE, BGM_TABLE id) { playBGM(id); }
+void AppSoundPlayer::playBGM(int, int id) { playBGM(id); }
 
 void AppSoundPlayer::playBGM(const char* file) {
     ZP_ASSERT_GAME_THREAD();
@@ -562,21 +565,21 @@ void AppSoundPlayer::playBGM(const char* file) {
     std::string path;
     if (!cachePath(file, path)) return;
     // The track asked for is already on: it keeps playing.
-    if (s.bgmName.find(file) != std::string::npos) return;
-    if (s.bgmStep == kBgmNeverPlayed || s.bgmStep == kBgmPlaying) stopBGM();
+    if (s.bgm_buf_name.find(file) != std::string::npos) return;
+    if (s.bgm_step == kBgmNeverPlayed || s.bgm_step == kBgmPlaying) stopBGM();
 
-    s.bgmName = file;
-    s.bgmStep = kBgmPlaying;
-    int slot = kBgmSlot + s.bgmPort;
-    releaseSlot(slot, s.bgm[s.bgmPort]);
+    s.bgm_buf_name = file;
+    s.bgm_step = kBgmPlaying;
+    int slot = kBgmSlot + s.bgm_port;
+    releaseSlot(slot, s.bgmMedia(s.bgm_port));
     Media* media = Media::fromFile(path.c_str(), zephraBase::Sound::ZP_SOUND_STREAM_TYPE_REPORTED,
                                    zephraBase::Sound::ZP_SOUND_AUDIO_FORMAT_AUTO);
     if (!media) {
-        s.bgmStep = kBgmStopped;
-        s.bgmName.clear();
+        s.bgm_step = kBgmStopped;
+        s.bgm_buf_name.clear();
         return;
     }
-    s.bgm[s.bgmPort] = media;
+    s.bgmMedia(s.bgm_port) = media;
     device()->bind(media, slot);
     device()->setLoop(slot, true);
     device()->setGain(slot, bgmGain());
@@ -585,28 +588,28 @@ void AppSoundPlayer::playBGM(const char* file) {
 
 void AppSoundPlayer::stopBGM() {
     PlayerState& s = state();
-    s.bgmName.clear();
-    if (s.bgmStep == kBgmPlaying) {
-        s.bgmStep = kBgmStopped;
-        releaseSlot(kBgmSlot + s.bgmPort, s.bgm[s.bgmPort]);
+    s.bgm_buf_name.clear();
+    if (s.bgm_step == kBgmPlaying) {
+        s.bgm_step = kBgmStopped;
+        releaseSlot(kBgmSlot + s.bgm_port, s.bgmMedia(s.bgm_port));
     }
-    s.bgmPort ^= 1;
+    s.bgm_port ^= 1;
 }
 
 bool AppSoundPlayer::isBgmPlaying() {
-    int step = state().bgmStep;
+    int step = state().bgm_step;
     return step != kBgmNeverPlayed && step != kBgmStopped;
 }
 
-int AppSoundPlayer::getBgmState() { return state().bgmStep; }
+int AppSoundPlayer::getBgmState() { return state().bgm_step; }
 
 // ---- jingles
 
-void AppSoundPlayer::playJINGLE(JINGLE_TABLE id) {
+void AppSoundPlayer::playJINGLE(int id) {
     ZP_ASSERT_GAME_THREAD();
     if (!state().soundOn) return;
     if (id < 1 || id > kJingleCount) id = 1;
-    const char* file = JINGLE_FILES[id];
+    const char* file = JINGLE_TABLE[id];
     fetchWhenMissing(kResourceTypeSound, file);
     playJINGLE(file);
 }
@@ -617,11 +620,11 @@ void AppSoundPlayer::playJINGLE(const char* file) {
     if (!s.soundOn) return;
     std::string path;
     if (!cachePath(file, path)) return;
-    releaseSlot(kJingleSlot, s.jingle);
-    s.jingle = Media::fromFile(path.c_str(), zephraBase::Sound::ZP_SOUND_STREAM_TYPE_PLAIN,
+    releaseSlot(kJingleSlot, s._jingle);
+    s._jingle = Media::fromFile(path.c_str(), zephraBase::Sound::ZP_SOUND_STREAM_TYPE_PLAIN,
                                zephraBase::Sound::ZP_SOUND_AUDIO_FORMAT_AUTO);
-    if (!s.jingle) return;
-    device()->bind(s.jingle, kJingleSlot);
+    if (!s._jingle) return;
+    device()->bind(s._jingle, kJingleSlot);
     device()->setLoop(kJingleSlot, false);
     device()->setGain(kJingleSlot, seGain());
     device()->play(kJingleSlot);
@@ -635,37 +638,37 @@ void AppSoundPlayer::playVOICE(const char* file, bool skipIfSame) {
     if (!s.soundOn) return;
     std::string path;
     if (!cachePath(file, path)) return;
-    if (skipIfSame && s.voiceName.find(file) != std::string::npos) return;
+    if (skipIfSame && s.voice_buf_name.find(file) != std::string::npos) return;
 
-    s.voicePort ^= 1;
-    s.voiceName = file;
+    s.voice_port ^= 1;
+    s.voice_buf_name = file;
     fetchWhenMissing(kResourceTypeVoice, file);
 
-    int port = s.voicePort;
+    int port = s.voice_port;
     int slot = kVoiceSlot + port;
     // The voice still on this slot is cut off; one on the other slot plays on.
     releaseVoiceSlot(port, true);
-    s.voicePlaying[port] = false;
+    s.voice_port_playing[port] = false;
     Media* media = Media::fromFile(path.c_str(), zephraBase::Sound::ZP_SOUND_STREAM_TYPE_REPORTED,
                                    zephraBase::Sound::ZP_SOUND_AUDIO_FORMAT_AUTO);
     if (!media) return;
-    s.voice[port] = media;
+    s.voiceMedia(port) = media;
     device()->bind(media, slot);
     device()->setGain(slot, voiceGain());
     device()->play(slot);
-    s.voicePlaying[port] = true;
+    s.voice_port_playing[port] = true;
 }
 
 void AppSoundPlayer::stopVOICE() {
     PlayerState& s = state();
     if (!s.soundOn) return;
-    s.voiceName.clear();
-    for (int i = 0; i < 2; ++i) releaseVoiceSlot(i, s.voicePlaying[i]);
-    s.voicePlaying[0] = s.voicePlaying[1] = false;
+    s.voice_buf_name.clear();
+    for (int i = 0; i < 2; ++i) releaseVoiceSlot(i, s.voice_port_playing[i]);
+    s.voice_port_playing[0] = s.voice_port_playing[1] = false;
     finishVoiceCallback();
 }
 
-bool AppSoundPlayer::isVoicePlaying() { return state().voicePlaying[0] || state().voicePlaying[1]; }
+bool AppSoundPlayer::isVoicePlaying() { return state().voice_port_playing[0] || state().voice_port_playing[1]; }
 
 void AppSoundPlayer::setVoiceCallFinish(kite::Ref* target, kite::SEL_CallFunc selector) {
     if (state().soundOn) {
@@ -691,8 +694,8 @@ void AppSoundPlayer::voiceFinished(int slot, unsigned generation) {
     finishVoiceCallback();
     // A voice the callback started on this very slot is not the one that ended.
     if (generation != s.voiceGeneration[port].load()) return;
-    s.voicePlaying[port] = false;
-    s.voiceName.clear();
+    s.voice_port_playing[port] = false;
+    s.voice_buf_name.clear();
 }
 
 // ---- observers
@@ -700,11 +703,11 @@ void AppSoundPlayer::voiceFinished(int slot, unsigned generation) {
 int AppSoundPlayer::seSlotOf(const char* file) {
     if (!file) return -1;
     for (int slot = kFirstSeSlot; slot <= kLastSeSlot; ++slot)
-        if (state().ports[slot].active && state().ports[slot].name == file) return slot;
+        if (state().sound_ports[slot].active && state().sound_ports[slot].name == file) return slot;
     return -1;
 }
 
-int AppSoundPlayer::bgmSlot() { return kBgmSlot + state().bgmPort; }
-int AppSoundPlayer::voiceSlot() { return kVoiceSlot + state().voicePort; }
-std::string AppSoundPlayer::currentBgmName() { return state().bgmName; }
-std::string AppSoundPlayer::lastVoiceName() { return state().voiceName; }
+int AppSoundPlayer::bgmSlot() { return kBgmSlot + state().bgm_port; }
+int AppSoundPlayer::voiceSlot() { return kVoiceSlot + state().voice_port; }
+std::string AppSoundPlayer::currentBgmName() { return state().bgm_buf_name; }
+std::string AppSoundPlayer::lastVoiceName() { return state().voice_buf_name; }

@@ -38,18 +38,16 @@ class SoundEventRecheiver;
 
 class AppSoundPlayer {
 public:
-    // Table ids: 1 to 164 effects, 1 to 33 tracks, 1 to 7 jingles; an id
-    // outside its table plays id 1, entry 0 is never played.
-    typedef int SE_TABLE;
-    typedef int BGM_TABLE;
-    typedef int JINGLE_TABLE;
+    // The name tables, file names by id: 1 to 164 effects, 1 to 33 tracks,
+    // 1 to 7 jingles; index 0 and unused tracks are "". The table forms of
+    // the plays take an id of their table: one outside it plays id 1, entry
+    // 0 is never played.
     static constexpr int kSeCount = 164;
     static constexpr int kBgmCount = 33;
     static constexpr int kJingleCount = 7;
-    // The file names by id; index 0 and unused tracks are "".
-    static const char* const SE_FILES[kSeCount + 1];
-    static const char* const BGM_FILES[kBgmCount + 1];
-    static const char* const JINGLE_FILES[kJingleCount + 1];
+    static const char* const SE_TABLE[kSeCount + 1];
+    static const char* const BGM_TABLE[kBgmCount + 1];
+    static const char* const JINGLE_TABLE[kJingleCount + 1];
 
     // Resource types of the files it fetches.
     static constexpr int kResourceTypeSound = 6;
@@ -105,20 +103,20 @@ public:
     static bool getMute();
 
     // ---- effects (slots 1 to 6)
-    static void playSE(SE_TABLE id, bool unused = false);
+    static void playSE(int id, bool unused = false);
     static void playSE(const char* file, bool unused = false);
     static const char* getSeName(int id);
 
     // ---- music (slots 7 and 8)
-    static void playBGM(BGM_TABLE id);
-    static void playBGM(BGM_TABLE first, BGM_TABLE id);
+    static void playBGM(int id);
+    static void playBGM(int first, int id);
     static void playBGM(const char* file);
     static void stopBGM();
     static bool isBgmPlaying();
     static int getBgmState();
 
     // ---- jingles (slot 9)
-    static void playJINGLE(JINGLE_TABLE id);
+    static void playJINGLE(int id);
     static void playJINGLE(const char* file);
 
     // ---- voices (slots 10 and 11)

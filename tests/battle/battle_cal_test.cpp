@@ -4,6 +4,7 @@
 // reading the reply, the multipliers and the damage spread.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -455,6 +456,25 @@ TEST_F(BattleCal, ReadTuningFromTheStartReply) {
     r4BattleCal::Read_Tuning(params(R"({"critical_attack_ratio":0.11,"critical_defence_raito":0.1})"), d, nullptr, nullptr);
     EXPECT_EQ(d.criticalAttackRatio, 0.11f);
     EXPECT_EQ(d.criticalDefenceRatio, 0.5f);
+}
+
+TEST_F(BattleCal, TuningNumbersBeyondTheFloatRangeAreHeldToIt) {
+    BATTLE_TUNING t;
+    r4BattleCal::Read_Tuning(params(R"({"advantage_ratio":1e39,"disadvantage_ratio":-1e39,
+        "damage_lower_offset":-1e300,"damage_upper_offset":1e300,"critical_attack_ratio":3.5e38,
+        "critical_defence_raito":1e39,"critical_mode_hp_ratio":-1e39,"attack_skb_gauge":1e308,
+        "defense_skb_gauge":-1e308})"),
+                             t, &player, &enemy);
+    EXPECT_EQ(t.advantageRatio, FLT_MAX);
+    EXPECT_EQ(t.disadvantageRatio, -FLT_MAX);
+    EXPECT_EQ(t.damageLowerOffset, -FLT_MAX);
+    EXPECT_EQ(t.damageUpperOffset, FLT_MAX);
+    EXPECT_EQ(t.criticalAttackRatio, FLT_MAX);
+    EXPECT_EQ(t.criticalDefenceRatio, FLT_MAX);
+    EXPECT_EQ(player.pinchRatio, -FLT_MAX);
+    EXPECT_EQ(enemy.pinchRatio, -FLT_MAX);
+    EXPECT_EQ(player.skbGauge, FLT_MAX);
+    EXPECT_EQ(enemy.skbGauge, -FLT_MAX);
 }
 
 TEST(BattleCalSpread, SpreadDrawsModuloTheRange) {

@@ -4,6 +4,7 @@
 // placements on scripted draws, and the status and startup icons.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,20 @@ TEST_F(BattleSkill, FixedDamageAndTheTutorial) {
     EXPECT_EQ(host.damages[1].damage, 48000);
     EXPECT_EQ(host.damages[1].shown, 1234);
     EXPECT_EQ(host.log.Get_LogList().back().damage, 1234);
+}
+
+TEST_F(BattleSkill, SkillNumbersBeyondTheFloatRangeAreHeldToIt) {
+    const picojson::object leader = params(R"({"effect":1e39,"hp_threshold":-1e300})");
+    skill.Set_LeaderSkill(104, leader, &player, &player.cards[4], false);
+    EXPECT_EQ(player.leaderDamageDown, FLT_MAX);
+    EXPECT_EQ(player.leaderDamageDownHp, -FLT_MAX);
+
+    // A status of a huge effect is stored and logged as the largest float.
+    arm(player, 5, 303, R"({"effect":1e39,"effective_turn":2,"target":"power"})");
+    skill.Cal_SkillUnique(&player, &enemy);
+    EXPECT_EQ(player.cards[0].statusInfo[SB_CARD_INFO::STATUS_DAMAGE_DOWN].value[0], FLT_MAX);
+    ASSERT_FALSE(host.log.Get_LogList().empty());
+    EXPECT_EQ(host.log.Get_LogList().back().effects[0], FLT_MAX);
 }
 
 TEST_F(BattleSkill, HealSkills) {

@@ -1,7 +1,8 @@
 // The game-server client when a request fails: silent resends on the
 // fixed-step clock, giving up with the error text, the error pages and the
 // dialog of each status, Retry, Cancel with the start scene and the 404
-// report, one dialog at a time.
+// report, one dialog at a time, and a failure after the owner was forgotten
+// asked on the scene on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,11 +18,15 @@
 #include "support/HttpConnectionTestPeer.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/scene/ZPScene.h"
 #include "zephra/base/scene/ZPSceneBaseLayer.h"
 
 using namespace httptest;
 
 namespace {
+
+// A screen as the game shows one: a layer in its scene holder.
+class OnScreenLayer : public zephraBase::ZPScene<OnScreenLayer> {};
 
 class RetriesTest : public ClientTest {
 protected:
@@ -46,11 +51,11 @@ protected:
                   const char* body = nullptr, WebRequest::tagMETHOD method = WebRequest::kGET) {
         kite::SEL_CallFuncO cb = kind == HttpResultKind_Data ? callfuncO_selector(Receiver::onData)
                                                              : callfuncO_selector(Receiver::onText);
-        return HttpConnection::connect(scene, method, url(path).c_str(), body, receiver, cb, kind, true, autoRetry,
+        return HttpConnection::connect(from(), method, url(path).c_str(), body, receiver, cb, kind, true, autoRetry,
                                        false, retries);
     }
     bool sendUrl(const std::string& full, bool autoRetry, int retries) {
-        return HttpConnection::connect(scene, WebRequest::kGET, full.c_str(), nullptr, receiver,
+        return HttpConnection::connect(from(), WebRequest::kGET, full.c_str(), nullptr, receiver,
                                        callfuncO_selector(Receiver::onText), HttpResultKind_Text, true, autoRetry,
                                        false, retries);
     }
@@ -98,7 +103,10 @@ protected:
         auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
         return holder && dynamic_cast<T*>(holder->getLayer());
     }
+    // The node requests come from: the test's scene unless a layer is set.
+    kite::Node* from() const { return layer ? static_cast<kite::Node*>(layer) : scene; }
     testing_support::TempDir device;
+    kite::Node* layer = nullptr;
 };
 
 }  // namespace
@@ -407,25 +415,67 @@ TEST_F(RetriesTest, CancelAfterA404ReportsTheUrlToNotificationFirst) {
     EXPECT_TRUE(runningLayerIs<mivet::StartScene>());
 }
 
-// ---- nobody to ask ----------------------------------------------------------------------
+// ---- no owner node ------------------------------------------------------------------
 
-TEST_F(RetriesTest, AFailureWithNoSceneToAskFreesTheSlotAndTellsAnyCaller) {
-    // After cancel(): nothing is shown and nobody is called, but the slot is freed.
+TEST_F(RetriesTest, AFailureWithNoOwnerIsAskedOnTheRunningSceneAndNeverReachesTheCallback) {
+    enum Answer { kCancel, kRetry };
+    for (Answer answer : {kCancel, kRetry}) {
+        SCOPED_TRACE(answer == kCancel ? "Cancel" : "Retry");
+        HttpConnectionTestPeer::resetHttp();
+        testing_support::resetEngine();
+        zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<OnScreenLayer>::scene();
+        kite::Director::getInstance()->runWithScene(holder);
+        testing_support::frames(1);
+        layer = holder->getLayer();
+        receiver->texts.clear();
+        const std::string failing = answer == kCancel ? "/status/500" : "/flaky" + std::to_string(answer);
+        devserver::Routes::scripted(server, failing, {502, 200});
+
+        // The worker runs one transfer at a time, so the first reply comes
+        // first and forgets the owner while the second request still runs.
+        ASSERT_TRUE(sendWith("/echo/first", false, -1));
+        ASSERT_TRUE(sendWith(failing, false, -1));
+        ASSERT_TRUE(waitDialog());
+        EXPECT_EQ(HttpConnectionTestPeer::getDialog()->getParent(), holder->getLayer());
+        EXPECT_EQ(HttpConnection::getOwnerNode(), holder->getLayer());
+        EXPECT_TRUE(HttpConnectionTestPeer::slot(1).busy) << "the slot waits for the player";
+        ASSERT_EQ(receiver->texts.size(), 1u) << "only the 200 reply";
+        growIn();
+        if (answer == kCancel) {
+            tapButton(0);
+            EXPECT_FALSE(HttpConnectionTestPeer::slot(1).busy);
+            closeOut();
+            testing_support::frames(1);
+            EXPECT_TRUE(runningLayerIs<mivet::StartScene>());
+            EXPECT_EQ(receiver->texts.size(), 1u);
+        } else {
+            tapButton(1);
+            closeOut();
+            EXPECT_EQ(indicatorsOn(holder->getLayer()), 1) << "Retry shows the indicator on the scene asked";
+            ASSERT_TRUE(waitFree(1));
+            ASSERT_EQ(receiver->texts.size(), 2u);
+            EXPECT_EQ(JSON::getInteger(JSON::JSONParse(receiver->texts[1].c_str()), "attempt"), 2);
+            EXPECT_EQ(HttpConnection::getOwnerNode(), nullptr) << "the reply forgets it";
+        }
+        for (const std::string& t : receiver->texts) EXPECT_EQ(t.find("error"), std::string::npos) << t;
+    }
+}
+
+TEST_F(RetriesTest, AFailureNobodyCanBeAskedAboutIsFreedAndTellsNobody) {
+    // After cancel(): nobody waits for the answer.
     ASSERT_TRUE(sendWith("/status/500", false, -1));
     HttpConnection::cancel();
     ASSERT_TRUE(waitFree(0));
     EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
-    EXPECT_EQ(receiver->calls(), 0);
 
-    // The owner forgotten by another request's reply: the caller still waits
-    // and hears the error text.
-    // The worker runs one transfer at a time, so the first reply comes first.
-    ASSERT_TRUE(sendWith("/echo/first", false, -1));
-    ASSERT_TRUE(sendWith("/status/500", false, -1));
-    ASSERT_TRUE(waitAllFree());
+    // Nothing on the screen to ask on.
+    testing_support::resetEngine();
+    ASSERT_TRUE(HttpConnection::connect(nullptr, WebRequest::kGET, url("/status/500").c_str(), nullptr, receiver,
+                                        callfuncO_selector(Receiver::onText), HttpResultKind_Text, true, false,
+                                        false, -1));
+    ASSERT_TRUE(waitFree(1));
     EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
-    ASSERT_EQ(receiver->texts.size(), 2u);
-    EXPECT_EQ(receiver->texts[1], "{ error: code=500}");
+    EXPECT_EQ(receiver->calls(), 0);
 }
 
 TEST_F(RetriesTest, CancelWhileADialogIsShownFreesItsSlotsAndTakesItDown) {

@@ -100,8 +100,8 @@ TEST_F(SoundPlayer, TableIdsOutsideTheirTablePlayIdOneAndEmptyTracksNothing) {
     EXPECT_STREQ(AppSoundPlayer::getSeName(165), "QVSE01_GameStart.m4a");
     EXPECT_STREQ(AppSoundPlayer::getSeName(2), "QVSE02_ButtonTap.m4a");
     EXPECT_STREQ(AppSoundPlayer::getSeName(164), "QVSE138_LoginRemuneration.m4a");
-    EXPECT_STREQ(AppSoundPlayer::BGM_FILES[31], "BGM_powerup.m4a");
-    EXPECT_STREQ(AppSoundPlayer::JINGLE_FILES[7], "JIN_Level.m4a");
+    EXPECT_STREQ(AppSoundPlayer::BGM_TABLE[31], "BGM_powerup.m4a");
+    EXPECT_STREQ(AppSoundPlayer::JINGLE_TABLE[7], "JIN_Level.m4a");
 
     AppSoundPlayer::playSE(0);
     EXPECT_EQ(at(1).uri, path("QVSE01_GameStart.m4a"));

@@ -376,8 +376,6 @@ TEST_F(ResumeFiles, DamagedQuestFilesAreRefusedAndDeleted) {
         {"text length past the end", patched(firstQuestText, INT32_MAX)},
         {"text length one past the end", patched(firstQuestText, static_cast<int32_t>(valid.size() - firstQuestText - 4 + 1))},
         {"negative text length", patched(firstQuestText, -1)},
-        {"a byte after the record", valid + std::string(1, '\0')},
-        {"a whole second record after the first", valid + valid},
     };
     for (const Case& c : cases) {
         writeFile(doc("restore1.rd"), c.bytes);
@@ -387,6 +385,33 @@ TEST_F(ResumeFiles, DamagedQuestFilesAreRefusedAndDeleted) {
         EXPECT_FALSE(exists(doc("restore1.rd"))) << c.name;
         EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE) << c.name;
         expectStateMarked();
+    }
+}
+
+TEST_F(ResumeFiles, BytesAfterTheQuestRecordAreIgnored) {
+    const std::string valid = validQuestFile();
+    const QuestInfo_ saved = gd->questResume;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one zero byte", valid + std::string(1, '\0')},
+        {"a whole second record", valid + valid},
+        {"a length that points past the end", valid + Bytes().i32(INT32_MAX).str()},
+    };
+    for (const Case& c : cases) {
+        writeFile(doc("restore1.rd"), c.bytes);
+        ASSERT_TRUE(gd->Save_RestoreState(kOnMap));
+        markState();
+        EXPECT_TRUE(gd->Load_QuestData()) << c.name;
+        expectSameQuest(saved, gd->questResume);
+        EXPECT_STREQ(gd->questSelectText, "選擇關卡") << c.name;
+        EXPECT_EQ(gd->pendingRewardId, 77) << c.name;
+        EXPECT_TRUE(gd->resumeStored) << c.name;
+        EXPECT_EQ(readFile(doc("restore1.rd")), c.bytes) << c.name << ": kept as it is";
+        EXPECT_EQ(gd->Get_RestoreState(), kOnMap) << c.name;
+        EXPECT_EQ(storedState(), kOnMap) << c.name;
     }
 }
 
