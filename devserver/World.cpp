@@ -86,6 +86,7 @@ void World::install(Server& server) {
         return reply;
     });
     // Every domain's routes (routes/Domains.h), in the order listed there.
+    installPlayerRoutes(server, *this);
 }
 
 }  // namespace devserver

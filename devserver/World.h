@@ -49,6 +49,18 @@ public:
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
 
+    // ---- player domain (routes/Player.cpp) -------------------------------
+    // The player record ("users/home.json") and the recovery items, copied
+    // from the world's "player" section when the routes are installed. The
+    // item uses change them; tests may set them. Guard with lock().
+    struct PlayerState {
+        picojson::object user;    // the keys of the game's player record
+        picojson::object items;   // "stamina_recover", "ap_recover": arrays of items
+        int staminaSeconds = 180;  // natural recovery: seconds per point
+        int apSeconds = 60;
+    };
+    PlayerState player;
+
 private:
     std::string dir_;
     std::atomic<long> masterModified_{0};

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "Common/AppDatabase.h"
 #include "Common/FixedText.h"
@@ -760,12 +761,20 @@ struct Stopwatch {
 };
 
 Stopwatch g_stopwatches[UtilFunc::kStopwatches];
+UtilFunc::Clock g_clock;
 
-float elapsed(const Stopwatch& watch) {
+// Microseconds since the epoch, from the installed clock or the system's.
+int64_t clockNow() {
+    if (g_clock) return g_clock();
     struct timeval now;
     gettimeofday(&now, nullptr);
-    return static_cast<float>(static_cast<double>(now.tv_sec - watch.seconds) +
-                              static_cast<double>(now.tv_usec - watch.micros) / 1000000.0);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
+}
+
+float elapsed(const Stopwatch& watch) {
+    const int64_t now = clockNow();
+    const int64_t start = static_cast<int64_t>(watch.seconds) * 1000000 + watch.micros;
+    return static_cast<float>(static_cast<double>(now - start) / 1000000.0);
 }
 
 bool running(int slot) {
@@ -774,15 +783,16 @@ bool running(int slot) {
 
 }  // namespace
 
+void UtilFunc::setClock(Clock clock) { g_clock = std::move(clock); }
+
 int UtilFunc::startMeasureSecond() {
     for (int slot = 0; slot < kStopwatches; ++slot) {
         Stopwatch& watch = g_stopwatches[slot];
         if (watch.busy) continue;
-        struct timeval now;
-        gettimeofday(&now, nullptr);
+        const int64_t now = clockNow();
         watch.busy = true;
-        watch.seconds = now.tv_sec;
-        watch.micros = now.tv_usec;
+        watch.seconds = static_cast<long>(now / 1000000);
+        watch.micros = static_cast<long>(now % 1000000);
         return slot;
     }
     return -1;
@@ -804,9 +814,8 @@ void UtilFunc::clearMeasureInfo() {
 }
 
 long UtilFunc::getCurrentTime(bool micro) {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    return micro ? static_cast<long>(now.tv_usec) : static_cast<long>(now.tv_sec);
+    const int64_t now = clockNow();
+    return micro ? static_cast<long>(now % 1000000) : static_cast<long>(now / 1000000);
 }
 
 // ---- script cache cleanup ------------------------------------------------------------

@@ -20,6 +20,8 @@
 // Game thread only. getFairyParam returns a pointer into the game state's
 // list, or to one process-wide empty record for an unknown id.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,12 @@ public:
     static void clearMeasureInfo();
     // The current time's whole seconds, or its microseconds part.
     static long getCurrentTime(bool micro);
+    // The clock of the stopwatches and getCurrentTime: microseconds since
+    // the epoch. Unset (or reset with an empty function): the system clock.
+    // Tests install a manual one so long presses and countdowns need no
+    // waiting.
+    typedef std::function<int64_t()> Clock;
+    static void setClock(Clock clock);
 
     // ---- script cache cleanup
     // Removes the cached area and stage scripts and the story images

@@ -10,4 +10,7 @@
 
 namespace devserver {
 
+// "users/home.json", "items/recover_item_list", "items/<id>/use_recover_item.json".
+void installPlayerRoutes(Server& server, World& world);
+
 }  // namespace devserver

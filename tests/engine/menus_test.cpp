@@ -132,6 +132,10 @@ TEST_F(MenusTest, SpriteItemsShowThePictureOfTheirState) {
     MenuItemSprite* two = MenuItemSprite::create(picture(10, 10), picture(10, 10));
     two->setEnabled(false);
     EXPECT_TRUE(two->getNormalImage()->isVisible());
+    two->selected();  // a list's highlight of an item its menu never fires
+    EXPECT_TRUE(two->getSelectedImage()->isVisible());
+    EXPECT_FALSE(two->getNormalImage()->isVisible());
+    two->unselected();
     two->setOpacity(100);
     two->setColor({1, 2, 3});
     EXPECT_EQ(two->getSelectedImage()->getOpacity(), 100);

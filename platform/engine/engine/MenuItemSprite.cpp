@@ -65,9 +65,11 @@ void MenuItemSprite::childDestroyed(Node* child) {
 }
 
 void MenuItemSprite::updateImagesVisibility() {
+    // A disabled item without a disabled picture still shows its pressed
+    // picture while selected: lists highlight entries their menus never fire.
     Node* shown = normal_;
-    if (!enabled_) {
-        if (disabled_) shown = disabled_;
+    if (!enabled_ && disabled_) {
+        shown = disabled_;
     } else if (selected_ && selectedImage_) {
         shown = selectedImage_;
     }

@@ -1,6 +1,8 @@
 // A menu item of up to three pictures (any nodes): normal, selected
 // (pressed) and disabled. The picture shown follows the item's state; a
-// missing selected or disabled picture shows the normal one instead.
+// missing selected or disabled picture shows the normal one instead, and a
+// disabled item without a disabled picture shows its selected picture while
+// selected (a list highlights entries whose menu never fires them).
 //
 //   auto* item = kite::MenuItemSprite::create(normal, pressed, this, menu_selector(My::onTap));
 //   item->getNormalImage();   // also the child with tag kMenuItemNormalTag
