@@ -642,6 +642,47 @@ TEST_F(ScriptPlayer, EachCommandContinuesOnceAfterItsEffect) {
     }
 }
 
+TEST_F(ScriptPlayer, ABlockWaitsForItsLongestEffectOnce) {
+    // A JUMP counts seconds x 0.3 per jump inside a block as it waits outside one.
+    struct Row {
+        const char* what;
+        ScriptBytes block;  // between CONC_START and CONC_END
+        int frames;         // from CONC_END until the next command runs
+        int errors;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"JUMP 2 x seconds 3 and FIN 15",
+                    ScriptBytes().op(SCRIPT_JUMP, {2, 2, 10, 3}).op(SCRIPT_FIN, {15}), 108, 0});
+    rows.push_back({"SHAKE 2 x step 2 and WAIT 30",
+                    ScriptBytes().op(SCRIPT_SHAKE, {2, 2, 4, 2}).op(SCRIPT_WAIT, {30}), 72, 0});
+    rows.push_back({"WAIT 45 and SOUT 2", ScriptBytes().op(SCRIPT_WAIT, {45}).op(SCRIPT_SOUT, {2, 0}), 90, 0});
+    rows.push_back({"a message does not wait for its touch",
+                    ScriptBytes().op(SCRIPT_MSG).text("一").op(SCRIPT_WAIT, {30}), 60, 0});
+    rows.push_back({"a JUMP of an empty slot still counts", ScriptBytes().op(SCRIPT_JUMP, {8, 1, 10, 2}), 36, 1});
+    rows.push_back({"nothing in it", ScriptBytes(), 0, 0});
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string body = ScriptBytes()
+                               .op(SCRIPT_DISP, {1}).text("bg_story_room.png")
+                               .op(SCRIPT_DISP, {2}).text("chara_story_a.png")
+                               .op(SCRIPT_CONC_START)
+                               .bytes().substr(2) +
+                           r.block.bytes().substr(2) +
+                           ScriptBytes().op(SCRIPT_CONC_END).op(SCRIPT_WAIT, {30}).op(SCRIPT_END).bytes().substr(2);
+        const int linesBefore = errorLines();
+        playBytes(ScriptBytes().size(static_cast<int>(body.size())).bytes() + body);
+        const size_t waitAt = layer->script().commands().size() - 2;  // the WAIT 30 after the block
+        ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);  // the fade-in
+        ASSERT_EQ(framesUntil([&] { return layer->cursor() >= waitAt; }), kFadeFrames);  // the background
+        EXPECT_FALSE(layer->isConcurrent());
+        EXPECT_FALSE(layer->isMessagePending());
+        EXPECT_EQ(framesUntil([&] { return layer->cursor() > waitAt; }, 300), r.frames);
+        // The block went on once: the WAIT 30 alone is left.
+        EXPECT_EQ(framesUntil([this] { return layer->Check_End(); }), 60);
+        EXPECT_EQ(errorLines() - linesBefore, r.errors);
+    }
+}
+
 TEST_F(ScriptPlayer, SkipDuringAWaitDropsItsContinuation) {
     playBytes(ScriptBytes()
                   .op(SCRIPT_STARTSKIP)
