@@ -13,6 +13,9 @@ namespace devserver {
 // "users/home.json", "items/recover_item_list", "items/<id>/use_recover_item.json".
 void installPlayerRoutes(Server& server, World& world);
 
+// "resources/timestamp.json", "resources/download.json", "users/update_token"
+// (installed ahead of the served resource tree, which they take precedence over).
+void installResourceCheckRoutes(Server& server, World& world);
 // "battle_arena/confirm", the quest and arena start calls and each started
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
