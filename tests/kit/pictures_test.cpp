@@ -1,6 +1,6 @@
 // What the player sees of the kit, rasterised: the header in its three
 // modes, a scroll list with its bar, the AP item window, the stamina
-// confirmation and its result. Stable frames are checked against small
+// confirmation and its result, the footer with each of its windows open. Stable frames are checked against small
 // goldens (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
 // set to a folder every picture is also written there at full size, to be
 // looked at.
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
 #include "KitTestBase.h"
 #include "Widgets/ItemUseView.h"
@@ -157,4 +158,26 @@ TEST_F(KitPicturesTest, TheStaminaConfirmationAndItsResult) {
                d->numberOfRunningActions() == 0;
     }));
     look("stamina_result", false);
+}
+
+TEST_F(KitPicturesTest, TheFooterWithEachWindowOpen) {
+    header(r4StatusBar::STATUS_BAR_MODE_BACK)->Set_Title(3);
+    gameData::getInstance()->userProfile.freeGachaCount = 2;
+    GlobalFotter* footer = GlobalFotter::create(scene);
+    scene->addChild(footer, 300, -9996);
+    footer->Create_UI();
+    footer->setMivetAlertVisible(true);
+    footer->startBathAnim();
+    testing_support::frames(40);
+    look("footer", false);
+
+    footer->_CallBack(footer->getButtonMenu()->getChildByTag(5));
+    testing_support::frames(10);
+    look("footer_menu_window", true);
+    footer->_On_CloseWin(nullptr);
+    testing_support::frames(20);
+
+    footer->_CallBack(footer->getButtonMenu()->getChildByTag(2));
+    testing_support::frames(10);
+    look("footer_mivet_window", false);  // the alert pulses
 }
