@@ -1,6 +1,6 @@
 // What the player sees of the kit, rasterised: the header in its three
 // modes, a scroll list with its bar, the AP item window, the stamina
-// confirmation and its result, the footer with each of its windows open. Stable frames are checked against small
+// confirmation and its result, the footer with each of its windows open, the sort window. Stable frames are checked against small
 // goldens (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
 // set to a folder every picture is also written there at full size, to be
 // looked at.
@@ -14,6 +14,7 @@
 #include "Widgets/ItemUseView.h"
 #include "Widgets/ScrollBar.h"
 #include "Widgets/ScrollViewMenu.h"
+#include "Widgets/SortWindow.h"
 #include "engine/PngWriter.h"
 #include "engine/Rasterizer.h"
 #include "engine/kite.h"
@@ -180,4 +181,25 @@ TEST_F(KitPicturesTest, TheFooterWithEachWindowOpen) {
     footer->_CallBack(footer->getButtonMenu()->getChildByTag(2));
     testing_support::frames(10);
     look("footer_mivet_window", false);  // the alert pulses
+}
+
+TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
+    header(r4StatusBar::STATUS_BAR_MODE_BACK)->Set_Title(3);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128), 320, 480), 499);
+    SortWindow* w = SortWindow::create();
+    w->createUI(nullptr, nullptr);
+    scene->addChild(w, 500, 2);
+    w->rootIn();
+    testing_support::frames(20);
+    w->update();
+    look("sort_window", true);
+
+    const char* texts[] = {"全部", "N", "R", "SR"};
+    SortWindow* picks = SortWindow::create();
+    picks->createUI(nullptr, nullptr, texts, 4);
+    w->removeFromParentAndCleanup(true);
+    scene->addChild(picks, 500, 2);
+    picks->rootIn();
+    testing_support::frames(20);
+    look("sort_window_texts", false);
 }
