@@ -1,6 +1,7 @@
 // What the player sees of the kit, rasterised: the header in its three
 // modes, a scroll list with its bar, the AP item window, the stamina
-// confirmation and its result, the footer with each of its windows open, the sort window. Stable frames are checked against small
+// confirmation and its result, the footer with each of its windows open, the sort window, the card
+// detail panel of each kind. Stable frames are checked against small
 // goldens (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
 // set to a folder every picture is also written there at full size, to be
 // looked at.
@@ -11,6 +12,9 @@
 #include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
 #include "KitTestBase.h"
+#include "Common/FixedText.h"
+#include "Common/MasterData.h"
+#include "Widgets/CardDetail.h"
 #include "Widgets/ItemUseView.h"
 #include "Widgets/ScrollBar.h"
 #include "Widgets/ScrollViewMenu.h"
@@ -202,4 +206,30 @@ TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
     picks->rootIn();
     testing_support::frames(20);
     look("sort_window_texts", false);
+}
+
+TEST_F(KitPicturesTest, TheCardPanelOfEachKind) {
+    ASSERT_GT(MasterData::Set_MasterTable(), 0);
+    FairyCardInfo c = *UtilFunc::Get_MasterFairy(101);
+    c.userFairyId = 5001;
+    c.level = 12;
+    c.maxLevel = 50;
+    c.limitBreakCount = 1;
+    c.maxLimitBreakCount = 4;
+    c.percentExp = 100;
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128), 320, 480), 100, 7);
+        CardDetail* p = CardDetail::create();
+        p->createUI(kind);
+        scene->addChild(p, 200);
+        p->setVisible(true);
+        p->moveIn();
+        p->updateInfo(c, kind == 2 ? 2 : 0);
+        ASSERT_TRUE(stepUntil([&] { return p->getLoadState() == 2 && !p->isLoading(); }));
+        testing_support::frames(30);
+        look("card_detail_kind" + std::to_string(kind), kind == 1);
+        p->removeFromParentAndCleanup(true);
+        scene->removeChildByTag(7, true);
+    }
 }
