@@ -12,5 +12,9 @@ namespace devserver {
 
 // "users/home.json", "items/recover_item_list", "items/<id>/use_recover_item.json".
 void installPlayerRoutes(Server& server, World& world);
+// The web pages of the footer and the card detail panel ("gachas", "shops",
+// "users/<id>", ...), from the world's "pages" section; after the player's
+// routes, whose record they check user ids against.
+void installPageRoutes(Server& server, World& world);
 
 }  // namespace devserver
