@@ -321,3 +321,29 @@ TEST_F(FooterTest, TheServersPagesWantTheSessionAndThePlayersOwnId) {
         std::free(body);
     }
 }
+
+TEST_F(FooterTest, TextButtonsReachTheDebugTagsAndTheMarksTakeTheirPlaces) {
+    GlobalFotter* f = liveFooter();
+    MenuItem* cheat = f->addTextButton(scene, "cheat", Vec2(60, 300));
+    MenuItem* debug = f->addTextButton(scene, "debug", Vec2(60, 330));
+    MenuItem* purge = f->addTextButton(scene, "purge", Vec2(60, 360));
+    ASSERT_NE(purge, nullptr);
+    EXPECT_EQ(cheat->getTag(), 100);
+    EXPECT_EQ(debug->getTag(), 101);
+    EXPECT_EQ(purge->getTag(), 102);
+
+    f->setMivetAlertVisible(true);
+    Node* alert = f->getChildByTag(GlobalFotter::kTagMivetAlert);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getPosition(), Vec2(96, 25));  // over the second button
+    f->startBathAnim();
+    Node* balloon = f->getChildByTag(GlobalFotter::kTagBathBalloon);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->numberOfRunningActions(), 1u);
+
+    kite::MessageBoxRecorder::getInstance()->clear();
+    purge->activate();
+    EXPECT_EQ(scene->terms, 0);  // the caches go; the screen stays
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(kite::MessageBoxRecorder::getInstance()->records().size(), 1u);
+}
