@@ -65,6 +65,8 @@ set(MIVET_LAYER_RULES
   widgets    Classes/Widgets/WidgetSound
   client     Classes/Common/DBEventRecheiver     # the owned cards request (AppDatabase::Get_HttpCardData)
   kit        Classes/Resources/ResourcesDownloadLayer
+  kit        Classes/Battle/r4BattleHPBar        # the battle's gauges: animation players and counters
+  kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
   screens    Classes/Common/PlaceholderScene.h
   screens    Classes/Common/StartScene.h
   screens    Classes/AppDelegate

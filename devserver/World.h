@@ -12,6 +12,7 @@
 // Any thread.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -60,6 +61,11 @@ public:
         int apSeconds = 60;
     };
     PlayerState player;
+
+    // ---- battles (routes/Battle.cpp): the arena's offer, the battles started
+    // and their finishes, guarded by lock().
+    struct BattleState;
+    std::shared_ptr<BattleState> battleState;
 
 private:
     std::string dir_;

@@ -157,6 +157,28 @@ bool HttpConnection::connect(kite::Node* node, Method method, const char* url, c
     return true;
 }
 
+void HttpConnection::refuseReply(kite::Node* node, Method method, const char* url, const char* body,
+                                 kite::Ref* target, kite::SEL_CallFuncO callback) {
+    ZP_ASSERT_GAME_THREAD();
+    Impl::State& s = Impl::state();
+    if (!s.ownerNode) Impl::setOwner(node);
+    std::unique_ptr<RequestSlot> refused(new (std::nothrow) RequestSlot());
+    if (!refused) return;
+    refused->fullUrl = url ? url : "";
+    std::strncpy(refused->url, refused->fullUrl.c_str(), sizeof refused->url - 1);
+    refused->bodyCopy = copyText(body);
+    refused->retriesLeft = -1;
+    refused->resultKind = HttpResultKind_Text;
+    refused->method = method;
+    refused->target = target;
+    refused->callback = callback;
+    refused->spareFlag = true;
+    refused->indicator = true;
+    refused->lastStatus = 400;
+    s.refusing = std::move(refused);
+    failRequest(kRingFull, 400);
+}
+
 bool HttpConnection::startAttempt(int index) {
     if (!Impl::validSlot(index)) return false;
     Impl::State& s = Impl::state();

@@ -99,6 +99,15 @@ public:
                         kite::SEL_CallFuncO callback, HttpResultKind kind, bool indicator, bool autoRetry,
                         bool spare, int retries);
 
+    // A reply that reached its callback but cannot be used (it fails the
+    // caller's checks) goes the way of a failed request: the error dialog
+    // for status 400 on the owner node (node becomes it when none is
+    // recorded), whose Retry sends this request again with the screens'
+    // defaults (text, indicator on, no silent retry, retries -1) and whose
+    // Cancel restarts at a new start scene.
+    static void refuseReply(kite::Node* node, Method method, const char* url, const char* body, kite::Ref* target,
+                            kite::SEL_CallFuncO callback);
+
     // ---- blocking requests (the calling thread waits for the whole exchange)
     // The reply bytes in a zero-terminated buffer of *length + 1 bytes the
     // caller frees with std::free; null with *status 404 when no response

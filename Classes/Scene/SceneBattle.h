@@ -1,7 +1,396 @@
+// The scene of every three-lane battle: a quest battle against a computer
+// deck (an encounter, a rival, the stage's boss) or an arena battle against
+// another player's defensive deck. A per-frame machine over an integer mode:
+// pre-battle, start call, downloads, opening, startup skills, the
+// supporter's strike, the line choice and the exchange of each phase, the
+// result.
+//
+//   // the quest map after its suspend reply (gameData::battleFromQuest set),
+//   // the arena hub (cleared), the start-up for resume states 12 to 18:
+//   SceneRoutes::replace(SceneId::Battle);
+//
+// The way in decides the road: a quest battle posts its start call at once;
+// an arena battle first asks "battle_arena/confirm" for its opponent and
+// shows the pre-battle panel; a battle the start-up resumes is read back
+// from "restore2.rd" (or the arena's panel from "restore3.rd") without a
+// second start call. Every step of the battle saves itself (see the save
+// and resume banner), so a battle killed at any point comes back where it
+// stood. A resume file that is missing or damaged drops the battle's resume
+// state and leaves by the battle kind's normal exit (quest select, or the
+// arena hub).
+//
+// The rules are plain code beside the scene (Battle/BattleServerCodec,
+// BattleSaveCodec, BattleRouting, r4BattleCal, r4BattleSkill, r4BattleLog);
+// the scene holds the battle's state, shows it and is the rules' host
+// (r4BattleHost) and view (r4BattleSkillView).
+//
+// Ownership: the scene owns its six components, the sprite manager and the
+// touch lock; nodes belong to the tree; the timelines are children of the
+// scene and kept in their slots until removed. Every call runs on the game
+// thread: the update, touches, menu, action and timeline callbacks and the
+// server's replies.
 #pragma once
-#include "Common/PlaceholderScene.h"
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
-class SceneBattle : public mivet::PlaceholderScene<SceneBattle> {
+#include "Battle/BATTLE_SUPPORT_DATA.h"
+#include "Battle/BATTLE_TUNING.h"
+#include "Battle/BattleRouting.h"
+#include "Battle/BattleSaveCodec.h"
+#include "Battle/PLAYER_INFO.h"
+#include "Battle/r4BattleHost.h"
+#include "Battle/r4BattleSkillView.h"
+#include "Common/HTTP_BATTLE_RESULT.h"
+#include "Common/HTTP_PRE_BATTLE.h"
+#include "Common/JSON.h"
+#include "Common/PrintMsg.h"
+#include "Common/UserDeck.h"
+#include "Widgets/r4TutorialInfo.h"
+#include "zephra/base/scene/ZPInteractionControl.h"
+#include "zephra/base/scene/ZPScene.h"
+
+class ResourcesDownloadLayer;
+class SSPlayer;
+class SSTimelineManager;
+class SpriteManager;
+class TutorialLayer;
+class r4BattleCal;
+class r4BattleHPBar;
+class r4BattleLog;
+class r4BattlePvPMenu;
+class r4BattleSkill;
+class r4BattleSkillWindow;
+class r4BattleVoice;
+class r4Counter;
+
+// The touch tracker: points in the 320 x 480 design frame, y up.
+struct SB_TOUCH_INFO {
+    bool pressed = false;
+    kite::Vec2 begin;
+    kite::Vec2 current;
+    kite::Vec2 delta;  // the distance moved by the last move event
+    kite::Vec2 end;
+};
+
+// One entry of the startup-skill play order.
+struct STARTUP_INFO_LIST {
+    PLAYER_INFO* side = nullptr;
+    int key = 0;    // lrand48() % 1000
+    int entry = 0;  // index in the side's startupSkills
+};
+
+class SceneBattle : public zephraBase::ZPScene<SceneBattle>, public r4BattleHost, public r4BattleSkillView {
 public:
     static constexpr const char* kSceneName = "SceneBattle";
+    static constexpr const char* kSourcePath = PRINT_MSG_SOURCE("Scene/SceneBattle.cpp");
+
+    // ---- node tags and z orders of the scene's own children
+    static constexpr int kTagPanelLayer = 0;     // white fade layer holding the arena pre-battle panel
+    static constexpr int kTagResultLayer = 1;
+    static constexpr int kTagHeaderFooter = 2;
+    static constexpr int kTagOverlay = 3;
+    static constexpr int kTagDark = 4;           // the give-up dialog's dimming
+    static constexpr int kTagDialog = 5;         // the give-up dialog
+    static constexpr int kTagFadeOut = 6;        // the opaque white fade of the result
+    static constexpr int kTagMenuButton = 8888;
+    static constexpr int kTagFooter = -9996;     // under kTagHeaderFooter
+    static constexpr int kTagHeader = -9997;
+    static constexpr int kZDialog = 15;
+    static constexpr int kZCounter = 8;
+    static constexpr int kZDownload = 10000000;
+    static constexpr int kZTutorial = 100000000;
+    // The animation-slot base of each timeline slot.
+    static const int kTimelineBase[TIMELINE_COUNT];
+
+    SceneBattle();
+    ~SceneBattle() override;
+
+    // ---- the scene template
+    bool init() override;
+    void initScene() override;
+    void termScene() override;
+    void visit(kite::RenderState& rs) override;
+    using kite::Node::visit;
+    void touchesBegan(const kite::TouchSet& touches) override;
+    void touchesMoved(const kite::TouchSet& touches) override;
+    void touchesEnded(const kite::TouchSet& touches) override;
+    // Every frame: the HP bars, the mode's work, then the move delta cleared.
+    void updateScene(float dt);
+
+    // ---- data other code reads
+    PLAYER_INFO& Get_Player() { return player_; }
+    PLAYER_INFO& Get_Enemy() { return enemy_; }
+    int Get_Mode() const { return mode_; }
+    int Get_SubStep() const { return subStep_; }
+    int Get_Phase() const { return phase_; }
+    int Get_EndKind() const { return endKind_; }
+    int Get_UserDeckNo() const { return userDeckNo_; }
+    int Get_RestoreState() const { return restoreState_; }
+    bool isRestored() const { return restored_; }
+    bool isGaveUp() const { return gaveUp_; }
+    bool isResultRestored() const { return resultRestored_; }
+    const BATTLE_TUNING& Get_Tuning() const { return tuning_; }
+    const HTTP_PRE_BATTLE& Get_PreBattle() const { return preBattle_; }
+    const HTTP_BATTLE_RESULT& Get_Result() const { return result_; }
+    const std::string& Get_FinishUrl() const { return finishUrl_; }
+    const std::string& Get_ContinueUrl() const { return continueUrl_; }
+    const std::string& Get_BgmName() const { return bgm_; }
+    const std::string& Get_Background() const { return background_; }
+    const picojson::object& Get_SkillEffects() const { return skillEffects_; }
+    const picojson::object& Get_SupportJson() const { return supportJson_; }
+    bool Get_EnemySlot(int place) const { return place >= 0 && place < 9 && enemySlots_[place]; }
+    r4BattleCal* Get_Cal() { return cal_; }
+    r4BattleSkill* Get_Skill() { return skill_; }
+    r4BattleHPBar* Get_HPBar() { return hpBar_; }
+    r4BattleVoice* Get_Voice() { return voice_; }
+    r4BattleSkillWindow* Get_SkillWindow() { return skillWindow_; }
+    r4Counter* Get_PhaseCounter() { return phaseCounter_; }
+    ResourcesDownloadLayer* Get_DownloadLayer() { return download_; }
+    TutorialLayer* Get_TutorialLayer() { return tutorialLayer_; }
+    r4TutorialInfo& Get_TutorialInfo() { return tutorial_; }
+    const SB_TOUCH_INFO& Get_Touch() const { return touch_; }
+    // Index of the first card of the side at that place, or -1.
+    int Get_CardListIndex(PLAYER_INFO* side, int place) const;
+    SB_CARD_INFO* _Get_EnemyCardInfo(int place);
+    SB_CARD_INFO* _Get_PlayerCardInfo(int place);
+    // Timeline slot 0..8; null for any other slot or an empty one.
+    SSTimelineManager* Get_Timeline(int slot) const;
+
+    // ---- r4BattleHost: what the rules ask of the scene
+    bool Is_Tutorial() const override { return tutorial_.flag != 0; }
+    // The battle was entered from the quest map.
+    bool isQuest() const override;
+    bool Check_MasuNo(int n) const override;
+    bool Has_QuestSupporter() const override;
+    const BATTLE_SUPPORT_DATA& Get_SupportData() const override { return supporter_; }
+    r4BattleLog* Get_BattleLog() override { return log_; }
+    void Damage_HP(PLAYER_INFO* side, int damage, bool showCritical, int shown, int line) override;
+    bool Heal_HP(PLAYER_INFO* side, int amount, STATUS_INFO_SUB* filter, int timelineSlot, bool allLines,
+                 int line) override;
+
+    // ---- r4BattleSkillView: the icons and sounds the skill rules drive
+    void Set_StatusIcon(PLAYER_INFO* side, SB_CARD_INFO* card, int group, bool visible) override;
+    void Restart_StatusIcon(PLAYER_INFO* side, SB_CARD_INFO* card, int group) override;
+    bool Has_StartupIcons(PLAYER_INFO* side, SB_CARD_INFO* card) override;
+    void Create_StartupIcons(PLAYER_INFO* side, SB_CARD_INFO* card, int attackAnim, int hpAnim, int shieldAnim) override;
+    void Show_StartupIcon(PLAYER_INFO* side, SB_CARD_INFO* card, int icon) override;
+    void Play_Effect(int soundId) override;
+
+    // ---- modes
+    // Runs the mode's entry action, then mode := mode, subStep := 0. Entering
+    // MODE_PRE_RESULT while its own entry runs does nothing.
+    void Next_Mode(int mode);
+    // The mode without an entry action (the give-up menu's MODE_MENU).
+    void Set_ModeDirect(int mode) { mode_ = mode; }
+    void _Pre_Battle();
+    void _Download();
+    void _Resource_Wait();
+    void _Save_Start();        // MODE_SAVE
+    void _Start_Battle();      // MODE_OPENING
+    // The win and lose tests (both false while judging is off).
+    bool _Is_Win() const;
+    bool _Is_Lose() const;
+    void Set_Judging(bool on) { judging_ = on; }
+    // Stops the exchange timeline, its players slowed to half a step and
+    // their user-data callbacks removed.
+    void _Battle_End();
+    void _Play_BGM();
+    void _Debug_Label(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int _Get_EventID() const;
+
+    // ---- later: startup skills, the supporter, line choice, exchange,
+    // results and continue. Each mode's entry and exit are the real ones;
+    // the bodies named *_Minimal stand until their Parts are built on this
+    // scene and replace them.
+    void _Startup_Skill();
+    void _Support_Attack();
+    void _Select_Line();
+    // The line choice waiting for the player's swipe (step 5).
+    void _Select_LineWait_Minimal();
+    bool _Display_Attack(PLAYER_INFO* side);
+    void _Check_Turn();
+    void _Pre_Result();
+    void _Create_DeadAction();
+    void _Dead_Effect();
+    void _Result();
+    void _Result_Item();
+    void _Startup_EffVisible(bool visible);
+    void _Refresh_StartupSkillPhase();
+
+    // ---- server (SceneBattleServer.cpp)
+    // The first server step: one choice among the shop's return, a resume,
+    // a quest's start and the arena's confirm (BattleRouting::firstStep).
+    void _Get_HttpPvPBattle(bool first);
+    void _Callback_HttpPvPBattleFirst(kite::Ref* reply);
+    void _Callback_HttpPvPBattleChange(kite::Ref* reply);
+    void _Set_PvPBattle(bool first, const char* text);
+    void _Set_PvPBattleRes(bool first, const char* text);
+    void _Create_PvPMenu();
+    r4BattlePvPMenu* Get_PvPMenu() const;
+    void _To_BattleStart();
+    void _Get_HttpStart();
+    void _Callback_HttpStart(kite::Ref* reply);
+    // A refused start reply: the client's error dialog, whose Retry sends the
+    // start call again.
+    void _Refuse_StartReply(const std::string& reason);
+    void _Set_CardInfo(const picojson::object& reply, PLAYER_INFO* side, const char* key);
+    void _Set_StartupSkill(const picojson::object& skillEffects, PLAYER_INFO* side);
+    void _Set_SupportData(const picojson::object& supportMaster);
+    void _Send_Finish();
+    void _Callback_FinishEnd(kite::Ref* reply);
+    void _Set_ResultResponse(const char* text);
+    // The continue-item reply text as received (kept for the save).
+    void _Set_ContItem(const char* text);
+
+    // ---- save and resume (SceneBattleSave.cpp)
+    // Snapshot, "restore2.rd", then the resume state; nothing in a tutorial
+    // battle unless the state is 15.
+    void _Save_BattleFile(int state);
+    void _Store_BattleInfo();
+    void _Restore_BattleInfo();
+    // From "restore2.rd": false (and the battle left) when the file is
+    // missing or damaged.
+    bool _Load_BattleFile(int state);
+    // The file's content as the scene would write it now.
+    BattleSaveData _Make_SaveData() const;
+    // "restore3.rd": the pre-battle reply written back; true when written.
+    bool _Save_PreBattleFile(const picojson::object& reply);
+    // A resume that cannot be read: the resume state goes, one line is
+    // logged, the battle leaves by its normal exit.
+    void _Leave_UnreadableResume(const char* file, const std::string& why);
+    static std::string Get_DocumentsFile(const char* name);
+
+    // ---- opening (its timeline's functions answer whether to go on)
+    bool waitTapToLineSelect();
+    bool startLineSelectPhase();
+    bool setEnemyDeck_L();
+    bool setEnemyDeck_C();
+    bool setEnemyDeck_R();
+    bool fillEnemyHP();
+    bool setUserDeck_L();
+    bool setUserDeck_C();
+    bool fillUserHP();
+    void _Fill_UserHP(float from = 0.0f);
+    void _Fill_EnemyHP(float from = 0.0f);
+    int Get_OpeningStartTime() const { return openingStartTime_; }
+
+    // ---- the line-select screen and the texture helpers
+    void _Create_TimeLineSelectline();
+    void _Update_TimeLineSelectline();
+    void _Create_TimeLineReturnSelect();
+    void _Select_LinePhase();
+    void _Remove_TimeLine(int index);
+    void _Set_LeaderTex(int index, const int* numbers, const char* const* names);
+    void _Set_LeaderTexLine(int index, int line, const int* numbers, const char* const* names);
+    void _Set_EnemyTexture(int index, const int* numbers, const char* const* names, int mode, bool currentLineOnly);
+    void setLeaderTasukiSub(int slot, bool isPlayer, bool isLeader, bool isSubLeader);
+    void _TimeLine_ChangeBGTex(const char* name, int index, int animation, const char* from, const char* to);
+    // The enemy element display ("roll"): the attribute gauge's labels by
+    // the elements of the enemy's line leaders; its frame stays where the
+    // roll last stopped.
+    void _Set_EnemyAttrRoll();
+    void User_DataCallback(kite::Node* player, void* data);
+    void User_AttrCallback(kite::Node* player, void* data);
+    // Card place names: lane + "_target_" + "card" or "enemy" + "_" + column
+    // + "_" + state, slot 0..8 column-major by lane.
+    static const char* const* Get_NameTable(bool enemy, const char* state);
+
+    // ---- give-up menu
+    void _Menu_Button(kite::Ref* sender);
+    void _Menu_SelGiveUp(kite::Ref* sender);
+    void _Menu_SelGiveUpEnd();
+    void _Menu_ConfirmGiveUp(kite::Ref* sender);
+    void _Menu_ConfirmGiveUpEnd();
+    void _Menu_SelClose(kite::Ref* sender);
+    void _Menu_SelCloseEnd();
+    // A dialog of the common window, centred, scaled to 0 and hidden, in
+    // place of any child tag kTagDialog, at z kZDialog with the given tag;
+    // size is the window's height for its place.
+    kite::Node* initAskDialog(int size, int tag, const char* title, const char* text, const char* label1,
+                              kite::SEL_MenuHandler selector1, const char* label2, kite::SEL_MenuHandler selector2,
+                              bool closeButton);
+
+    // ---- ways out (each replaces the scene through the navigation unit)
+    void _To_SceneQuest();
+    void _To_ArenaTop();
+    void _To_QuestSelect();
+    void _GiveUp();
+
+private:
+    void createCounters();
+    void createMenuButton();
+    void openDialog(kite::Node* dialog, float height);
+    void closeDialog(const kite::Vec2& to, kite::SEL_CallFunc then, int sound);
+    bool enemyCardLine(int line) const;
+    SSPlayer* cardAnimation(int index, const char* name) const;
+    kite::Vec2 touchPoint(kite::Touch* touch) const;
+    void prepareDeckVoices();
+    // Builds a card of the battle from a stored one.
+    SB_CARD_INFO restoredCard(const BATTLE_STORE_CARD_INFO& stored, bool withHpUp) const;
+
+    // ---- components
+    r4BattleLog* log_ = nullptr;
+    r4BattleCal* cal_ = nullptr;
+    r4BattleSkill* skill_ = nullptr;
+    r4BattleHPBar* hpBar_ = nullptr;
+    r4BattleVoice* voice_ = nullptr;
+    r4BattleSkillWindow* skillWindow_ = nullptr;
+    SpriteManager* sprites_ = nullptr;
+    zephraBase::ZPInteractionControl<void>* touchLock_ = nullptr;
+
+    // ---- data, in the order the battle rules know it
+    std::pair<SSPlayer*, SSPlayer*> deathPairs_[9] = {};
+    picojson::object skillEffects_;
+    SSPlayer* skillOverlay_ = nullptr;
+    std::vector<STARTUP_INFO_LIST> startupOrder_;
+    picojson::object supportJson_;
+    BATTLE_SUPPORT_DATA supporter_;
+    int restoreState_ = 0;
+    bool restored_ = false;
+    int continueItem_ = 0;
+    bool continueItemSet_ = false;
+    bool gaveUp_ = false;
+    int subStep_ = 0;
+    int phase_ = 0;
+    int mode_ = MODE_IDLE;
+    int draggedLine_ = -1;
+    int elementRollFrame_ = -1;
+    int userDeckNo_ = 0;
+    UserDeck userDeck_;
+    bool judging_ = true;
+    std::string background_;
+    PLAYER_INFO enemy_;
+    PLAYER_INFO player_;
+    SB_TOUCH_INFO touch_;
+    SSTimelineManager* timelines_[TIMELINE_COUNT] = {};
+    bool enemySlots_[9] = {};
+    std::string finishUrl_;
+    std::string continueUrl_;
+    std::string bgm_;
+    BATTLE_TUNING tuning_;
+    r4Counter* phaseCounter_ = nullptr;
+    r4TutorialInfo tutorial_;
+    TutorialLayer* tutorialLayer_ = nullptr;
+    HTTP_PRE_BATTLE preBattle_;
+    HTTP_BATTLE_RESULT result_;
+    ResourcesDownloadLayer* download_ = nullptr;
+    bool refusalSound_ = false;
+    SSPlayer* enemySkillCutIn_ = nullptr;
+    bool defending_ = false;
+    SSPlayer* defendEffect_ = nullptr;
+    bool resultRestored_ = false;
+    int openingStartTime_ = 0;
+    int endKind_ = END_NONE;
+
+    // ---- the scene's own bookkeeping
+    std::string resultText_;    // the finish reply as received
+    std::string continueText_;  // the continue-item reply as received
+    bool enteringPreResult_ = false;
+    bool startSent_ = false;    // the start call of this battle has been posted
+    bool leaving_ = false;      // a way out has been taken
+    // An exit decided while the scene was still being set up, taken at its
+    // first frame (BattleRouting::Exit; -1 none).
+    int pendingExit_ = -1;
 };

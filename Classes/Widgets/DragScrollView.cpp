@@ -120,17 +120,7 @@ void DragScrollView::setEntryEnabled(int i, bool enabled) {
 
 std::vector<kite::MenuItemSprite*> DragScrollView::entryItems() const {
     std::vector<kite::MenuItemSprite*> items;
-    kite::Node* container = getContainer();
-    if (!container) return items;
-    const std::vector<kite::Node*>& children = container->getChildren();
-    std::vector<kite::Node*> byTag(children.size(), nullptr);
-    for (kite::Node* c : children) {
-        const int tag = c->getTag();
-        // The first child of a tag, as a lookup by tag finds it.
-        if (tag >= 0 && static_cast<size_t>(tag) < byTag.size() && !byTag[static_cast<size_t>(tag)])
-            byTag[static_cast<size_t>(tag)] = c;
-    }
-    for (kite::Node* n : byTag) {
+    for (kite::Node* n : entriesByTag()) {
         auto* menu = dynamic_cast<kite::Menu*>(n);
         auto* item = menu ? dynamic_cast<kite::MenuItemSprite*>(menu->getChildByTag(0)) : nullptr;
         if (!item) break;

@@ -64,9 +64,8 @@ std::string number(const char* format, int value) {
     return text;
 }
 
-kite::LabelTTF* label(kite::Node* parent, const std::string& text, float size, const kite::Vec2& at,
-                      const kite::Vec2& anchor, int tag = -1) {
-    kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), "Arial", size);
+kite::LabelTTF* placeLabel(kite::Node* parent, kite::LabelTTF* l, const kite::Vec2& at, const kite::Vec2& anchor,
+                           int tag) {
     if (!l) return nullptr;
     l->setAnchorPoint(anchor);
     l->setPosition(at);
@@ -77,18 +76,15 @@ kite::LabelTTF* label(kite::Node* parent, const std::string& text, float size, c
     return l;
 }
 
+kite::LabelTTF* label(kite::Node* parent, const std::string& text, float size, const kite::Vec2& at,
+                      const kite::Vec2& anchor, int tag = -1) {
+    return placeLabel(parent, kite::LabelTTF::create(text.c_str(), "Arial", size), at, anchor, tag);
+}
+
 kite::LabelTTF* boxLabel(kite::Node* parent, const std::string& text, float size, const kite::Size& box,
                          kite::TextAlignment h, kite::VerticalTextAlignment v, const kite::Vec2& at,
                          const kite::Vec2& anchor, int tag = -1) {
-    kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), "Arial", size, box, h, v);
-    if (!l) return nullptr;
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    if (tag == -1)
-        parent->addChild(l, kTextZ);
-    else
-        parent->addChild(l, kTextZ, tag);
-    return l;
+    return placeLabel(parent, kite::LabelTTF::create(text.c_str(), "Arial", size, box, h, v), at, anchor, tag);
 }
 
 // A layout row's frame position: its centre's x minus half its width, and

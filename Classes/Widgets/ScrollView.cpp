@@ -32,3 +32,16 @@ float ScrollView::scrollFraction(kite::ScrollViewDirection direction, const kite
 bool ScrollView::isTap(const kite::Vec2& start, const kite::Vec2& now) {
     return std::fabs((start.x - now.x) + (start.y - now.y)) <= TAP_MOVE_LIMIT;
 }
+
+std::vector<kite::Node*> ScrollView::entriesByTag() const {
+    kite::Node* container = getContainer();
+    if (!container) return {};
+    const std::vector<kite::Node*>& children = container->getChildren();
+    std::vector<kite::Node*> byTag(children.size(), nullptr);
+    for (kite::Node* c : children) {
+        const int tag = c->getTag();
+        if (tag >= 0 && static_cast<size_t>(tag) < byTag.size() && !byTag[static_cast<size_t>(tag)])
+            byTag[static_cast<size_t>(tag)] = c;
+    }
+    return byTag;
+}

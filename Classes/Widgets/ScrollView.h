@@ -20,6 +20,8 @@
 //
 // Autoreleased, owned by its parent. Game thread only.
 #pragma once
+#include <vector>
+
 #include "engine/ScrollView.h"
 
 class ScrollView : public kite::ScrollView {
@@ -38,4 +40,10 @@ public:
     static float scrollFraction(kite::ScrollViewDirection direction, const kite::Vec2& offset,
                                 const kite::Size& content, const kite::Size& view);
     static bool isTap(const kite::Vec2& start, const kite::Vec2& now);
+
+protected:
+    // The container's entries in tag order, 0 to the child count - 1: the
+    // first child of each tag, as a lookup by tag finds it; null for a tag
+    // no child has. The lists' entries are tagged by their index.
+    std::vector<kite::Node*> entriesByTag() const;
 };

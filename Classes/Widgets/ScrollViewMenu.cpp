@@ -147,17 +147,7 @@ kite::Rect ScrollViewMenu::itemRect(kite::Menu* menu, kite::MenuItem* item) cons
 
 std::vector<kite::Menu*> ScrollViewMenu::entryMenus() const {
     std::vector<kite::Menu*> menus;
-    kite::Node* container = getContainer();
-    if (!container) return menus;
-    const std::vector<kite::Node*>& children = container->getChildren();
-    std::vector<kite::Node*> byTag(children.size(), nullptr);
-    for (kite::Node* c : children) {
-        const int tag = c->getTag();
-        // The first child of a tag, as a lookup by tag finds it.
-        if (tag >= 0 && static_cast<size_t>(tag) < byTag.size() && !byTag[static_cast<size_t>(tag)])
-            byTag[static_cast<size_t>(tag)] = c;
-    }
-    for (kite::Node* n : byTag) {
+    for (kite::Node* n : entriesByTag()) {
         auto* menu = dynamic_cast<kite::Menu*>(n);
         if (!menu || !dynamic_cast<kite::MenuItem*>(menu->getChildByTag(0))) break;
         menus.push_back(menu);

@@ -35,7 +35,9 @@ struct Counts {
     int nodes = 0, actions = 0;
 };
 
-inline kite::Scene* build(Counts* n) {
+// A fresh director on the phone's surface: 640 x 960, the design frame
+// 320 x 480 at content scale 2, 60 frames a second.
+inline kite::Director* resetDirector() {
     using namespace kite;
     Director* d = Director::getInstance();
     d->reset();
@@ -44,6 +46,12 @@ inline kite::Scene* build(Counts* n) {
     GLView::sharedOpenGLView()->setDesignResolutionSize(320, 480, kResolutionShowAll);
     d->setContentScaleFactor(2);
     d->setAnimationInterval(1.0 / 60);
+    return d;
+}
+
+inline kite::Scene* build(Counts* n) {
+    using namespace kite;
+    Director* d = resetDirector();
     Texture2D* tex = makeTexture();
     Scene* scene = Scene::create();
     Layer* layer = Layer::create();

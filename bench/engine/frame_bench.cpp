@@ -5,20 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "EngineScene.h"
 #include "engine/kite.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
-std::atomic<long> g_liveBytes{0};
 long g_startRssKb = 0;  // before the first scene was built
 
 long maxRssKb() {
@@ -30,18 +23,18 @@ long maxRssKb() {
 void BM_EngineFrame(benchmark::State& state) {
     kite::FontMetrics::getInstance()->useFreeType();
     if (!g_startRssKb) g_startRssKb = maxRssKb();
-    long liveBefore = g_liveBytes.load();
+    long liveBefore = bench_alloc::liveBytes();
     bench_scene::Counts counts;
     bench_scene::build(&counts);
-    long sceneBytes = g_liveBytes.load() - liveBefore;
+    long sceneBytes = bench_alloc::liveBytes() - liveBefore;
     kite::Director* d = kite::Director::getInstance();
     for (int i = 0; i < 10; ++i) d->mainLoop();  // warm: vectors at their size
     long allocs = 0;
     size_t drawn = 0;
     for (auto _ : state) {
-        long before = g_allocs.load(std::memory_order_relaxed);
+        long before = bench_alloc::allocations();
         d->mainLoop();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        allocs += bench_alloc::allocations() - before;
         drawn = d->getDrawList().size();
     }
     state.counters["nodes"] = counts.nodes;
@@ -55,21 +48,5 @@ void BM_EngineFrame(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counting allocator: every allocation of the process, and the bytes live.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 BENCHMARK_MAIN();

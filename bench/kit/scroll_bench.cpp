@@ -6,38 +6,24 @@
 // bytes a built list holds and what a frame allocates.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/EngineScene.h"
 #include "Widgets/DragMenu.h"
 #include "Widgets/DragScrollView.h"
 #include "Widgets/ScrollViewMenu.h"
 #include "engine/kite.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
-std::atomic<long> g_liveBytes{0};
-
 constexpr int kCards = 500;
 constexpr int kDragFrames = 120;
 constexpr float kStep = 60;  // points between cards
 
 void resetDirector() {
     using namespace kite;
-    Director* d = Director::getInstance();
-    d->reset();
-    d->setOpenGLView(GLView::sharedOpenGLView());
-    GLView::sharedOpenGLView()->setFrameSize(640, 960);
-    GLView::sharedOpenGLView()->setDesignResolutionSize(320, 480, kResolutionShowAll);
-    d->setContentScaleFactor(2);
-    d->setAnimationInterval(1.0 / 60);
-    d->setUseWallClock(false);
+    bench_scene::resetDirector()->setUseWallClock(false);
     // The card picture, known to the texture cache by its file name.
     if (!TextureCache::getInstance()->textureForKey("bench_card.png")) {
         std::vector<uint8_t> px(100 * 140 * 4, 200);
@@ -65,10 +51,10 @@ void BM_BuildCardList(benchmark::State& state) {
     const std::vector<ScrollViewMenu::SpriteSetting> rows = records();
     long bytes = 0;
     for (auto _ : state) {
-        long before = g_liveBytes.load();
+        long before = bench_alloc::liveBytes();
         ScrollViewMenu* list = buildList(rows);
         list->retain();
-        bytes = g_liveBytes.load() - before;
+        bytes = bench_alloc::liveBytes() - before;
         kite::AutoreleasePool::instance()->drain();
         list->release();
     }
@@ -99,11 +85,11 @@ void dragFrames(benchmark::State& state, List* list) {
             frame = 0;
             state.ResumeTiming();
         }
-        long before = g_allocs.load(std::memory_order_relaxed);
+        long before = bench_alloc::allocations();
         x -= 2;
         touches->touch(kite::TouchDispatcher::Moved, 1, kite::Vec2(x, 40));
         d->mainLoop();
-        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        allocs += bench_alloc::allocations() - before;
         ++frame;
     }
     state.counters["draw_commands"] = static_cast<double>(d->getDrawList().size());
@@ -141,21 +127,5 @@ void BM_DragDeckList(benchmark::State& state) {
 BENCHMARK(BM_DragDeckList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counting allocator: every allocation of the process, and the bytes live.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 BENCHMARK_MAIN();

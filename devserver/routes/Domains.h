@@ -17,4 +17,8 @@ void installPlayerRoutes(Server& server, World& world);
 // routes, whose record they check user ids against.
 void installPageRoutes(Server& server, World& world);
 
+// "battle_arena/confirm", the quest and arena start calls and each started
+// battle's finish URL (routes/Battle.cpp).
+void installBattleRoutes(Server& server, World& world);
+
 }  // namespace devserver

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Battle/BattleSaveCodec.h"
 #include "Battle/r4BattleLog.h"
 #include "Common/JSON.h"
 #include "Common/gameData.h"
@@ -100,6 +101,52 @@ void masterSeed(const std::string& fixtures) {
     sqlite3_close(db);
 }
 
+// A small saved battle (two cards a side) and the battle server's replies.
+void battleSeeds() {
+    PLAYER_INFO player, enemy;
+    for (int place : {1, 4}) {
+        SB_CARD_INFO c;
+        c.fairyId = 101;
+        c.place = place;
+        c.index = place / 4;
+        c.line = place / 3;
+        c.lineloc = place % 3;
+        c.leader = true;
+        c.hp = c.baseHp = 1500;
+        c.atk = c.baseAtk = 900;
+        c.uniqueSkill.type = 301;
+        c.uniqueSkill.params = JSON::JSONParse("{\"wait_turn\":3}");
+        player.cards.push_back(c);
+        enemy.cards.push_back(c);
+    }
+    player.lineHp[0] = player.lineMaxHp[0] = 1500;
+    enemy.hp = enemy.maxHp = 3000;
+    BattleSaveData d;
+    d.player = BattleSaveCodec::storeSide(player);
+    d.enemy = BattleSaveCodec::storeSide(enemy);
+    d.url = "http://127.0.0.1:8080/battles/1/finish";
+    d.other.phase = 2;
+    d.other.lineUsed[1] = true;
+    r4BattleLog log;
+    log.Set_PlayerInfo(&player, &enemy);
+    log.Log_Attack(&player, &enemy, 1234);
+    d.log = log.Get_LogJson();
+    seed("battle_save", "small.rd", BattleSaveCodec::encode(d));
+    seed("battle_replies", "pre_battle", std::string(1, '\0') +
+         "{\"kind\":1,\"change_count\":2,\"current_rank\":{\"id\":3,\"name\":\"白銀\",\"last_rank\":false},"
+         "\"target_user\":{\"defense_user_id\":7001,\"npc\":false,\"level\":33,\"line1_trademark\":2}}");
+    seed("battle_replies", "start", std::string(1, '\1') +
+         "{\"attack_deck\":[{\"position\":1,\"fairy_id\":101,\"hp\":1500,\"attack\":950,\"trademark_id\":1,"
+         "\"leader_skill\":{\"type\":103,\"params\":{\"effect\":0.1}},\"unique_skill\":{\"type\":301,\"name\":\"a\"}}],"
+         "\"defense_deck\":[{\"position\":4,\"fairy_id\":106,\"hp\":3000}],\"url\":\"http://h/battles/1/finish\","
+         "\"skill_effects\":{\"to_attack_user\":[{\"type\":206,\"from\":1,\"effects\":[{\"position\":1,\"hp_diff\":150}]}]},"
+         "\"support_master\":{\"fairy_id\":103,\"leader_skill\":{\"type\":106}},\"advantage_ratio\":2.0}");
+    seed("battle_replies", "finish", std::string(1, '\2') +
+         "{\"result\":1,\"rank_up\":true,\"rank_up_rewards\":[{\"content_id\":2,\"quantity\":1}],"
+         "\"levels\":[{\"max_exp\":100},{\"min_exp\":100,\"max_exp\":250}]}");
+    seed("battle_replies", "npc_name", std::string(1, '\3') + "訓練師\"阿凱\"\\");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +159,7 @@ int main(int argc, char** argv) {
     resumeSeeds();
     battleLogSeed();
     envelopeSeeds();
+    battleSeeds();
     layoutSeed();
     masterSeed(argv[2]);
     return 0;

@@ -47,6 +47,17 @@ public:
 
 inline std::string fixtures(const std::string& path) { return std::string(MIVET_FIXTURES_DIR) + "/" + path; }
 
+// One row of the recovery-item list reply, as the devserver's world writes it.
+inline picojson::value recoveryItem(int id, const char* name, int count, bool saleable, int recover) {
+    picojson::object o;
+    o["id"] = picojson::value(static_cast<int64_t>(id));
+    o["name"] = picojson::value(std::string(name));
+    o["count"] = picojson::value(static_cast<int64_t>(count));
+    o["saleable"] = picojson::value(saleable);
+    o["recover"] = picojson::value(static_cast<int64_t>(recover));
+    return picojson::value(o);
+}
+
 class KitTest : public engine_test::EngineTestBase {
 protected:
     static void SetUpTestSuite() {

@@ -14,19 +14,10 @@
 
 using namespace kite;
 using kit_test::Calls;
+using kit_test::recoveryItem;
 using Item = ItemUseView::HTTP_RECOVERY_ITEM;
 
 namespace {
-
-picojson::value item(int id, const char* name, int count, bool saleable, int recover) {
-    picojson::object o;
-    o["id"] = picojson::value(static_cast<int64_t>(id));
-    o["name"] = picojson::value(std::string(name));
-    o["count"] = picojson::value(static_cast<int64_t>(count));
-    o["saleable"] = picojson::value(saleable);
-    o["recover"] = picojson::value(static_cast<int64_t>(recover));
-    return picojson::value(o);
-}
 
 class ItemUseTest : public kit_test::KitTest {
 protected:
@@ -135,7 +126,7 @@ TEST(ItemUseRules, TheCountdownShowsHoursAndMinutesUntilTheEnd) {
 }
 
 TEST_F(ItemUseTest, TwoApPicksRevealTheUseButtonAndTheirUsesGoInOrder) {
-    world(12, 15, {item(2, "AP回復藥", 1, true, 10), item(6, "AP回復糖", 2, true, 10)}, "ap_recover");
+    world(12, 15, {recoveryItem(2, "AP回復藥", 1, true, 10), recoveryItem(6, "AP回復糖", 2, true, 10)}, "ap_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_AP, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     Node* window = view->getChildByTag(ItemUseView::kTagWindow);
@@ -175,7 +166,7 @@ TEST_F(ItemUseTest, TwoApPicksRevealTheUseButtonAndTheirUsesGoInOrder) {
 }
 
 TEST_F(ItemUseTest, APickAtTheMaximumPlaysTheItemSoundAndChangesNothing) {
-    world(12, 40, {item(2, "AP回復藥", 1, true, 10)}, "ap_recover");
+    world(12, 40, {recoveryItem(2, "AP回復藥", 1, true, 10)}, "ap_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_AP, 50);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     Node* window = view->getChildByTag(ItemUseView::kTagWindow);
@@ -187,7 +178,7 @@ TEST_F(ItemUseTest, APickAtTheMaximumPlaysTheItemSoundAndChangesNothing) {
 }
 
 TEST_F(ItemUseTest, EnoughStaminaAlreadyOpensNothingAndCloses) {
-    world(30, 15, {item(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
+    world(30, 15, {recoveryItem(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 20);
     ASSERT_TRUE(closedOrUsed());
     EXPECT_EQ(closed.count, 1);
@@ -199,7 +190,7 @@ TEST_F(ItemUseTest, EnoughStaminaAlreadyOpensNothingAndCloses) {
 }
 
 TEST_F(ItemUseTest, AStaminaItemIsUsedThroughTheConfirmationAndTheResult) {
-    world(12, 15, {item(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
+    world(12, 15, {recoveryItem(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     EXPECT_EQ(text(view->getChildByTag(ItemUseView::kTagWindow), ItemUseView::kTagCountdown),
@@ -236,7 +227,7 @@ TEST_F(ItemUseTest, AStaminaItemIsUsedThroughTheConfirmationAndTheResult) {
 }
 
 TEST_F(ItemUseTest, AFailedListShowsTheClientsDialogNotAnEmptyWindow) {
-    world(12, 15, {item(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
+    world(12, 15, {recoveryItem(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
     devserver::Fault failed;
     failed.status = 500;
     failed.times = 1;
@@ -254,7 +245,7 @@ TEST_F(ItemUseTest, AFailedListShowsTheClientsDialogNotAnEmptyWindow) {
 }
 
 TEST_F(ItemUseTest, ClosingWithoutUseLeavesThePlayerRecord) {
-    world(12, 15, {item(2, "AP回復藥", 3, true, 10)}, "ap_recover");
+    world(12, 15, {recoveryItem(2, "AP回復藥", 3, true, 10)}, "ap_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_AP, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     Node* window = view->getChildByTag(ItemUseView::kTagWindow);
@@ -273,8 +264,8 @@ TEST_F(ItemUseTest, ClosingWithoutUseLeavesThePlayerRecord) {
 
 TEST_F(ItemUseTest, OnlyThreeItemsShowAndAnItemOutOfStockIsBoughtOrMarked) {
     world(12, 15,
-          {item(1, "體力回復藥", 2, true, 50), item(4, "體力回復糖", 0, true, 10), item(5, "活動體力藥", 0, false, 20),
-           item(6, "第四", 1, true, 5), item(2, "第五", 1, true, 5)},
+          {recoveryItem(1, "體力回復藥", 2, true, 50), recoveryItem(4, "體力回復糖", 0, true, 10), recoveryItem(5, "活動體力藥", 0, false, 20),
+           recoveryItem(6, "第四", 1, true, 5), recoveryItem(2, "第五", 1, true, 5)},
           "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
@@ -296,7 +287,7 @@ TEST_F(ItemUseTest, OnlyThreeItemsShowAndAnItemOutOfStockIsBoughtOrMarked) {
 }
 
 TEST_F(ItemUseTest, AUseReplyWithoutTheNewValueKeepsTheOldOne) {
-    world(12, 15, {item(2, "AP回復藥", 1, true, 10)}, "ap_recover");
+    world(12, 15, {recoveryItem(2, "AP回復藥", 1, true, 10)}, "ap_recover");
     devserver::Fault empty;
     empty.status = 200;
     empty.body = "{}";
@@ -312,7 +303,7 @@ TEST_F(ItemUseTest, AUseReplyWithoutTheNewValueKeepsTheOldOne) {
 }
 
 TEST_F(ItemUseTest, BuyLeavesForTheShopPageAfterTheScenesTeardown) {
-    world(12, 15, {item(4, "體力回復糖", 0, true, 10)}, "stamina_recover");
+    world(12, 15, {recoveryItem(4, "體力回復糖", 0, true, 10)}, "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     press(view->getChildByTag(ItemUseView::kTagWindow), ItemUseView::kBuyRow[0]);
@@ -328,7 +319,7 @@ TEST_F(ItemUseTest, BuyLeavesForTheShopPageAfterTheScenesTeardown) {
 }
 
 TEST_F(ItemUseTest, ADialogTakenAwayOpenGivesTheParentsTouchBack) {
-    world(12, 15, {item(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
+    world(12, 15, {recoveryItem(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 30);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
     EXPECT_FALSE(header->getHomeMenu()->isTouchEnabled());

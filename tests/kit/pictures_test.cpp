@@ -25,18 +25,9 @@
 #include "support/GoldenImage.h"
 
 using namespace kite;
+using kit_test::recoveryItem;
 
 namespace {
-
-picojson::value item(int id, const char* name, int count, bool saleable, int recover) {
-    picojson::object o;
-    o["id"] = picojson::value(static_cast<int64_t>(id));
-    o["name"] = picojson::value(std::string(name));
-    o["count"] = picojson::value(static_cast<int64_t>(count));
-    o["saleable"] = picojson::value(saleable);
-    o["recover"] = picojson::value(static_cast<int64_t>(recover));
-    return picojson::value(o);
-}
 
 class KitPicturesTest : public kit_test::KitTest {
 protected:
@@ -129,7 +120,7 @@ TEST_F(KitPicturesTest, AScrollListWithItsBar) {
 
 TEST_F(KitPicturesTest, TheApItemWindowAfterTwoPicks) {
     r4StatusBar* bar = header(r4StatusBar::STATUS_BAR_MODE_BACK);
-    world(12, 15, {item(2, "AP回復藥", 1, true, 10), item(6, "AP回復糖", 2, true, 10), item(4, "AP特效藥", 0, true, 40)},
+    world(12, 15, {recoveryItem(2, "AP回復藥", 1, true, 10), recoveryItem(6, "AP回復糖", 2, true, 10), recoveryItem(4, "AP特效藥", 0, true, 40)},
           "ap_recover");
     ItemUseView* view = ItemUseView::create();
     scene->addChild(view, 200);
@@ -145,7 +136,7 @@ TEST_F(KitPicturesTest, TheApItemWindowAfterTwoPicks) {
 
 TEST_F(KitPicturesTest, TheStaminaConfirmationAndItsResult) {
     r4StatusBar* bar = header(r4StatusBar::STATUS_BAR_MODE_BACK);
-    world(12, 15, {item(1, "體力回復藥", 2, true, 50), item(4, "體力回復糖", 0, true, 10), item(5, "活動體力藥", 0, false, 20)},
+    world(12, 15, {recoveryItem(1, "體力回復藥", 2, true, 50), recoveryItem(4, "體力回復糖", 0, true, 10), recoveryItem(5, "活動體力藥", 0, false, 20)},
           "stamina_recover");
     ItemUseView* view = ItemUseView::create();
     scene->addChild(view, 200);

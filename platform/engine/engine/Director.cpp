@@ -94,6 +94,7 @@ void Director::mainLoop() {
     delta_ = dt;
     applyPending();
     if (!paused_) {
+        totalTime_ += dt;
         actions_.update(dt);
         scheduler_.update(dt);
     }

@@ -52,6 +52,10 @@ public:
     void setUseWallClock(bool on) { wallClock_ = on; }
     float getDeltaTime() const { return delta_; }
     unsigned getTotalFrames() const { return frames_; }
+    // The game clock: the sum of the frame times handed out so far (paused
+    // frames do not count), so timed waits agree with the actions and
+    // schedules under the fixed step.
+    double getTotalTime() const { return totalTime_; }
 
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
@@ -138,6 +142,7 @@ private:
     bool wallClock_ = false;
     double lastTime_ = -1;
     float delta_ = 0;
+    double totalTime_ = 0;
     unsigned frames_ = 0;
     bool paused_ = false;
     float contentScale_ = 1;

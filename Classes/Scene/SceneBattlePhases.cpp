@@ -1,0 +1,162 @@
+// The modes whose Parts come later: startup skills, the supporter's strike,
+// the line choice, the exchange, the turn check, the pre-result, the death
+// effect and the results. Each mode's entry and exit are the real ones; the
+// bodies marked minimal stand until those Parts are built on this scene.
+#include "Animation/SSPlayer.h"
+#include "Animation/SSTimelineManager.h"
+#include "Battle/r4BattleLog.h"
+#include "Battle/r4BattleSkill.h"
+#include "Common/gameData.h"
+#include "Manager/AppSoundPlayer.h"
+#include "Scene/SceneBattle.h"
+#include "Widgets/r4Counter.h"
+#include "engine/kite.h"
+
+// ---- later Parts: the minimal bodies
+
+void SceneBattle::_Startup_Skill() {
+    // _Startup_Skill_Minimal: no startup skill is played yet; the damage
+    // cuts the skills leave are in force (as a resumed battle recomputes
+    // them), and the mode hands over as it does once the list is empty.
+    skill_->Recal_DamageDown(&player_);
+    skill_->Recal_DamageDown(&enemy_);
+    for (int i = 1; i <= 2; ++i) _Remove_TimeLine(i);
+    Next_Mode(MODE_SUPPORT);
+}
+
+void SceneBattle::_Support_Attack() {
+    // _Support_Attack_Minimal: the supporter does not strike yet.
+    Next_Mode(MODE_SELECT_LINE);
+}
+
+void SceneBattle::_Select_Line() {
+    switch (subStep_) {
+        case 0:
+            _Save_BattleFile(13);
+            if (Is_Tutorial() && tutorial_.step < 5) ++tutorial_.step;
+            _Create_TimeLineSelectline();
+            _Update_TimeLineSelectline();
+            subStep_ = 1;
+            break;
+        case 1:
+            if (SSTimelineManager* tl = timelines_[TIMELINE_OPENING]) tl->setVisible(false);
+            if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->setVisible(true);
+            subStep_ = 2;
+            break;
+        case 2:
+            if (SSTimelineManager* tl = timelines_[TIMELINE_RETURN_SELECT]) tl->setVisible(false);
+            subStep_ = 3;
+            break;
+        case 3: subStep_ = 4; break;
+        case 4: subStep_ = 5; break;
+        case 5: _Select_LineWait_Minimal(); return;
+        default: break;
+    }
+    if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
+}
+
+void SceneBattle::_Select_LineWait_Minimal() {
+    // Waits for the swipe: the line choice (drag, tap, flight) is not built
+    // yet, so nothing is chosen here; the give-up menu acts in this step.
+    if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
+}
+
+bool SceneBattle::_Display_Attack(PLAYER_INFO*) {
+    // _Display_Attack_Minimal: no exchange is resolved yet.
+    return true;
+}
+
+void SceneBattle::_Check_Turn() {
+    // _Check_Turn_Minimal: the phase bookkeeping of a whole exchange.
+    const bool allUsed = player_.lineUsed[0] && player_.lineUsed[1] && player_.lineUsed[2];
+    enemy_.line = (enemy_.line + 1) % 3;
+    int next = MODE_SELECT_LINE;
+    if (allUsed) {
+        for (int l = 0; l < PLAYER_INFO::kLines; ++l)
+            if (player_.lineHp[l] > 0.0f) player_.lineUsed[l] = false;
+        ++phase_;
+        if (phaseCounter_) phaseCounter_->targetValue = phase_ + 1;
+        next = phase_ > 9 ? MODE_RESULT : MODE_SUPPORT;
+    }
+    Next_Mode(next);
+    player_.line = -1;
+    skill_->Recal_DamageDown(&player_);
+    skill_->Recal_DamageDown(&enemy_);
+}
+
+void SceneBattle::_Pre_Result() {
+    // _Pre_Result_Minimal: no bar animation is waited for yet.
+    Next_Mode(endKind_ != END_NONE ? MODE_DEAD_EFFECT : MODE_RESULT);
+}
+
+void SceneBattle::_Create_DeadAction() {
+    // _Create_DeadAction_Minimal: no death animation is prepared yet.
+    for (auto& pair : deathPairs_) pair = {nullptr, nullptr};
+}
+
+void SceneBattle::_Dead_Effect() {
+    // _Dead_Effect_Minimal: nothing to play yet.
+    Next_Mode(MODE_RESULT);
+}
+
+void SceneBattle::_Result() {
+    // _Result_Minimal: the finish call and the saves of the result; the
+    // result screens are not built yet, so the battle leaves by its exit
+    // once the finish reply is in.
+    gameData* gd = gameData::getInstance();
+    switch (subStep_) {
+        case 0:
+            AppSoundPlayer::stopBGM();
+            if (resultRestored_) {
+                resultRestored_ = false;
+                subStep_ = 3;
+            } else {
+                _Send_Finish();
+                subStep_ = 1;
+            }
+            AppSoundPlayer::playJINGLE(_Is_Win() ? 1 : 2);
+            return;
+        case 1:
+            if (!result_.received) return;
+            subStep_ = 3;
+            return;
+        case 3: {
+            log_->Print_BattleLog();
+            const bool won = _Is_Win();
+            _Save_BattleFile(won ? 15 : 16);
+            subStep_ = 4;
+            if (!isQuest()) {
+                Next_Mode(MODE_RESULT_ITEM);
+                return;
+            }
+            if (won && (gd->questResume.leaveReason == 6 || Is_Tutorial())) _To_SceneQuest();
+            else if (won) Next_Mode(MODE_RESULT_ITEM);
+            else _To_QuestSelect();
+            return;
+        }
+        default: return;
+    }
+}
+
+void SceneBattle::_Result_Item() {
+    // _Result_Item_Minimal: no reward screen yet; a quest battle goes back
+    // to its map, an arena battle to the hub.
+    if (subStep_ != 0) return;
+    subStep_ = 2;
+    for (int i = 0; i < TIMELINE_COUNT; ++i) _Remove_TimeLine(i);
+    if (isQuest()) _To_SceneQuest();
+    else _To_ArenaTop();
+}
+
+void SceneBattle::_Startup_EffVisible(bool visible) {
+    for (SB_CARD_INFO& card : player_.cards)
+        if (card.players[0] && card.players[0]->getParent()) card.players[0]->getParent()->setVisible(visible);
+}
+
+void SceneBattle::_Refresh_StartupSkillPhase() {
+    for (PLAYER_INFO* side : {&player_, &enemy_})
+        for (STARTUP_SKILL& s : side->startupSkills) {
+            int left = s.state - phase_;
+            s.state = left < 0 ? 0 : left > 10 ? 10 : left;
+        }
+}

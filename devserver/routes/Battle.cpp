@@ -1,0 +1,291 @@
+// The battle server: the arena's opponent on offer, the quest and arena
+// start calls, and each started battle's finish URL, over the world's
+// "battles" section.
+//
+//   GET  /battle_arena/confirm          the offer; each further confirm is a change of opponent
+//   POST /npc_battles, /symbol_npc_battles, /boss_battles   quest starts (and the arena's computer opponent)
+//   POST /battles                       the arena against another player
+//   POST /battles/<id>/finish           the result of a started battle
+//
+// Every start and finish body must be the client's text exactly (the start
+// bodies' printf form, the finish body's members in key order): anything
+// else is answered 400 with {"error": reason}. A start reply carries both
+// decks with the player's cards of the deck the body names, the tuning
+// values, "skill_effects", "support_master" (quest battles with a
+// supporter), the finish and continue URLs on this server and the music.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../World.h"
+#include "Domains.h"
+
+namespace devserver {
+
+struct World::BattleState {
+    bool confirmed = false;  // a confirm since the last start
+    int offer = 0;           // the opponent on offer
+    int changesLeft = 0;
+    int nextBattle = 1;
+    struct Started {
+        std::string path;
+        int deck = 0;
+    };
+    std::map<int, Started> battles;
+};
+
+namespace {
+
+const picojson::value& at(const picojson::object& o, const std::string& key) {
+    static const picojson::value null;
+    auto it = o.find(key);
+    return it == o.end() ? null : it->second;
+}
+
+const picojson::object& objectAt(const picojson::object& o, const std::string& key) {
+    static const picojson::object empty;
+    const picojson::value& v = at(o, key);
+    return v.is<picojson::object>() ? v.get<picojson::object>() : empty;
+}
+
+const picojson::array& arrayAt(const picojson::object& o, const std::string& key) {
+    static const picojson::array empty;
+    const picojson::value& v = at(o, key);
+    return v.is<picojson::array>() ? v.get<picojson::array>() : empty;
+}
+
+long long integerAt(const picojson::object& o, const std::string& key) {
+    const picojson::value& v = at(o, key);
+    if (v.is<int64_t>()) return v.get<int64_t>();
+    if (v.is<double>()) return static_cast<long long>(v.get<double>());
+    return 0;
+}
+
+// The client prints its numbers with %d: a captured number that does not
+// fit an int32 is refused before it is converted.
+bool int32Groups(const std::smatch& m, std::initializer_list<int> groups) {
+    for (int g : groups) {
+        errno = 0;
+        char* end = nullptr;
+        const std::string text = m[static_cast<size_t>(g)].str();
+        const long long v = std::strtoll(text.c_str(), &end, 10);
+        if (errno == ERANGE || end == text.c_str() || *end || v < INT32_MIN || v > INT32_MAX) return false;
+    }
+    return true;
+}
+
+bool int32Text(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    return errno != ERANGE && end != text.c_str() && !*end && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+Reply refuse(const std::string& reason) {
+    picojson::object o;
+    o["error"] = picojson::value(reason);
+    return Reply::json(400, picojson::value(o).serialize());
+}
+
+// The player's cards of one deck, each with its deck position.
+picojson::array attackDeck(const picojson::object& battles, int deck) {
+    picojson::array out;
+    const picojson::array& decks = arrayAt(battles, "player_decks");
+    if (deck < 0 || static_cast<size_t>(deck) >= decks.size() || !decks[static_cast<size_t>(deck)].is<picojson::array>())
+        return out;
+    const picojson::array& slots = decks[static_cast<size_t>(deck)].get<picojson::array>();
+    for (size_t pos = 0; pos < slots.size() && pos < 9; ++pos) {
+        const long long uid = slots[pos].is<int64_t>() ? slots[pos].get<int64_t>() : 0;
+        if (uid <= 0) continue;
+        for (const picojson::value& c : arrayAt(battles, "player_cards")) {
+            if (!c.is<picojson::object>() || integerAt(c.get<picojson::object>(), "user_fairy_id") != uid) continue;
+            picojson::object card = c.get<picojson::object>();
+            card.erase("user_fairy_id");
+            card["position"] = picojson::value(static_cast<int64_t>(pos));
+            out.push_back(picojson::value(card));
+            break;
+        }
+    }
+    return out;
+}
+
+std::string hostOf(const Request& rq) {
+    const std::string host = rq.header("Host");
+    return "http://" + (host.empty() ? std::string("127.0.0.1") : host) + "/";
+}
+
+// A start reply for the battle the state just numbered.
+Reply startReply(const Request& rq, const picojson::object& battles, World::BattleState& state, int deck,
+                 const picojson::object& opponent, bool supporter, const std::string& path) {
+    const int id = state.nextBattle++;
+    state.battles[id] = {path, deck};
+    state.confirmed = false;
+    picojson::object reply;
+    reply["attack_deck"] = picojson::value(attackDeck(battles, deck));
+    reply["defense_deck"] = picojson::value(arrayAt(opponent, "deck"));
+    reply["skill_effects"] = picojson::value(objectAt(battles, "skill_effects"));
+    reply["support_master"] = picojson::value(supporter ? objectAt(battles, "support_master") : picojson::object());
+    const std::string base = hostOf(rq) + "battles/" + std::to_string(id);
+    reply["url"] = picojson::value(base + "/finish");
+    reply["continue_url"] = picojson::value(base + "/continue");
+    reply["bgm"] = picojson::value(at(opponent, "bgm").is<std::string>() ? at(opponent, "bgm").get<std::string>() : "");
+    for (const auto& m : objectAt(battles, "tuning")) reply[m.first] = m.second;
+    return Reply::json(200, picojson::value(reply).serialize());
+}
+
+const char kQuestBody[] =
+    "^\\{ \"kind\":(-?\\d+),\"attack_deck_sort_order\":(-?\\d+),\"(boss_id|npc_user_id|defense_user_id)\":(-?\\d+),"
+    "\"support_user_id\":(-?\\d+),\"stage_id\":(-?\\d+) \\}$";
+const char kArenaNpcBody[] =
+    "^\\{ \"npc_name\":(\"(?:[^\"\\\\]|\\\\.)*\"),\"npc_sample_user_id\":(-?\\d+),\"kind\":(-?\\d+),"
+    "\"attack_deck_sort_order\":(-?\\d+),\"npc_user_id\":(-?\\d+),\"stage_id\":(-?\\d+),\"symbol_id\":(-?\\d+) \\}$";
+const char kFinishBody[] =
+    "^\\{\"force_finish\":(-?\\d+),\"giveup\":(-?\\d+),\"log\":(\\[.*\\]),\"phase\":(-?\\d+),\"result\":(-?\\d+)\\}$";
+
+}  // namespace
+
+void installBattleRoutes(Server& server, World& world) {
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        world.battleState = std::make_shared<World::BattleState>();
+    }
+    World* w = &world;
+
+    server.route("GET", "/battle_arena/confirm", [w](const Request&) {
+        std::lock_guard<std::mutex> hold(w->lock());
+        World::BattleState& state = *w->battleState;
+        const picojson::object& arena = objectAt(w->section("battles"), "arena");
+        const picojson::array& opponents = arrayAt(arena, "opponents");
+        if (opponents.empty()) return Reply::json(500, "{\"error\":\"no arena opponents in the world\"}");
+        if (!state.confirmed) {
+            state.confirmed = true;
+            state.offer = 0;
+            state.changesLeft = static_cast<int>(integerAt(arena, "change_count"));
+        } else if (state.changesLeft > 0) {
+            --state.changesLeft;
+            state.offer = (state.offer + 1) % static_cast<int>(opponents.size());
+        }
+        picojson::object reply;
+        for (const auto& m : arena)
+            if (m.first != "opponents" && m.first != "bgm") reply[m.first] = m.second;
+        reply["change_count"] = picojson::value(static_cast<int64_t>(state.changesLeft));
+        picojson::object target = opponents[static_cast<size_t>(state.offer)].get<picojson::object>();
+        target.erase("deck");
+        reply["target_user"] = picojson::value(target);
+        return Reply::json(200, picojson::value(reply).serialize());
+    });
+
+    // The quest starts: the opponent kind by path, the key by leave reason.
+    auto quest = [w](const std::string& path, const std::string& key) {
+        return [w, path, key](const Request& rq) {
+            std::smatch m;
+            static const std::regex shape(kQuestBody);
+            if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the quest start text");
+            if (!int32Groups(m, {1, 2, 4, 5, 6})) return refuse("a number of the body is out of the int32 range");
+            if (m[1] != "0") return refuse("kind must be 0 in a quest start");
+            if (m[3] != key) return refuse("the opponent key must be " + key);
+            const int deck = std::stoi(m[2]);
+            if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
+            std::lock_guard<std::mutex> hold(w->lock());
+            const picojson::object& battles = w->section("battles");
+            const picojson::object& opponent = objectAt(objectAt(battles, "opponents"), path);
+            return startReply(rq, battles, *w->battleState, deck, opponent, std::stoll(m[5]) > 0, path);
+        };
+    };
+    server.route("POST", "/boss_battles", quest("boss_battles", "boss_id"));
+    server.route("POST", "/symbol_npc_battles", quest("symbol_npc_battles", "npc_user_id"));
+    auto questNpc = quest("npc_battles", "npc_user_id");
+
+    server.route("POST", "/npc_battles", [w, questNpc](const Request& rq) {
+        if (rq.body.rfind("{ \"npc_name\":", 0) != 0) return questNpc(rq);
+        std::smatch m;
+        static const std::regex shape(kArenaNpcBody);
+        if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena computer start text");
+        if (!int32Groups(m, {2, 3, 4, 5, 6, 7})) return refuse("a number of the body is out of the int32 range");
+        std::lock_guard<std::mutex> hold(w->lock());
+        const picojson::object& battles = w->section("battles");
+        const picojson::object& arena = objectAt(battles, "arena");
+        const picojson::array& opponents = arrayAt(arena, "opponents");
+        World::BattleState& state = *w->battleState;
+        if (!state.confirmed || opponents.empty()) return refuse("no opponent on offer");
+        const picojson::object& offer = opponents[static_cast<size_t>(state.offer)].get<picojson::object>();
+        picojson::value name;
+        std::string error = picojson::parse(name, m[1].str());
+        if (!error.empty() || !name.is<std::string>() || !at(offer, "npc").is<bool>() || !at(offer, "npc").get<bool>() ||
+            name.get<std::string>() != at(offer, "npc_name").to_str())
+            return refuse("npc_name is not the offered computer opponent's");
+        if (std::stoll(m[2]) != integerAt(offer, "npc_sample_user_id")) return refuse("npc_sample_user_id mismatch");
+        if (std::stoll(m[3]) != integerAt(arena, "kind")) return refuse("kind is not the offer's");
+        if (std::stoll(m[5]) != integerAt(offer, "defense_user_id")) return refuse("npc_user_id mismatch");
+        if (m[6] != "0" || m[7] != "0") return refuse("stage_id and symbol_id must be 0");
+        const int deck = std::stoi(m[4]);
+        if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
+        picojson::object opponent = offer;
+        opponent["bgm"] = at(arena, "bgm");
+        return startReply(rq, battles, state, deck, opponent, false, "npc_battles");
+    });
+
+    server.route("POST", "/battles", [w](const Request& rq) {
+        std::smatch m;
+        static const std::regex shape(kQuestBody);
+        if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena start text");
+        if (!int32Groups(m, {1, 2, 4, 5, 6})) return refuse("a number of the body is out of the int32 range");
+        if (m[3] != "defense_user_id") return refuse("the opponent key must be defense_user_id");
+        if (m[5] != "0" || m[6] != "0") return refuse("support_user_id and stage_id must be 0");
+        std::lock_guard<std::mutex> hold(w->lock());
+        const picojson::object& battles = w->section("battles");
+        const picojson::object& arena = objectAt(battles, "arena");
+        const picojson::array& opponents = arrayAt(arena, "opponents");
+        World::BattleState& state = *w->battleState;
+        if (!state.confirmed || opponents.empty()) return refuse("no opponent on offer");
+        const picojson::object& offer = opponents[static_cast<size_t>(state.offer)].get<picojson::object>();
+        if (at(offer, "npc").is<bool>() && at(offer, "npc").get<bool>()) return refuse("the offer is a computer opponent");
+        if (std::stoll(m[1]) != integerAt(arena, "kind")) return refuse("kind is not the offer's");
+        if (std::stoll(m[4]) != integerAt(offer, "defense_user_id")) return refuse("defense_user_id mismatch");
+        const int deck = std::stoi(m[2]);
+        if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
+        picojson::object opponent = offer;
+        opponent["bgm"] = at(arena, "bgm");
+        return startReply(rq, battles, state, deck, opponent, false, "battles");
+    });
+
+    server.route("POST", "/battles/(\\d+)/finish", [w](const Request& rq) {
+        if (!int32Text(rq.matches[0])) return Reply::json(404, "{\"error\":\"no such battle\"}");
+        const int id = std::stoi(rq.matches[0]);
+        std::smatch m;
+        static const std::regex shape(kFinishBody);
+        if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the finish text");
+        if (!int32Groups(m, {1, 2, 4, 5})) return refuse("a number of the body is out of the int32 range");
+        picojson::value log;
+        if (!picojson::parse(log, m[3].str()).empty() || !log.is<picojson::array>())
+            return refuse("log is not an array");
+        for (const picojson::value& e : log.get<picojson::array>()) {
+            if (!e.is<picojson::object>() || !at(e.get<picojson::object>(), "side").is<std::string>() ||
+                !at(e.get<picojson::object>(), "log_type").is<int64_t>())
+                return refuse("a log entry lacks side or log_type");
+        }
+        // Compact, members in key order, integers as integers: written again
+        // from what it holds, the body is the same text.
+        const std::string again = "{\"force_finish\":" + m[1].str() + ",\"giveup\":" + m[2].str() +
+                                  ",\"log\":" + log.serialize() + ",\"phase\":" + m[4].str() + ",\"result\":" + m[5].str() + "}";
+        if (again != rq.body) return refuse("the finish body is not compact JSON in key order");
+        const int force = std::stoi(m[1]), giveup = std::stoi(m[2]), phase = std::stoi(m[4]), result = std::stoi(m[5]);
+        if (result != 1 && result != 2) return refuse("result must be 1 or 2");
+        if (giveup != 0 && giveup != 1) return refuse("giveup must be 0 or 1");
+        if (giveup == 1 && result != 2) return refuse("a give-up is a loss");
+        if (phase < 1 || phase > 11) return refuse("phase out of range");
+        if (force != (phase > 10 ? 1 : 0)) return refuse("force_finish does not match phase");
+        std::lock_guard<std::mutex> hold(w->lock());
+        if (!w->battleState->battles.count(id)) return Reply::json(404, "{\"error\":\"no such battle\"}");
+        const picojson::object& finish = objectAt(w->section("battles"), "finish");
+        return Reply::json(200, picojson::value(objectAt(finish, result == 1 ? "win" : "lose")).serialize());
+    });
+}
+
+}  // namespace devserver
