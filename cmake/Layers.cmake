@@ -65,6 +65,9 @@ set(MIVET_LAYER_RULES
   widgets    Classes/Widgets/WidgetSound
   client     Classes/Common/DBEventRecheiver     # the owned cards request (AppDatabase::Get_HttpCardData)
   kit        Classes/Resources/ResourcesDownloadLayer
+  kit        Classes/Resources/ResourceCheckView   # shows the busy animation and runs a download layer
+  client     Classes/Common/MivetNotificationContext  # its upload is a request of the client's
+  client     Classes/Common/MivetUpdateContext     # hands the shell's answer over through the client's poster
   kit        Classes/Battle/r4BattleHPBar        # the battle's gauges: animation players and counters
   kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
   screens    Classes/Common/PlaceholderScene.h

@@ -62,6 +62,8 @@ bool World::resourceFile(const std::string& path, std::string& file) const {
 }
 
 void World::install(Server& server) {
+    // Before the served tree: its two lists are built from the world.
+    installResourceCheckRoutes(server, *this);
     server.route("GET", "/user_cards", [this](const Request&) {
         std::string body;
         if (!readWhole(dir_ + "/masterdb/user_cards.json", body)) return Reply::json(500, "{\"error\":\"fixture\"}");

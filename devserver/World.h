@@ -12,9 +12,11 @@
 // Any thread.
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <picojson.h>
 
@@ -50,6 +52,23 @@ public:
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
 
+    // ---- resource check and push tokens (routes/ResourceCheck.cpp) ----------
+    // The timestamp list's version and each listed directory's time, the
+    // optional downloads, and the push tokens "users/update_token" accepted.
+    // Read from the "resources" section when the routes are installed; moved
+    // through routes/ResourceCheck.h or the control paths. Under lock().
+    struct ResourceCheckWorld {
+        double version = 0;
+        std::map<std::string, long> times;                        // directory -> seconds since the epoch
+        std::map<std::string, std::vector<std::string>> downloads;  // "snd", "voice" -> file names
+        struct Token {
+            std::string token;
+            std::string session;  // the X-Session it came with ("" when none)
+        };
+        std::vector<Token> pushTokens;
+    };
+    ResourceCheckWorld& resourceCheck() { return resourceCheck_; }
+
     // ---- player domain (routes/Player.cpp) -------------------------------
     // The player record ("users/home.json") and the recovery items, copied
     // from the world's "player" section when the routes are installed. The
@@ -68,6 +87,7 @@ public:
     std::shared_ptr<BattleState> battleState;
 
 private:
+    ResourceCheckWorld resourceCheck_;
     std::string dir_;
     std::atomic<long> masterModified_{0};
     picojson::object description_;

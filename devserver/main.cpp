@@ -13,7 +13,9 @@
 //   GET /_devserver/requests                     one "METHOD target status" line per request
 //
 // With --fixtures the resource tree is served too: GET /resources/<path> from
-// DIR/resources (timestamp.json, download.json, <dir>/<name>); a fault set on
+// DIR/resources (<dir>/<name>), the two lists "resources/timestamp.json" and
+// "resources/download.json" from the world (routes/ResourceCheck.h, which
+// also has the control paths that move it); a fault set on
 // one file's path (status=404, status=500, cut=N, delay_ms=N) hits that file only.
 #include <signal.h>
 

@@ -17,6 +17,9 @@ void installPlayerRoutes(Server& server, World& world);
 // routes, whose record they check user ids against.
 void installPageRoutes(Server& server, World& world);
 
+// "resources/timestamp.json", "resources/download.json", "users/update_token"
+// (installed ahead of the served resource tree, which they take precedence over).
+void installResourceCheckRoutes(Server& server, World& world);
 // "battle_arena/confirm", the quest and arena start calls and each started
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);

@@ -37,7 +37,7 @@ prefixed() {
 
 "$build/tests/mivet_fuzz_seeds" "$out" "$fx"
 
-copy json "$fx/masterdb/user_cards.json" "$fx/resources/download.json" "$fx/resources/timestamp.json"
+copy json "$fx/masterdb/user_cards.json"
 copy ini "$fx"/layouts/*.ini "$fx"/resources/ini/*.ini
 copy layout "$fx"/layouts/*.ini
 copy ssd $(ls -S -r "$fx"/ssd/*.ssd | head -6)
@@ -54,4 +54,14 @@ mkdir -p "$out/player_record" "$out/text_helpers"
 printf '%s' '{"id":101,"name":"月光","level":12,"exp":340,"min_exp":300,"max_exp":400,"ap":5,"max_ap":20,"stamina":3,"max_stamina":9,"money":1500,"dpoint":7,"fairy_count":30,"max_fairy_count":100,"fellow_count":2,"max_fellow":10,"max_line_cost":45,"skb_gauge":50,"news_count":1,"free_gacha_count":0,"code":"ab12"}' > "$out/player_record/user.json"
 printf '%s' 'http://127.0.0.1:8080/shops?battle_continue=1&id=%E6%9C%88%0D%0A+x' > "$out/text_helpers/url.txt"
 printf '%s' '月光精靈 ｱｲ\n' > "$out/text_helpers/utf8.txt"
+# The resource server's two lists and the saved check record (the lists are
+# answered from the world description, so no fixture file holds them).
+mkdir -p "$out/resource_check"
+stamps='{"version":3,"card":[{"name":"card_1001.png","time":1700000000},{"name":"card_2.png","time":1}],"bg":[{"name":"bg_main.jpg","time":1}],"script":[{"name":"tutorial_01.sc","time":"1"}],"":[{"name":"tutorial/guide.png","time":9}]}'
+downloads='{"snd":[{"name":"bgm_title.ogg"},{"name":"se_tap.ogg"}],"voice":[{"name":"voice_1001_01.ogg"}]}'
+printf '%s' "$stamps" > "$out/json/timestamp.json"
+printf '%s' "$downloads" > "$out/json/download.json"
+printf '\x00%s' "$stamps" > "$out/resource_check/timestamp.json"
+printf '\x01%s' '{"check":[1800000000.000000,1800000000.000000,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,4294967295],"version":3.000000}' > "$out/resource_check/record.json"
+printf '\x02%s' "$downloads" > "$out/resource_check/download.json"
 ls "$out" | while read -r t; do echo "$t: $(ls "$out/$t" | wc -l) files, $(du -sk "$out/$t" | cut -f1) KB"; done

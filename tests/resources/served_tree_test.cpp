@@ -37,7 +37,7 @@ TEST_F(ServedTree, OnlyPathsInsideTheTreeNameFiles) {
         const char* path;
         bool file;
     } rows[] = {{"/resources/card/card_1001.png", true}, {"/resources/tutorial/guide.png", true},
-                {"/resources/timestamp.json", true},     {"/resources/card", false},
+                {"/resources/script/tutorial_01.sc", true}, {"/resources/card", false},
                 {"/resources/", false},                  {"/resources/../resources/card/card_1001.png", false},
                 {"/resources/card/../card/card_1001.png", false}, {"/resources/card//card_1001.png", false},
                 {"/resources/./card/card_1001.png", false},       {"/other/card/card_1001.png", false},

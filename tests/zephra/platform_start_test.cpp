@@ -105,7 +105,7 @@ TEST(PlatformStart, EveryBridgeReachesTheShellWithItsArguments) {
         {[] { zephraBase::setUserInteractionEnabled(false, 999); },
          {"ZPTouchDispatcherNotify.setUserInteractionEnabled(false, 999)"}},
         {[] { zephraBase::checkUpdate(true, 3, "v"); }, {"ZPUpdateDispatcherNotify.checkUpdate(true, 3, \"v\")"}},
-        {[] { zephraBase::execUpdate("http://store/u"); }, {"ZPUpdateDispatcherNotify.execUpdate(\"http://store/u\")"}},
+        {[] { zephraBase::execUpdate("http://other-store/u", "http://store/u"); }, {"ZPUpdateDispatcherNotify.execUpdate(\"http://store/u\")"}},
         {[] { zephraBase::execReview("http://store/r"); }, {"ZPUpdateDispatcherNotify.execReview(\"http://store/r\")"}},
         {[] { zephraBase::execUrlScheme("mailto:a@b"); }, {"ZPUrlSchemeDispatcherNotify.execUrlScheme(\"mailto:a@b\")"}},
         {[] { ZP_android_throw("boom %d", 7); }, {"IndependenceCrasher.crash(\"boom 7\")"}},

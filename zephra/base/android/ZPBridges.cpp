@@ -91,7 +91,7 @@ void checkUpdate(bool flag, int number, const char* text) {
     call.check();
 }
 
-void execUpdate(const char* url) { callWithString("ZPUpdateDispatcherNotify", "execUpdate", url); }
+void execUpdate(const char*, const char* storeUrl) { callWithString("ZPUpdateDispatcherNotify", "execUpdate", storeUrl); }
 void execReview(const char* url) { callWithString("ZPUpdateDispatcherNotify", "execReview", url); }
 void execUrlScheme(const char* url) { callWithString("ZPUrlSchemeDispatcherNotify", "execUrlScheme", url); }
 

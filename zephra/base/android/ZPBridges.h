@@ -41,7 +41,9 @@ void setUserInteractionEnabled(bool enabled, int viewId);
 
 void setCallbackForCheckUpdate(ZPCheckUpdateCallback callback);
 void checkUpdate(bool flag, int number, const char* text);
-void execUpdate(const char* url);
+// The app's page in the other platform's store and in this platform's: the
+// shell is told only the second (its method carries one address).
+void execUpdate(const char* otherStoreUrl, const char* storeUrl);
 void execReview(const char* url);
 void execUrlScheme(const char* url);
 
