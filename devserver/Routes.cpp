@@ -1,6 +1,7 @@
 #include "Routes.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -90,6 +91,39 @@ size_t Routes::count(const Server& server, const std::string& path) {
     for (const auto& rq : server.requests())
         if (rq.path == path) ++n;
     return n;
+}
+
+std::string Routes::urlDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string Routes::queryParam(const std::string& query, const std::string& name, bool* has) {
+    if (has) *has = false;
+    size_t pos = 0;
+    while (pos <= query.size()) {
+        size_t amp = query.find('&', pos);
+        std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        size_t eq = pair.find('=');
+        if (urlDecode(pair.substr(0, eq)) == name) {
+            if (has) *has = true;
+            return eq == std::string::npos ? "" : urlDecode(pair.substr(eq + 1));
+        }
+        if (amp == std::string::npos) break;
+        pos = amp + 1;
+    }
+    return std::string();
 }
 
 }  // namespace devserver

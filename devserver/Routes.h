@@ -42,6 +42,12 @@ public:
     static size_t count(const Server& server, const std::string& path);
     // A JSON string literal of the text (quotes included).
     static std::string quote(const std::string& text);
+    // A query or form text decoded: '+' is a space, "%XX" its byte (a
+    // malformed escape stays as it is).
+    static std::string urlDecode(const std::string& s);
+    // The decoded value of name in "a=1&b=2" (the first one; "" when
+    // missing or without '='); has says whether name was there at all.
+    static std::string queryParam(const std::string& query, const std::string& name, bool* has = nullptr);
 };
 
 }  // namespace devserver

@@ -46,6 +46,7 @@ prefixed timeline 0 "$tl"/tl_scene.ssa "$tl"/tl_noscale.ssa "$tl"/tl_badtext.ssa
 prefixed timeline 1 "$tl"/tl_scene.sst "$tl"/tl_bigentries.sst
 prefixed timeline 2 "$tl"/tl_scene.ssm "$tl"/tl_shortvalues.ssm
 copy owned_cards "$fx/masterdb/user_cards.json"
+copy story_script "$fx"/scripts/resources/script/*.sc
 copy plist "$fx/images/spark.plist"
 copy fnt "$fx/images/font.fnt"
 copy image "$fx"/images/*.png "$fx"/images/*.jpg
