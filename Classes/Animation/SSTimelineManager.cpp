@@ -25,6 +25,19 @@ SSTimelineManager* SSTimelineManager::create(const char* name, int baseSlot) {
     return m;
 }
 
+SSTimelineManager* SSTimelineManager::create(const char* name, int baseSlot, int slotEnd) {
+    SSTimelineData probe;
+    probe.loadData(name);
+    const int records = std::min(std::max(static_cast<int>(probe.getAnime().size()) - 1, 0), kMaxRecords);
+    if (baseSlot + records > slotEnd) {
+        Print_Msg(3, PRINT_MSG_SOURCE("Animation/SSTimelineManager.cpp"), __LINE__,
+                  "timeline %s: %d records from slot %d run past slot %d; not created", name ? name : "(null)",
+                  records, baseSlot, slotEnd);
+        return nullptr;
+    }
+    return create(name, baseSlot);
+}
+
 SSTimelineManager::~SSTimelineManager() {
     forgetPlayers();
     clearParents();

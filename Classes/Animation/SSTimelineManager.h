@@ -74,6 +74,10 @@ public:
     // its table empty (and is logged), so a set none of whose three files
     // could be read gives a manager with nothing in it.
     static SSTimelineManager* create(const char* name, int baseSlot);
+    // The same inside a window of slots: a set whose records would reach
+    // slotEnd or beyond (into another screen's slots) is refused with one
+    // diagnostic line, and null is returned.
+    static SSTimelineManager* create(const char* name, int baseSlot, int slotEnd);
     ~SSTimelineManager() override;
     bool init() override;
 

@@ -195,12 +195,32 @@ public:
     void _Debug_Label(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int _Get_EventID() const;
 
-    // ---- later: line choice, results and continue. Each mode's entry and
-    // exit are the real ones; the bodies named *_Minimal stand until their
-    // Parts are built on this scene and replace them.
+    // ---- the line choice (SceneBattleLineChoice.cpp): one step a frame.
+    // 0 entry (save 13, lesson, screen), 1 phase banner, 2, 3, 4 tutorial
+    // starts, 5 the player's drag or tap, 6 the launched line's flight, 7
+    // the skill window open, 8 a unique skill playing, 9, 10, 11 back to 5
+    // (save 14) or the result when the skill won.
     void _Select_Line();
-    // The line choice waiting for the player's swipe (step 5).
-    void _Select_LineWait_Minimal();
+    // A timeline slot filled with a set, refused (null, one log line) when
+    // its records would run into the next slot's window.
+    SSTimelineManager* _Create_TimeLine(int index, const char* name);
+    // Opens the skill window over the side's current line (step 7).
+    void _Show_SkillWindow(PLAYER_INFO* side);
+    // The window's close button: step 11, the window gone, the tracked
+    // points (0, 0).
+    void Close_SkillWindow(kite::Ref* sender = nullptr);
+    void SkillWindow_UserDataCallback(kite::Node* player, void* data);
+    // Tutorial line locks (left, centre, right), rewritten at every entry.
+    bool Get_TutorialLock(int line) const { return PLAYER_INFO::validLine(line) && tutorialLocks_[line]; }
+    void Clear_TutorialLocks() { tutorialLocks_[0] = tutorialLocks_[1] = tutorialLocks_[2] = false; }
+    int Get_DraggedLine() const { return draggedLine_; }
+    SSPlayer* Get_PhaseBanner() const { return phaseBanner_; }
+    SSPlayer* Get_PlayerGauge(int slot) const { return slot >= 0 && slot < 9 ? playerGauges_[slot] : nullptr; }
+    SSPlayer* Get_EnemyGauge(int centre) const { return centre >= 0 && centre < 3 ? enemyGauges_[centre] : nullptr; }
+    SSPlayer* Get_EnemyReadyMark(int centre) const { return centre >= 0 && centre < 3 ? enemyReady_[centre] : nullptr; }
+    // The idle voice's counter and latch (shared by every battle scene).
+    static int Get_IdleVoiceCounter();
+    static bool Get_IdleVoiceLatch();
     void _Pre_Result();
     void _Result();
     void _Result_Item();
@@ -227,9 +247,9 @@ public:
 
     // ---- the player's unique skills, from the skill window's buttons: the
     // card of the window's line at column 1 (the leader), 2 or 0
-    void Click_UnSkillLoc1();
-    void Click_UnSkillLoc2();
-    void Click_UnSkillLoc3();
+    void Click_UnSkillLoc1(kite::Ref* sender = nullptr);
+    void Click_UnSkillLoc2(kite::Ref* sender = nullptr);
+    void Click_UnSkillLoc3(kite::Ref* sender = nullptr);
     void _Setup_Skill();
     bool _TimeLine_CallSkill();
     // The line choice's step 8: the unique-skill timeline played to its end.
@@ -333,6 +353,20 @@ public:
     void _Update_TimeLineSelectline();
     void _Create_TimeLineReturnSelect();
     void _Select_LinePhase();
+    void Display_SelectLine();
+    void _Set_SelectLinePos();
+    // "setPosition" of the return timeline.
+    bool _Set_Position();
+    void _Change_TimeLineUserLine123(int index);
+    void _Change_UserLine123(const int* slots);
+    // -1 when a line record is missing.
+    int Change_TimeLineUserLineArrow(int index);
+    void _Change_UserLineArrow(const int* slots);
+    void _Set_TimeLineEnemyCardBright(int index, const char* const* names);
+    void _Update_EnemyAura(bool on);
+    void _Set_SelectLineStatusInfo(PLAYER_INFO* side, const char* const* names);
+    SSPlayer* _TimeLine_ChangeBigFairyTex(const char* name, int index, int animation, int cardId, int limitBreak);
+    SSPlayer* _Set_ImageListBigFairyTex(int animation, int cardId, int limitBreak);
     void _Remove_TimeLine(int index);
     void _Set_LeaderTex(int index, const int* numbers, const char* const* names);
     void _Set_LeaderTexLine(int index, int line, const int* numbers, const char* const* names);
@@ -386,6 +420,22 @@ private:
     std::string playerLargeImage(const SB_CARD_INFO& card) const;
     void showStunMarkers(PLAYER_INFO* side, bool visible);
     void Click_UnSkillLoc(int column);
+    // The line choice's parts (SceneBattleLineChoice.cpp).
+    void lineChoiceEntry();
+    void phaseBanner();
+    void lineChoiceWait();
+    void tapTest();
+    void dragTest();
+    bool releaseTouch();
+    void flight();
+    void queueLesson(int lesson);
+    void playChosenSkill();
+    void afterSkillWindow();
+    void placeStartupIcons(int line, float y);
+    void untintTappedCard();
+    SSPlayer* selectCard(int slot) const;
+    void lineSelectGauges();
+    void lineSelectReadyMarks();
     // Damage_HP's and Heal_HP's display: the HP counter, the bars, the icons.
     void showHpChange(PLAYER_INFO* side, const BattleExchange::HpChange& change);
     void startHpBars(PLAYER_INFO* side, const BattleExchange::HpChange& change);
@@ -443,6 +493,13 @@ private:
     HTTP_BATTLE_RESULT result_;
     ResourcesDownloadLayer* download_ = nullptr;
     bool refusalSound_ = false;
+    bool tutorialLocks_[3] = {};
+    SSPlayer* phaseBanner_ = nullptr;
+    SSPlayer* playerGauges_[9] = {};
+    SSPlayer* enemyGauges_[3] = {};
+    SSPlayer* enemyReady_[3] = {};
+    double skillWaitSince_ = -1.0;  // game time step 8 began waiting for the skill's timeline
+    bool skillWaitLogged_ = false;
     SSPlayer* enemySkillCutIn_ = nullptr;
     bool defending_ = false;
     SSPlayer* defendEffect_ = nullptr;

@@ -383,14 +383,8 @@ void SceneBattle::_Check_Turn() {
     switch (subStep_) {
         case 0: {
             _Remove_TimeLine(TIMELINE_RETURN_SELECT);
+            // Made with its "setPosition" and "EnemyActiveSkill" functions, hidden.
             _Create_TimeLineReturnSelect();
-            if (SSTimelineManager* tl = timelines_[TIMELINE_RETURN_SELECT]) {
-                FuncData funcs[] = {
-                    {this, timeline_selector(SceneBattle::_Enemy_UniqueSkill), "EnemyActiveSkill"},
-                };
-                tl->setFuncTable(funcs, 1);
-                tl->setVisible(false);
-            }
             skill_->Invisible_StunStatus(&player_);
             enemySkillStep_ = 0;
             subStep_ = 1;

@@ -1,6 +1,6 @@
-// The modes whose Parts come later: the line choice, the pre-result and the
-// results. Each mode's entry and exit are the real ones; the bodies marked
-// minimal stand until those Parts are built on this scene.
+// The modes whose Parts come later: the pre-result and the results. Each
+// mode's entry and exit are the real ones; the bodies marked minimal stand
+// until those Parts are built on this scene.
 #include "Animation/SSPlayer.h"
 #include "Animation/SSTimelineManager.h"
 #include "Battle/r4BattleLog.h"
@@ -12,39 +12,6 @@
 #include "engine/kite.h"
 
 // ---- later Parts: the minimal bodies
-
-void SceneBattle::_Select_Line() {
-    switch (subStep_) {
-        case 0:
-            _Save_BattleFile(13);
-            if (Is_Tutorial() && tutorial_.step < 5) ++tutorial_.step;
-            _Create_TimeLineSelectline();
-            _Update_TimeLineSelectline();
-            subStep_ = 1;
-            break;
-        case 1:
-            if (SSTimelineManager* tl = timelines_[TIMELINE_OPENING]) tl->setVisible(false);
-            if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->setVisible(true);
-            subStep_ = 2;
-            break;
-        case 2:
-            if (SSTimelineManager* tl = timelines_[TIMELINE_RETURN_SELECT]) tl->setVisible(false);
-            subStep_ = 3;
-            break;
-        case 3: subStep_ = 4; break;
-        case 4: subStep_ = 5; break;
-        case 5: _Select_LineWait_Minimal(); return;
-        case 8: _Play_UniqueSkill(); return;
-        default: break;
-    }
-    if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
-}
-
-void SceneBattle::_Select_LineWait_Minimal() {
-    // Waits for the swipe: the line choice (drag, tap, flight) is not built
-    // yet, so nothing is chosen here; the give-up menu acts in this step.
-    if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
-}
 
 void SceneBattle::_Pre_Result() {
     // _Pre_Result_Minimal: no bar animation is waited for yet.

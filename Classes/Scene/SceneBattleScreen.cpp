@@ -12,6 +12,7 @@
 #include "Animation/SSUVController.h"
 #include "Animation/SSUserDataManager.h"
 #include "Animation/SSimageListTemp.h"
+#include "Battle/BattleLineChoice.h"
 #include "Battle/r4BattleCal.h"
 #include "Battle/r4BattleHPBar.h"
 #include "Battle/r4BattleSkill.h"
@@ -53,6 +54,12 @@ const char* const kUserLines[3] = {"UserLineL_IDL", "UserLineC_IDL", "UserLineR_
 constexpr int kStartupIconSlots = 700;
 constexpr int kHealEffectTag = 5000;
 constexpr int kHealEffectAnimation = 191;
+constexpr int kGaugeAnimation = 143;
+constexpr int kReadyLeaderAnimation = 140;
+constexpr int kReadyThumbAnimation = 142;
+// The charge animations' slots, by deck place (the ready marks that follow
+// them have their own, with the unique-skill rules).
+constexpr int kChargeSlots = 760;
 
 float percent(float hp, float max) {
     if (max <= 0.0f) return 0.0f;
@@ -275,7 +282,15 @@ void SceneBattle::_Remove_TimeLine(int index) {
     if (index < 0 || index >= TIMELINE_COUNT || !timelines_[index]) return;
     SSTimelineManager* tl = timelines_[index];
     timelines_[index] = nullptr;
-    if (index == TIMELINE_EXCHANGE)
+    if (index == TIMELINE_LINE_SELECT) {
+        // The screen's marks go with it; a later screen (after a continue)
+        // makes its own.
+        for (SSPlayer*& p : playerGauges_) p = nullptr;
+        for (SSPlayer*& p : enemyGauges_) p = nullptr;
+        for (SSPlayer*& p : enemyReady_) p = nullptr;
+        phaseBanner_ = nullptr;
+    }
+    if (index == TIMELINE_EXCHANGE || index == TIMELINE_LINE_SELECT)
         for (PLAYER_INFO* side : {&player_, &enemy_})
             for (SB_CARD_INFO& card : side->cards)
                 for (STATUS_INFO_SUB& group : card.statusInfo)
@@ -294,10 +309,8 @@ void SceneBattle::_Remove_TimeLine(int index) {
 
 void SceneBattle::_Create_TimeLineSelectline() {
     if (timelines_[TIMELINE_LINE_SELECT]) return;
-    SSTimelineManager* tl = SSTimelineManager::create("SS_battle_lineSelect", kTimelineBase[TIMELINE_LINE_SELECT]);
+    SSTimelineManager* tl = _Create_TimeLine(TIMELINE_LINE_SELECT, "SS_battle_lineSelect");
     if (!tl) return;
-    tl->retain();
-    timelines_[TIMELINE_LINE_SELECT] = tl;
     tl->start();
     addChild(tl, 3);
     _Set_LeaderTex(TIMELINE_LINE_SELECT, kSelectIdl, Get_NameTable(false, "IDL"));
@@ -305,8 +318,62 @@ void SceneBattle::_Create_TimeLineSelectline() {
     _Select_LinePhase();
     for (const char* line : kUserLines)
         if (SSPlayer* p = tl->getSSPlayer(line)) p->setVisible(true);
+
+    // The unique-skill gauges: one on each player card with a skill, three
+    // hidden ones (with the ready marks) over the enemy's centre column.
+    const char* const* idl = Get_NameTable(false, "IDL");
+    for (SB_CARD_INFO& card : player_.cards) {
+        if (card.place < 0 || card.place > 8 || card.uniqueSkill.type <= 0) continue;
+        if (!UtilFunc::isEnableDeckSub(userDeck_.slot(userDeckNo_, card.place))) continue;
+        SSPlayer* node = tl->getSSPlayer(idl[card.place]);
+        kite::Node* parent = tl->getParent(idl[card.place]);
+        if (!node || !parent || playerGauges_[card.place]) continue;
+        SSPlayer* gauge = SSController::load(kGaugeAnimation, kGaugeAnimation, nullptr);
+        if (!gauge) continue;
+        gauge->setStep(0);
+        gauge->setFrameNo(0);
+        const kite::Vec2 at = node->getPosition();
+        if (card.lineloc == 1) {
+            gauge->setPosition(at.x - 42.5f, at.y - 56.5f);
+            gauge->setScale(1.0f);
+        } else {
+            gauge->setPosition(at.x - 20.0f, at.y - 20.0f);
+            gauge->setScaleX(0.47f);
+            gauge->setScaleY(0.8f);
+        }
+        parent->addChild(gauge, 10000);
+        playerGauges_[card.place] = gauge;
+    }
+    const char* const* enemyIdl = Get_NameTable(true, "IDL");
+    for (int c = 0; c < 3; ++c) {
+        const char* name = enemyIdl[3 + c];
+        SSPlayer* node = tl->getSSPlayer(name);
+        kite::Node* parent = tl->getParent(name);
+        if (!node || !parent) continue;
+        const kite::Vec2 at(node->getPosition().x - 42.5f, node->getPosition().y - 56.5f);
+        if (SSPlayer* gauge = SSController::load(kGaugeAnimation, kGaugeAnimation, nullptr)) {
+            gauge->setVisible(false);
+            gauge->setPosition(at);
+            gauge->setScaleX(node->getScaleX());
+            gauge->setScaleY(node->getScaleY());
+            parent->addChild(gauge, node->getZOrder() + 1);
+            enemyGauges_[c] = gauge;
+        }
+        if (SSPlayer* ready = SSController::load(kReadyLeaderAnimation, kReadyLeaderAnimation, nullptr)) {
+            ready->setVisible(false);
+            ready->setLoop(1);
+            ready->setPosition(at);
+            ready->setScaleX(node->getScaleX());
+            ready->setScaleY(node->getScaleY());
+            parent->addChild(ready, node->getZOrder() + 1);
+            enemyReady_[c] = ready;
+        }
+    }
+    _Change_TimeLineUserLine123(TIMELINE_LINE_SELECT);
+    Change_TimeLineUserLineArrow(TIMELINE_LINE_SELECT);
     if (!background_.empty())
         _TimeLine_ChangeBGTex("SelectLineBG_IDL", TIMELINE_LINE_SELECT, 265, "bg_000.jpg", background_.c_str());
+    _Set_SelectLineStatusInfo(&player_, idl);
 }
 
 void SceneBattle::_Update_TimeLineSelectline() {
@@ -314,43 +381,151 @@ void SceneBattle::_Update_TimeLineSelectline() {
     if (!tl) return;
     _Set_EnemyTexture(TIMELINE_LINE_SELECT, kEnemySelectIdl, Get_NameTable(true, "IDL"), 0, false);
     _Set_EnemyTexture(TIMELINE_LINE_SELECT, kEnemySelectIn, Get_NameTable(true, "IN"), 0, false);
+    _Set_TimeLineEnemyCardBright(TIMELINE_LINE_SELECT, Get_NameTable(true, "IDL"));
+    _Update_EnemyAura(true);
     tl->reset();
     tl->start();
+    for (PLAYER_INFO* side : {&player_, &enemy_})
+        for (SB_CARD_INFO& card : side->cards) skill_->Update_StartupStatus(side, &card);
+    _Set_SelectLineStatusInfo(&enemy_, Get_NameTable(true, "IDL"));
+    lineSelectGauges();
+    _Startup_EffVisible(true);
+    lineSelectReadyMarks();
+    Display_SelectLine();
+    _Set_SelectLinePos();
+    player_.line = -1;
+    player_.uniqueIndex = player_.uniquePlace = -1;
+    enemy_.uniquePlace = -1;
+    if (kite::Node* menu = getChildByTag(kTagMenuButton)) {
+        menu->setVisible(true);
+        if (auto* m = dynamic_cast<kite::Menu*>(menu)) m->setEnabled(true);
+    }
+    const bool fresh = phase_ == 0 && !player_.lineUsed[0] && !player_.lineUsed[1] && !player_.lineUsed[2];
+    tl->setVisible(!fresh);
+}
+
+void SceneBattle::lineSelectGauges() {
+    for (SB_CARD_INFO& card : player_.cards) {
+        if (card.place < 0 || card.place > 8) continue;
+        SSPlayer* gauge = playerGauges_[card.place];
+        if (!gauge) continue;
+        const int frame = cal_->Has_UniqueSkill(&player_, card.index)
+                              ? BattleLineChoice::Gauge_Frame(card.uniqueSkill.turn, cal_->Get_WaitUniqueTurn(&player_, card.index))
+                              : -1;
+        gauge->setVisible(frame >= 0);
+        if (frame >= 0) gauge->setFrameNo(frame);
+    }
+    for (int c = 0; c < 3; ++c) {
+        SSPlayer* gauge = enemyGauges_[c];
+        if (!gauge) continue;
+        SB_CARD_INFO* card = _Get_EnemyCardInfo(BattleLineChoice::Enemy_DisplayPlace(enemy_.line, 3 + c));
+        int frame = -1;
+        if (card && cal_->Has_UniqueSkill(&enemy_, card->index))
+            frame = BattleLineChoice::Gauge_Frame(card->uniqueSkill.turn, cal_->Get_WaitUniqueTurn(&enemy_, card->index));
+        gauge->setVisible(frame >= 0);
+        if (frame >= 0) gauge->setFrameNo(frame);
+    }
+}
+
+void SceneBattle::lineSelectReadyMarks() {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
+    if (!tl) return;
+    const char* const* idl = Get_NameTable(false, "IDL");
+    for (SB_CARD_INFO& card : player_.cards) {
+        if (card.place < 0 || card.place > 8) continue;
+        if (!UtilFunc::isEnableDeckSub(userDeck_.slot(userDeckNo_, card.place))) continue;
+        if (!cal_->Is_UniqueSkill(&player_, card.index)) continue;
+        // The charge animation and the ready mark hang under the card's idle
+        // player, where the unique-skill rules look for them.
+        SSPlayer* node = tl->getSSPlayer(idl[card.place]);
+        if (!node) continue;
+        const bool dead = !PLAYER_INFO::validLine(card.line) || player_.lineHp[card.line] <= 0.0f;
+        if (node->getChildByTag(card.lineloc + 2000)) continue;
+        if (kite::Node* ready = node->getChildByTag(card.lineloc + 1000)) {
+            if (dead) ready->setVisible(false);
+        } else if (SSPlayer* charge = SSController::load(kChargeSlots + card.place,
+                                                         card.lineloc == 1 ? kReadyLeaderAnimation : kReadyThumbAnimation,
+                                                         nullptr)) {
+            charge->setLoop(1);
+            charge->setVisible(!dead);
+            node->addChild(charge, 10, card.lineloc + 2000);
+        }
+        if (playerGauges_[card.place]) playerGauges_[card.place]->setVisible(false);
+    }
+    for (int c = 0; c < 3; ++c) {
+        SSPlayer* ready = enemyReady_[c];
+        if (!ready) continue;
+        SB_CARD_INFO* card = _Get_EnemyCardInfo(BattleLineChoice::Enemy_DisplayPlace(enemy_.line, 3 + c));
+        if (card && cal_->Is_UniqueSkill(&enemy_, card->index)) {
+            ready->setVisible(true);
+            ready->setFrameNo(0);
+            ready->clearLoopCount();
+            if (enemyGauges_[c]) enemyGauges_[c]->setVisible(false);
+        } else {
+            ready->setVisible(false);
+        }
+    }
+}
+
+void SceneBattle::_Create_TimeLineReturnSelect() {
+    if (timelines_[TIMELINE_RETURN_SELECT]) return;
+    SSTimelineManager* tl = _Create_TimeLine(TIMELINE_RETURN_SELECT, "SS_battle_returnLineSelect");
+    if (!tl) return;
+    tl->setVisible(false);
+    addChild(tl, 4);
+    _Set_LeaderTex(TIMELINE_RETURN_SELECT, kReturnOut, Get_NameTable(false, "OUT"));
+    _Set_LeaderTex(TIMELINE_RETURN_SELECT, kReturnIdl2, Get_NameTable(false, "IDL2"));
+    FuncData funcs[] = {
+        {this, timeline_selector(SceneBattle::_Set_Position), "setPosition"},
+        {this, timeline_selector(SceneBattle::_Enemy_UniqueSkill), "EnemyActiveSkill"},
+    };
+    tl->setFuncTable(funcs, 2);
+    enemySkillStep_ = 0;
+    _Check_Dead();
+}
+
+bool SceneBattle::_Set_Position() {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
+    if (tl) {
+        tl->setVisible(true);
+        if (PLAYER_INFO::validLine(player_.line))
+            for (int p = 0; p < 3; ++p)
+                if (SSPlayer* card = tl->getSSPlayer(Get_NameTable(false, "IDL")[player_.line * 3 + p]))
+                    card->setVisible(false);
+        for (int line = 0; line < PLAYER_INFO::kLines; ++line)
+            if (SSPlayer* p = tl->getSSPlayer(kUserLines[line])) {
+                p->setVisible(true);
+                p->setColor(player_.lineUsed[line] ? kite::Color3B(185, 185, 185) : kite::Color3B(255, 255, 255));
+            }
+    }
+    enemySkillStep_ = 0;
+    return true;
+}
+
+void SceneBattle::Display_SelectLine() {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
+    if (!tl) return;
     const char* const* idl = Get_NameTable(false, "IDL");
     for (int slot = 0; slot < 9; ++slot)
         if (SSPlayer* p = tl->getSSPlayer(idl[slot])) p->setVisible(true);
     for (int line = 0; line < PLAYER_INFO::kLines; ++line) {
         SSPlayer* p = tl->getSSPlayer(kUserLines[line]);
         if (!p) continue;
-        const bool used = player_.lineUsed[line];
-        p->setColor(used ? kite::Color3B(185, 185, 185) : kite::Color3B(255, 255, 255));
-        p->setChildVisible(!used, "ui_arrow_0");
-        p->setChildVisible(!used, "ui_arrow_1");
+        const bool off = player_.lineUsed[line] || (Is_Tutorial() && tutorialLocks_[line]);
+        p->setColor(off ? kite::Color3B(185, 185, 185) : kite::Color3B(255, 255, 255));
+        p->setChildVisible(!off, "ui_arrow_0");
+        p->setChildVisible(!off, "ui_arrow_1");
         p->setVisible(true);
-        if (kite::Node* parent = tl->getParent(kUserLines[line])) parent->setPositionY(150);
     }
-    player_.line = -1;
-    player_.uniqueIndex = player_.uniquePlace = -1;
-    enemy_.uniquePlace = -1;
-    if (auto* menu = dynamic_cast<kite::Menu*>(getChildByTag(kTagMenuButton))) {
-        menu->setVisible(true);
-        menu->setEnabled(true);
-    }
-    const bool fresh = phase_ == 0 && !player_.lineUsed[0] && !player_.lineUsed[1] && !player_.lineUsed[2];
-    tl->setVisible(!fresh);
 }
 
-void SceneBattle::_Create_TimeLineReturnSelect() {
-    if (timelines_[TIMELINE_RETURN_SELECT]) return;
-    SSTimelineManager* tl =
-        SSTimelineManager::create("SS_battle_returnLineSelect", kTimelineBase[TIMELINE_RETURN_SELECT]);
+void SceneBattle::_Set_SelectLinePos() {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
     if (!tl) return;
-    tl->retain();
-    timelines_[TIMELINE_RETURN_SELECT] = tl;
-    tl->setVisible(false);
-    addChild(tl, 4);
-    _Set_LeaderTex(TIMELINE_RETURN_SELECT, kReturnOut, Get_NameTable(false, "OUT"));
-    _Set_LeaderTex(TIMELINE_RETURN_SELECT, kReturnIdl2, Get_NameTable(false, "IDL2"));
+    for (const char* name : kUserLines) {
+        if (kite::Node* parent = tl->getParent(name)) parent->setPositionY(BattleLineChoice::kRestHeight);
+        if (SSPlayer* p = tl->getSSPlayer(name)) p->setVisible(true);
+    }
 }
 
 void SceneBattle::_Select_LinePhase() {
@@ -548,4 +723,201 @@ void SceneBattle::User_AttrCallback(kite::Node* player, void* data) {
     roll->setStep(0);
     roll->setFrameNo(stop);
     elementRollFrame_ = -1;
+}
+
+// ---- the player lines' colours and arrows, the enemy's aura
+
+namespace {
+
+// The animation slots of the three player line animations of a timeline;
+// false when one record is missing.
+bool userLineSlots(SSTimelineManager* tl, int index, int out[3]) {
+    static const char* const kIn[3] = {"UserLineL_IN", "UserLineC_IN", "UserLineR_IN"};
+    static const char* const kIdl[3] = {"UserLineL_IDL", "UserLineC_IDL", "UserLineR_IDL"};
+    const char* const* names = index == TIMELINE_OPENING || index == TIMELINE_RETURN_SELECT ? kIn : kIdl;
+    for (int i = 0; i < 3; ++i) {
+        const int record = tl->searchAnimID(names[i]);
+        if (record < 0 || !tl->getSSPlayer(record)) return false;
+        out[i] = SceneBattle::kTimelineBase[index] + record;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SceneBattle::_Change_TimeLineUserLine123(int index) {
+    SSTimelineManager* tl = Get_Timeline(index);
+    int slots[3];
+    if (!tl || !userLineSlots(tl, index, slots)) return;
+    _Change_UserLine123(slots);
+}
+
+void SceneBattle::_Change_UserLine123(const int* slots) {
+    SSUVController::Set_UVTable(6);
+    for (int i = 0; i < 3; ++i) {
+        const SB_CARD_INFO* leader = nullptr;
+        for (const SB_CARD_INFO& card : player_.cards)
+            if (card.place == i * 3 + 1) leader = &card;
+        const int e = leader ? leader->element : 0;
+        const std::string word = BattleLineChoice::Element_Word(e);
+        for (const char* w : kElementWords) {
+            SSUVController::Set_UVChange(slots[i], (std::string("ui_card_bg_") + w).c_str(), ("ui_card_bg_" + word).c_str());
+            SSUVController::Set_UVChange(slots[i], (std::string("select_line_") + w).c_str(), ("select_line_" + word).c_str());
+        }
+        char own[16];
+        std::snprintf(own, sizeof own, "ui_line%d", i + 1);
+        for (int n = 1; n <= 3; ++n) {
+            char cell[16];
+            std::snprintf(cell, sizeof cell, "ui_line%d", n);
+            SSUVController::Set_UVChange(slots[i], cell, own);
+            for (const char* w : {"pow", "spd", "tec"})
+                SSUVController::Set_UVChange(slots[i], (std::string(cell) + "_" + w).c_str(),
+                                             BattleLineChoice::Line_Cell(i, e).c_str());
+        }
+    }
+}
+
+int SceneBattle::Change_TimeLineUserLineArrow(int index) {
+    SSTimelineManager* tl = Get_Timeline(index);
+    int slots[3];
+    if (!tl || !userLineSlots(tl, index, slots)) return -1;
+    _Change_UserLineArrow(slots);
+    return 0;
+}
+
+void SceneBattle::_Change_UserLineArrow(const int* slots) {
+    const int a = cal_->Get_LeaderElement(&enemy_, clampLine(enemy_.line));
+    SSUVController::Set_UVTable(6);
+    for (int i = 0; i < 3; ++i) {
+        const int b = cal_->Get_LeaderElement(&player_, i);
+        const std::string size = BattleLineChoice::Arrow_Size(a, b);
+        for (const char* s : {"s", "m", "l"}) {
+            SSUVController::Set_UVChange(slots[i], (std::string("ui_arrow_") + s + "0").c_str(), "ui_arrow_0");
+            SSUVController::Set_UVChange(slots[i], (std::string("ui_arrow_") + s + "1").c_str(), "ui_arrow_1");
+        }
+        SSUVController::Set_UVChange(slots[i], "ui_arrow_0", ("ui_arrow_" + size + "0").c_str());
+        SSUVController::Set_UVChange(slots[i], "ui_arrow_1", ("ui_arrow_" + size + "1").c_str());
+    }
+}
+
+void SceneBattle::_Set_TimeLineEnemyCardBright(int index, const char* const* names) {
+    SSTimelineManager* tl = Get_Timeline(index);
+    if (!tl || !names) return;
+    for (int p = 0; p < 9; ++p)
+        if (SSPlayer* card = tl->getSSPlayer(names[p]))
+            card->setColor(p >= 3 && p <= 5 ? kite::Color3B(255, 255, 255) : kite::Color3B(185, 185, 185));
+}
+
+void SceneBattle::_Update_EnemyAura(bool on) {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
+    if (!tl) return;
+    const int e = cal_->Get_LeaderElement(&enemy_, clampLine(enemy_.line));
+    const std::string to = on ? std::string("enemy_attr_") + BattleLineChoice::Element_Word(e) : "enemy_attr_original";
+    SSUVController::Set_UVTable(6);
+    for (const char* name : {"EnemyLineL_IDL", "EnemyLineC_IDL", "EnemyLineR_IDL"}) {
+        const int record = tl->searchAnimID(name);
+        if (record < 0 || !tl->getSSPlayer(record)) continue;
+        const int slot = kTimelineBase[TIMELINE_LINE_SELECT] + record;
+        for (const char* cell : {"enemy_attr_pow", "enemy_attr_tec", "enemy_attr_spd", "enemy_attr_original"})
+            SSUVController::Set_UVChange(slot, cell, to.c_str());
+        if (kite::Node* parent = tl->getParent(record)) parent->setVisible(true);
+    }
+}
+
+// ---- status overlays
+
+void SceneBattle::_Set_SelectLineStatusInfo(PLAYER_INFO* side, const char* const* names) {
+    SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT];
+    if (!tl || !side || !names) return;
+    const bool enemy = side == &enemy_;
+    struct Kind {
+        int group;
+        int animation;  // the thumb form; + 1 the leader form
+    };
+    static const Kind kKinds[5] = {{SB_CARD_INFO::STATUS_STUN, 183},
+                                   {SB_CARD_INFO::STATUS_POWER, 185},
+                                   {SB_CARD_INFO::STATUS_DAMAGE_DOWN, 187},
+                                   {SB_CARD_INFO::STATUS_HPUP, 189},
+                                   {SB_CARD_INFO::STATUS_SHIELD_DOWN, 192}};
+    for (SB_CARD_INFO& card : side->cards) {
+        int position;
+        if (enemy) {
+            position = BattleLineChoice::Enemy_DisplayPosition(enemy_.line, card.place);
+            if (position < 0) position = 0;
+        } else {
+            if (!PLAYER_INFO::validLine(card.line) || card.lineloc < 0 || card.lineloc > 2) continue;
+            position = card.line * 3 + card.lineloc;
+            if (!UtilFunc::isEnableDeckSub(userDeck_.slot(userDeckNo_, position))) continue;
+        }
+        SSPlayer* node = tl->getSSPlayer(names[position]);
+        kite::Node* parent = tl->getParent(names[position]);
+        if (!node || !parent) continue;
+        for (const Kind& k : kKinds) {
+            STATUS_INFO_SUB& group = card.statusInfo[k.group];
+            if (group.overlay) group.overlay->removeFromParentAndCleanup(true);
+            group.overlay = nullptr;
+            group.overlayParent = nullptr;
+            const int animation = k.animation + (enemy || card.lineloc == 1 ? 1 : 0);
+            SSPlayer* overlay = SSController::load(animation, animation, nullptr);
+            if (!overlay) continue;
+            const bool stun = k.group == SB_CARD_INFO::STATUS_STUN;
+            parent->addChild(overlay, node->getZOrder() + (enemy && stun ? 0 : 1));
+            overlay->setPosition(node->getPosition());
+            overlay->setScaleX(node->getScaleX());
+            overlay->setScaleY(node->getScaleY());
+            overlay->setVisible(false);
+            overlay->setLoop(1);
+            if (stun) overlay->setCallbackForUserdata(this, callfuncND_selector(SceneBattle::User_DataCallback));
+            else overlay->setFrameNo(overlay->getMaxFrameNo() + 1);
+            group.overlay = overlay;
+            group.overlayParent = parent;
+        }
+    }
+}
+
+// ---- the large character pictures
+
+namespace {
+
+// The working image list: the animation's with the two large pictures
+// swapped for the card's.
+void bigFairyImages(int animation, int cardId, int limitBreak) {
+    SSimageListTemp::Copy_List(SSController::getPlayerSSimage(animation));
+    const std::string c1 = UtilFunc::getMasterFairyFilename(cardId, UtilFunc::CARD_SIZE_C1, limitBreak);
+    const std::string c2 = UtilFunc::getMasterFairyFilename(cardId, UtilFunc::CARD_SIZE_C2, limitBreak);
+    SSimageListTemp::Replace_Name("fairy_00000000_c1.png", c1.c_str());
+    SSimageListTemp::Replace_Name("fairy_00000000_c2.png", c2.c_str());
+}
+
+}  // namespace
+
+SSPlayer* SceneBattle::_Set_ImageListBigFairyTex(int animation, int cardId, int limitBreak) {
+    if (cardId == 0) return nullptr;
+    bigFairyImages(animation, cardId, limitBreak);
+    return SSController::load(animation, animation, SSimageListTemp::Get_ImageList());
+}
+
+SSPlayer* SceneBattle::_TimeLine_ChangeBigFairyTex(const char* name, int index, int animation, int cardId,
+                                                   int limitBreak) {
+    SSTimelineManager* tl = Get_Timeline(index);
+    if (!tl || !name || cardId == 0) return nullptr;
+    const int record = tl->searchAnimID(name);
+    SSPlayer* old = tl->getSSPlayer(record);
+    kite::Node* parent = tl->getParent(record);
+    if (!old || !parent) return nullptr;
+    bigFairyImages(animation, cardId, limitBreak);
+    const int animSlot = kTimelineBase[index] + record;
+    SSPlayer* fresh = SSController::load(animSlot, animation, SSimageListTemp::Get_ImageList());
+    if (!fresh) return nullptr;
+    fresh->setPosition(old->getPosition());
+    fresh->setScaleX(old->getScaleX());
+    fresh->setScaleY(old->getScaleY());
+    fresh->setVisible(false);
+    fresh->setStep(0);
+    fresh->setLoop(1);
+    const int z = old->getZOrder();
+    const int tag = old->getTag();
+    old->removeFromParentAndCleanup(true);
+    parent->addChild(fresh, z, tag);
+    return fresh;
 }

@@ -18,6 +18,7 @@
 #include "Battle/r4BattleVoice.h"
 #include "Common/UtilFunc.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Battle/r4BattleSkillWindow.h"
 #include "Scene/SceneBattle.h"
 #include "Widgets/r4Counter.h"
 #include "engine/kite.h"
@@ -440,9 +441,9 @@ void SceneBattle::Click_UnSkillLoc(int column) {
     _Setup_Skill();
 }
 
-void SceneBattle::Click_UnSkillLoc1() { Click_UnSkillLoc(1); }
-void SceneBattle::Click_UnSkillLoc2() { Click_UnSkillLoc(2); }
-void SceneBattle::Click_UnSkillLoc3() { Click_UnSkillLoc(0); }
+void SceneBattle::Click_UnSkillLoc1(kite::Ref*) { Click_UnSkillLoc(1); }
+void SceneBattle::Click_UnSkillLoc2(kite::Ref*) { Click_UnSkillLoc(2); }
+void SceneBattle::Click_UnSkillLoc3(kite::Ref*) { Click_UnSkillLoc(0); }
 
 void SceneBattle::_Setup_Skill() {
     if (subStep_ == 8) return;
@@ -492,6 +493,7 @@ void SceneBattle::_Setup_Skill() {
             idle->removeChildByTag(card->lineloc + 1000, true);
             idle->removeChildByTag(card->lineloc + 2000, true);
         }
+    if (kite::Node* window = skillWindow_->Get_Layer()) window->setVisible(false);
     subStep_ = 8;
 }
 

@@ -112,6 +112,16 @@ Device::Device(const std::string& dir) : dir_(dir) {
         }
         ::closedir(d);
     }
+    // The skill window's layout and pictures (downloaded with the layouts).
+    DIR* kit = ::opendir((fixtures() + "/kit").c_str());
+    while (kit) {
+        dirent* e = ::readdir(kit);
+        if (!e) break;
+        const std::string name = e->d_name;
+        if ((name == "battle_card_info.ini" || name.compare(0, 4, "btl_") == 0) && !exists(cache(name)))
+            copyFile(fixtures() + "/kit/" + name, cache(name));
+    }
+    if (kit) ::closedir(kit);
     ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/timelines/assets"));
     world_.reset(new devserver::World(fixtures()));
     world_->install(server_);
