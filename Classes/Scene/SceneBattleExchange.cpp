@@ -502,6 +502,11 @@ void SceneBattle::_Create_DeadAction() {
             for (SB_CARD_INFO& card : enemy_.cards)
                 for (STATUS_INFO_SUB& group : card.statusInfo)
                     if (group.overlay) group.overlay->setVisible(false);
+            _Update_EnemyAura(false);
+            for (int c = 0; c < 3; ++c) {
+                if (enemyGauges_[c]) enemyGauges_[c]->setVisible(false);
+                if (enemyReady_[c]) enemyReady_[c]->setVisible(false);
+            }
             for (int line = 0; line < PLAYER_INFO::kLines; ++line)
                 _Create_DeadAction(&enemy_, timelines_[TIMELINE_LINE_SELECT], Get_NameTable(true, "IDL"), line);
             break;

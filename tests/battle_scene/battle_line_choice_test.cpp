@@ -308,6 +308,16 @@ TEST_F(LineChoiceScene, ClosingTheSkillWindowSavesStateFourteenAndAKillingSkillE
     ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() != MODE_SELECT_LINE; }, 200));
     EXPECT_EQ(b->Get_Mode(), MODE_PRE_RESULT);
     EXPECT_EQ(b->Get_EndKind(), END_WIN_SKILL);
+    // Its dead action leaves no enemy gauge or ready mark on the screen.
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() >= MODE_DEAD_EFFECT; }, 600));
+    for (int c = 0; c < 3; ++c) {
+        if (SSPlayer* g = b->Get_EnemyGauge(c)) {
+            EXPECT_FALSE(g->isVisible()) << c;
+        }
+        if (SSPlayer* r = b->Get_EnemyReadyMark(c)) {
+            EXPECT_FALSE(r->isVisible()) << c;
+        }
+    }
 }
 
 // ---- the skill window
@@ -557,7 +567,10 @@ TEST_F(LineChoiceScene, TheLineSelectScreenMadeAgainAfterItsRemovalHasMarksOfIts
     ASSERT_NE(tl, nullptr);
     ASSERT_NE(b->Get_PlayerGauge(1), nullptr);
     EXPECT_EQ(b->Get_PlayerGauge(1)->getParent()->getParent(), tl);
-    for (int c = 0; c < 3; ++c)
-        if (SSPlayer* g = b->Get_EnemyGauge(c)) EXPECT_EQ(g->getParent()->getParent(), tl);
+    for (int c = 0; c < 3; ++c) {
+        if (SSPlayer* g = b->Get_EnemyGauge(c)) {
+            EXPECT_EQ(g->getParent()->getParent(), tl);
+        }
+    }
     for (int f = 0; f < 5; ++f) step();
 }
