@@ -96,6 +96,11 @@ public:
     static bool Save_AppVersion();
     static bool Check_AppVersion(const char* text);
 
+    // ---- the player record's values other screens show
+    // The free gacha draws the footer's badge counts: the player record's
+    // "free_gacha_count" (userProfile), read here so the count has one home.
+    int32_t gachaCount() const { return userProfile.freeGachaCount; }
+
     // ---- battle snapshot
     // Empties both sides of battleStore; the reply, URLs and JSON stay.
     void Clear_BattleStoreInfo();
@@ -186,6 +191,10 @@ public:
     bool scriptCacheUse = true;
     bool homeVoicesReady = false;
     int32_t reinforceCardId = 0;
+    // Which page the options scene opens: 1 its account tab alone, 0 the
+    // full options (the sound tab first); written by the footer just
+    // before it opens the scene.
+    bool optionsAccountOnly = false;
     int32_t webViewMenuType = 0;
     bool webViewFlag = false;
     std::string webViewUrl;

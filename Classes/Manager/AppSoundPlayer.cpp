@@ -679,6 +679,12 @@ void AppSoundPlayer::setVoiceCallFinish(kite::Ref* target, kite::SEL_CallFunc se
     if (target && selector) (target->*selector)();
 }
 
+void AppSoundPlayer::clearVoiceCallFinish(const kite::Ref* target) {
+    if (target && state().m_pSoundListener == target) forgetCallback();
+}
+
+const kite::Ref* AppSoundPlayer::voiceCallFinishTarget() { return state().m_pSoundListener; }
+
 unsigned AppSoundPlayer::voiceGeneration(int slot) {
     int port = slot - kVoiceSlot;
     if (port < 0 || port > 1) return 0;

@@ -127,6 +127,12 @@ public:
     // Sound on: stored (replacing any earlier one) and called once when a
     // voice ends or stopVOICE runs. Sound off: called at once, not stored.
     static void setVoiceCallFinish(kite::Ref* target, kite::SEL_CallFunc selector);
+    // Forgets the stored callback (letting go of its target) when its
+    // target is this one, whatever the switch; nothing is called. For a
+    // target going away before its voice ends.
+    static void clearVoiceCallFinish(const kite::Ref* target);
+    // The stored callback's target, or null.
+    static const kite::Ref* voiceCallFinishTarget();
 
     // ---- observers (tests, debug screens)
     // The effect slot holding this file, or -1.

@@ -59,4 +59,29 @@ void replaceDirect(SceneId next) {
 
 void requestRoomChange() { SceneMivvetRoom::userDataRoomChange(); }
 
+void setDeckReturnTarget(int target) { mivet::SceneDeckOrganize::_directJump = target; }
+
+bool isScreen(SceneId id, const kite::Node* layer) {
+    if (!layer) return false;
+    switch (id) {
+        case SceneId::Start: return dynamic_cast<const mivet::StartScene*>(layer) != nullptr;
+        case SceneId::Mypage: return dynamic_cast<const mivet::SceneMypage*>(layer) != nullptr;
+        case SceneId::QuestSelect: return dynamic_cast<const SceneQuestSelect*>(layer) != nullptr;
+        case SceneId::Quest: return dynamic_cast<const mivet::SceneQuest*>(layer) != nullptr;
+        case SceneId::QuestResult: return dynamic_cast<const SceneQuestResult*>(layer) != nullptr;
+        case SceneId::Battle: return dynamic_cast<const SceneBattle*>(layer) != nullptr;
+        case SceneId::BattleArena: return dynamic_cast<const mivet::SceneBattleArena*>(layer) != nullptr;
+        case SceneId::DeckOrganize: return dynamic_cast<const mivet::SceneDeckOrganize*>(layer) != nullptr;
+        case SceneId::Reinforce: return dynamic_cast<const mivet::SceneReinforce*>(layer) != nullptr;
+        case SceneId::Exchange: return dynamic_cast<const mivet::SceneExchange*>(layer) != nullptr;
+        case SceneId::DataExchange: return dynamic_cast<const SceneDataExchange*>(layer) != nullptr;
+        case SceneId::MivvetRoom: return dynamic_cast<const SceneMivvetRoom*>(layer) != nullptr;
+        case SceneId::BathRoom: return dynamic_cast<const mivet::SceneBathRoom*>(layer) != nullptr;
+        case SceneId::WebView: return dynamic_cast<const SceneWebView*>(layer) != nullptr;
+        case SceneId::Option: return dynamic_cast<const SceneOption*>(layer) != nullptr;
+        case SceneId::Debug: return dynamic_cast<const SceneDebug*>(layer) != nullptr;
+    }
+    return false;
+}
+
 }  // namespace SceneRoutes

@@ -5,6 +5,8 @@
 //   SceneRoutes::replace(SceneId::Mypage);        // the current screen's termScene runs first
 //   SceneRoutes::replaceDirect(SceneId::WebView); // no termScene (the caller tore down what it needed)
 //   SceneRoutes::requestRoomChange();             // the animation command " room_change"
+//   SceneRoutes::setDeckReturnTarget(2);          // the deck organize scene goes back to my page
+//   if (SceneRoutes::isScreen(SceneId::WebView, layer)) ...   // the web page scene's layer
 //
 // Declarations only, so that code below the screens may include it; the
 // definitions sit with the screens (SceneRoutes.cpp), the one place that
@@ -19,6 +21,10 @@
 // client's pending callbacks are cancelled first (as termScene would).
 // Both take effect on the screen at the next frame. Game thread only.
 #pragma once
+
+namespace kite {
+class Node;
+}
 
 enum class SceneId {
     Start,         // mivet::StartScene
@@ -45,5 +51,11 @@ void replace(SceneId next);
 void replaceDirect(SceneId next);
 // Sets the character room's room-change request (SceneMivvetRoom::room_change_open).
 void requestRoomChange();
+// Where the deck organize scene goes when it is left
+// (mivet::SceneDeckOrganize::_directJump): 2 my page, 3 quest select, any
+// other value the arena hub. Set by whoever opens that scene.
+void setDeckReturnTarget(int target);
+// The node is a scene layer of the screen of that id (null: no).
+bool isScreen(SceneId id, const kite::Node* layer);
 
 }  // namespace SceneRoutes

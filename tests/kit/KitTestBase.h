@@ -72,7 +72,7 @@ protected:
         PrintMsg::closeLogFile();
         gameData::deleteInstance();
         for (const std::string& name : testing_support::listDir(fixtures("kit")))
-            if (name[0] != '.' && name.compare(0, 5, "item_") != 0) copy(fixtures("kit/" + name), name);
+            if (name[0] != '.' && !fromResourceServer(name)) copy(fixtures("kit/" + name), name);
         copy(fixtures("masterdb/") + devserver::World::kMasterDBName, devserver::World::kMasterDBName);
         r4MessageManager::Load_DB();
         const std::string c = cache;
@@ -98,6 +98,12 @@ protected:
         PrintMsg::closeLogFile();
         gameData::deleteInstance();
         EngineTestBase::TearDown();
+    }
+
+    // The item and card pictures the widgets download.
+    static bool fromResourceServer(const std::string& name) {
+        const bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+        return name.compare(0, 5, "item_") == 0 || (jpeg && name.compare(0, 6, "fairy_") == 0);
     }
 
     // The local game and resource server with the fixture world.

@@ -1,6 +1,7 @@
 // What the player sees of the kit, rasterised: the header in its three
 // modes, a scroll list with its bar, the AP item window, the stamina
-// confirmation and its result. Stable frames are checked against small
+// confirmation and its result, the footer with each of its windows open, the sort window, the card
+// detail panel of each kind. Stable frames are checked against small
 // goldens (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
 // set to a folder every picture is also written there at full size, to be
 // looked at.
@@ -8,11 +9,16 @@
 
 #include <cstdlib>
 
+#include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
 #include "KitTestBase.h"
+#include "Common/FixedText.h"
+#include "Common/MasterData.h"
+#include "Widgets/CardDetail.h"
 #include "Widgets/ItemUseView.h"
 #include "Widgets/ScrollBar.h"
 #include "Widgets/ScrollViewMenu.h"
+#include "Widgets/SortWindow.h"
 #include "engine/PngWriter.h"
 #include "engine/Rasterizer.h"
 #include "engine/kite.h"
@@ -148,4 +154,73 @@ TEST_F(KitPicturesTest, TheStaminaConfirmationAndItsResult) {
                d->numberOfRunningActions() == 0;
     }));
     look("stamina_result", false);
+}
+
+TEST_F(KitPicturesTest, TheFooterWithEachWindowOpen) {
+    header(r4StatusBar::STATUS_BAR_MODE_BACK)->Set_Title(3);
+    gameData::getInstance()->userProfile.freeGachaCount = 2;
+    GlobalFotter* footer = GlobalFotter::create(scene);
+    scene->addChild(footer, 300, -9996);
+    footer->Create_UI();
+    footer->setMivetAlertVisible(true);
+    footer->startBathAnim();
+    testing_support::frames(40);
+    look("footer", false);
+
+    footer->_CallBack(footer->getButtonMenu()->getChildByTag(5));
+    testing_support::frames(10);
+    look("footer_menu_window", true);
+    footer->_On_CloseWin(nullptr);
+    testing_support::frames(20);
+
+    footer->_CallBack(footer->getButtonMenu()->getChildByTag(2));
+    testing_support::frames(10);
+    look("footer_mivet_window", false);  // the alert pulses
+}
+
+TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
+    header(r4StatusBar::STATUS_BAR_MODE_BACK)->Set_Title(3);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128), 320, 480), 499);
+    SortWindow* w = SortWindow::create();
+    w->createUI(nullptr, nullptr);
+    scene->addChild(w, 500, 2);
+    w->rootIn();
+    testing_support::frames(20);
+    w->update();
+    look("sort_window", true);
+
+    const char* texts[] = {"全部", "N", "R", "SR"};
+    SortWindow* picks = SortWindow::create();
+    picks->createUI(nullptr, nullptr, texts, 4);
+    w->removeFromParentAndCleanup(true);
+    scene->addChild(picks, 500, 2);
+    picks->rootIn();
+    testing_support::frames(20);
+    look("sort_window_texts", false);
+}
+
+TEST_F(KitPicturesTest, TheCardPanelOfEachKind) {
+    ASSERT_GT(MasterData::Set_MasterTable(), 0);
+    FairyCardInfo c = *UtilFunc::Get_MasterFairy(101);
+    c.userFairyId = 5001;
+    c.level = 12;
+    c.maxLevel = 50;
+    c.limitBreakCount = 1;
+    c.maxLimitBreakCount = 4;
+    c.percentExp = 100;
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128), 320, 480), 100, 7);
+        CardDetail* p = CardDetail::create();
+        p->createUI(kind);
+        scene->addChild(p, 200);
+        p->setVisible(true);
+        p->moveIn();
+        p->updateInfo(c, kind == 2 ? 2 : 0);
+        ASSERT_TRUE(stepUntil([&] { return p->getLoadState() == 2 && !p->isLoading(); }));
+        testing_support::frames(30);
+        look("card_detail_kind" + std::to_string(kind), kind == 1);
+        p->removeFromParentAndCleanup(true);
+        scene->removeChildByTag(7, true);
+    }
 }

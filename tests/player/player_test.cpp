@@ -302,6 +302,25 @@ TEST_F(SoundPlayer, AStoredCallbackKeepsItsTargetAliveUntilItRuns) {
     b->release();
 }
 
+TEST_F(SoundPlayer, AStoredCallbackIsForgottenOnlyByItsOwnTarget) {
+    int calls = 0;
+    bool gone = false;
+    auto* mine = new Listener(&calls, &gone);
+    auto* other = new Listener(&calls);
+    AppSoundPlayer::setVoiceCallFinish(mine, callfunc_selector(Listener::done));
+    mine->release();
+    AppSoundPlayer::clearVoiceCallFinish(other);  // not its callback: kept
+    EXPECT_EQ(AppSoundPlayer::voiceCallFinishTarget(), mine);
+    AppSoundPlayer::setSoundFlag(false);
+    AppSoundPlayer::clearVoiceCallFinish(mine);   // whatever the switch; nothing is called
+    AppSoundPlayer::setSoundFlag(true);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(AppSoundPlayer::voiceCallFinishTarget(), nullptr);
+    AppSoundPlayer::stopVOICE();
+    EXPECT_EQ(calls, 0);
+    other->release();
+}
+
 TEST_F(SoundPlayer, AMissingSoundAsksTheDownloaderOnceAndThenPlays) {
     AppSoundPlayer::playSE(2);
     EXPECT_EQ(fetched, (std::vector<std::pair<int, std::string>>{{6, "QVSE02_ButtonTap.m4a"}}));
