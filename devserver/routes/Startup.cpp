@@ -3,7 +3,8 @@
 // a session without a user), the registration of a new player, the update
 // check's answer, the tutorial's start with its page, and maintenance, a
 // switch under which every start-up path answers 503 (the client then opens
-// "maintenance.html", served here). Every route checks what it receives:
+// "maintenance.html", served here), and the diagnostic log's "errors"
+// posts. Every route checks what it receives:
 // the method, a JSON body with the keys the game sends, and a session where
 // the game has one.
 #include "routes/Startup.h"
@@ -198,6 +199,14 @@ void installStartupRoutes(Server& server, World& world) {
         Reply r = Reply::text(200, kMaintenancePage);
         r.contentType = "text/html; charset=utf-8";
         return r;
+    });
+
+    // The diagnostic log's post of its level 1 and 2 lines.
+    server.route("POST", "/errors", [](const Request& rq) {
+        picojson::object body;
+        std::string text;
+        if (!bodyObject(rq, body) || !textMember(body, "error", text)) return error(400, "a report needs {\"error\"}");
+        return Reply::json(200, "{}");
     });
 
     // Control path: the scenario and the switches (routes/Startup.h).
