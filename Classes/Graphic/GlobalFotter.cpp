@@ -339,6 +339,12 @@ void GlobalFotter::_Go(const Destination& d) {
         case Destination::None:
         case Destination::MivetWindow:
         case Destination::MenuWindow: return;
+        case Destination::PurgeCaches:
+            // Stays on the screen: nothing is torn down.
+            SSController::deleteCaches();
+            UtilFunc::deleteScriptCaches();
+            kite::MessageBox(r4MessageManager::Get_Message(kPurgeText), r4MessageManager::Get_Message(kPurgeTitle));
+            return;
         default: break;
     }
     termScene();
@@ -360,11 +366,6 @@ void GlobalFotter::_Go(const Destination& d) {
             UtilFunc::callWebView(url.c_str(), UtilFunc::WEB_VIEW_MENU_TYPE_ALL, false);
             break;
         }
-        case Destination::PurgeCaches:
-            SSController::deleteCaches();
-            UtilFunc::deleteScriptCaches();
-            kite::MessageBox(r4MessageManager::Get_Message(kPurgeText), r4MessageManager::Get_Message(kPurgeTitle));
-            break;
         default: break;
     }
 }

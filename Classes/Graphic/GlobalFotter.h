@@ -16,7 +16,8 @@
 // Leaving: every destination runs termScene first (the footer stops for
 // good, then the scene layer's own termScene runs once), then the next
 // screen replaces the running one directly (the scene left is not torn
-// down a second time) or the web page scene opens. destinationOfButton,
+// down a second time) or the web page scene opens. The debug rows' cache
+// purge (tag 102) stays on the screen and tears nothing down. destinationOfButton,
 // destinationOfMenu and destinationOfMivet are the table behind the
 // buttons and the two windows' rows.
 //

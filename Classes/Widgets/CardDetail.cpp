@@ -624,7 +624,10 @@ void CardDetail::toReinforce(kite::Ref*) {
 
 void CardDetail::toEvolutionTree() {
     termScene();
-    const std::string url = gameData::Get_HostUrl() + "/user_fairies/evolution_bases";
+    // The base URL ends in its slash: a second one would name another path.
+    std::string url = gameData::Get_HostUrl();
+    if (!url.empty() && url.back() == '/') url.pop_back();
+    url += "/user_fairies/evolution_bases";
     UtilFunc::callWebView(url.c_str(), UtilFunc::WEB_VIEW_MENU_TYPE_ALL, false);
 }
 

@@ -12,6 +12,10 @@ namespace devserver {
 
 // "users/home.json", "items/recover_item_list", "items/<id>/use_recover_item.json".
 void installPlayerRoutes(Server& server, World& world);
+// The web pages of the footer and the card detail panel ("gachas", "shops",
+// "users/<id>", ...), from the world's "pages" section; after the player's
+// routes, whose record they check user ids against.
+void installPageRoutes(Server& server, World& world);
 
 // "resources/timestamp.json", "resources/download.json", "users/update_token"
 // (installed ahead of the served resource tree, which they take precedence over).

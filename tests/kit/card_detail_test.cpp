@@ -383,3 +383,18 @@ TEST_F(CardDetailTest, TheCloseButtonSlidesThePanelOutOrCallsTheOwner) {
     EXPECT_EQ(root->getPosition(), Vec2(320, 0));
     EXPECT_FALSE(root->isVisible());
 }
+
+TEST_F(CardDetailTest, TheEvolutionTreeOpensOnTheGameServer) {
+    kit_test::Calls replaced;
+    CardDetail* p = panel(CardDetail::kCloseOnly);
+    p->setReplaceCallBack(&replaced, callfunc_selector(kit_test::Calls::call));
+    p->toEvolutionTree();
+    EXPECT_EQ(replaced.count, 1);
+    const std::string& url = gameData::getInstance()->webViewUrl;
+    EXPECT_EQ(url, server->baseUrl() + "user_fairies/evolution_bases?_masquerade_session=sess-kit");
+    int length = 0, status = 0;
+    char* body = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, &length, &status,
+                                           true, false);
+    EXPECT_EQ(status, 200);
+    std::free(body);
+}

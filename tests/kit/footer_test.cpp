@@ -4,6 +4,7 @@
 // that cannot be had.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         serve();
-        gameData::getInstance()->userProfile.id = 4321;
+        gameData::getInstance()->userProfile.id = 1001;  // the world's player
         scene = runScene();
     }
     GlobalFotter* footer() {
@@ -122,13 +123,13 @@ TEST_F(FooterTest, EveryDestinationReachesItsScreenOrPage) {
         {'m', 21, SceneId::WebView, "shops", -1},
         {'m', 22, SceneId::WebView, "receive_gifts", -1},
         {'m', 23, SceneId::WebView, "fellows", -1},
-        {'m', 24, SceneId::WebView, "users/4321", -1},
+        {'m', 24, SceneId::WebView, "users/1001", -1},
         {'m', 25, SceneId::WebView, "topic", -1},
         {'m', 26, SceneId::Start, nullptr, -1},
         {'m', 27, SceneId::WebView, "help_categories", -1},
         {'m', 28, SceneId::Option, nullptr, 0},
         {'m', 29, SceneId::WebView, "serial_campaigns", -1},
-        {'m', 30, SceneId::WebView, "mivets?user_id=4321&initial=a", -1},
+        {'m', 30, SceneId::WebView, "mivets?user_id=1001&initial=a", -1},
         {'m', 31, SceneId::WebView, "mivet_friendships", -1},
         {'m', 32, SceneId::WebView, "bazaars", -1},
         {'m', 33, SceneId::Option, nullptr, 1},
@@ -164,6 +165,13 @@ TEST_F(FooterTest, EveryDestinationReachesItsScreenOrPage) {
             EXPECT_EQ(gd->webViewUrl, h + c.page + (std::strchr(c.page, '?') ? "&" : "?") +
                                           "_masquerade_session=sess-kit");
             EXPECT_EQ(gd->webViewMenuType, UtilFunc::WEB_VIEW_MENU_TYPE_ALL);
+            // The page is there on the game server, for the session.
+            int length = 0, status = 0;
+            char* body = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, gd->webViewUrl.c_str(), nullptr,
+                                                   &length, &status, true, false);
+            EXPECT_EQ(status, 200);
+            EXPECT_NE(body && std::strstr(body, "<h1>"), false);
+            std::free(body);
         }
         if (c.accountOnly >= 0) {
             EXPECT_EQ(gd->optionsAccountOnly, c.accountOnly == 1);
@@ -292,4 +300,50 @@ TEST_F(FooterTest, TouchSwitchTintsTheButtonsAndSurvivesALock) {
     testing_support::frames(20);
     tap(button(1));
     EXPECT_EQ(scene->terms, 1);
+}
+
+TEST_F(FooterTest, TheServersPagesWantTheSessionAndThePlayersOwnId) {
+    struct Case {
+        std::string page;
+        int status;
+    };
+    const std::string s = "_masquerade_session=sess-kit";
+    const Case cases[] = {
+        {"gachas", 401}, {"gachas?" + s, 200}, {"users/1001?" + s, 200}, {"users/7?" + s, 404},
+        {"mivets?user_id=1001&initial=a&" + s, 200}, {"mivets?user_id=2&initial=a&" + s, 404},
+    };
+    for (const Case& c : cases) {
+        int length = 0, status = 0;
+        const std::string url = server->baseUrl() + c.page;
+        char* body = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, &length,
+                                               &status, true, false);
+        EXPECT_EQ(status, c.status) << c.page;
+        std::free(body);
+    }
+}
+
+TEST_F(FooterTest, TextButtonsReachTheDebugTagsAndTheMarksTakeTheirPlaces) {
+    GlobalFotter* f = liveFooter();
+    MenuItem* cheat = f->addTextButton(scene, "cheat", Vec2(60, 300));
+    MenuItem* debug = f->addTextButton(scene, "debug", Vec2(60, 330));
+    MenuItem* purge = f->addTextButton(scene, "purge", Vec2(60, 360));
+    ASSERT_NE(purge, nullptr);
+    EXPECT_EQ(cheat->getTag(), 100);
+    EXPECT_EQ(debug->getTag(), 101);
+    EXPECT_EQ(purge->getTag(), 102);
+
+    f->setMivetAlertVisible(true);
+    Node* alert = f->getChildByTag(GlobalFotter::kTagMivetAlert);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getPosition(), Vec2(96, 25));  // over the second button
+    f->startBathAnim();
+    Node* balloon = f->getChildByTag(GlobalFotter::kTagBathBalloon);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->numberOfRunningActions(), 1u);
+
+    kite::MessageBoxRecorder::getInstance()->clear();
+    purge->activate();
+    EXPECT_EQ(scene->terms, 0);  // the caches go; the screen stays
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(kite::MessageBoxRecorder::getInstance()->records().size(), 1u);
 }
