@@ -88,6 +88,7 @@ public:
         std::map<std::string, picojson::object> players;  // registered device key -> user
         picojson::object userTemplate;  // the user a session or registration gives
         bool newPlayerTutee = true;     // a registered player starts inside the tutorial
+        bool returningTutee = false;    // a known player is still inside the tutorial
         picojson::array resources;      // the session's "resources" (type 17 names)
         std::string key = "zp-fixture-key";
         bool needUpdate = false;

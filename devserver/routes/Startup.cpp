@@ -148,7 +148,7 @@ void installStartupRoutes(Server& server, World& world) {
         auto known = s.players.find(uuid);
         if (known != s.players.end()) return Reply::json(200, sessionReply(s, uuid, &known->second));
         if (s.everyDeviceKnown) {
-            picojson::object user = userFor(s, false);
+            picojson::object user = userFor(s, s.returningTutee);
             return Reply::json(200, sessionReply(s, uuid, &user));
         }
         return Reply::json(200, sessionReply(s, uuid, nullptr));
