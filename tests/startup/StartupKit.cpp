@@ -15,6 +15,7 @@
 #include "Manager/r4MessageManager.h"
 #include "android/AssetManager.h"
 #include "engine/MessageBox.h"
+#include "engine/FileUtils.h"
 #include "engine/kite.h"
 #include "support/HttpConnectionTestPeer.h"
 #include "support/PostQueue.h"
@@ -69,7 +70,10 @@ void StartupTest::SetUp() {
     char pattern[] = "/tmp/mivet-startup-XXXXXX";
     dir_ = ::mkdtemp(pattern);
     zephraBase::IO::Directory::IMP::initialize(dir_.c_str());
-    ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/resources-assets"));
+    // The package's files, for the file layer and for the engine's picture lookup alike.
+    static android_asset::Manager* const package = android_asset::forFolder(fixtures() + "/resources-assets");
+    ZP_android_io_set_asset_manager(package);
+    kite::FileUtils::getInstance()->setAssetManagerProvider([] { return package; });
     server_.reset(new devserver::Server());
     world_.reset(new devserver::World(fixtures()));
     world_->install(*server_);
@@ -94,6 +98,7 @@ void StartupTest::TearDown() {
     testing_support::resetEngine();
     SSController::release();
     ZP_android_io_set_asset_manager(nullptr);
+    ZP_android_install_file_lookup();
     PrintMsg::closeLogFile();
     gameData::deleteInstance();
     mivet::StartScene::resetStatics();
