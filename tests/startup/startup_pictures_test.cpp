@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "Animation/SSPlayer.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "StartupKit.h"
@@ -53,6 +54,13 @@ STARTUP_TEST(TheFirstBatchsGauge) {
         ResourcesDownloadLayer* l = mivet::StartScene::res_mgr;
         return l && l->getQueuedCount() > 0 && l->getFetchedCount() == l->getQueuedCount() - 1;
     }));
+    // The loading and runner animations loop on their own clock: held at their first frame.
+    ResourcesDownloadLayer* layer = mivet::StartScene::res_mgr;
+    for (int tag : {ResourcesDownloadLayer::kTagLoading, ResourcesDownloadLayer::kTagRunner})
+        if (auto* p = dynamic_cast<SSPlayer*>(layer->getChildByTag(tag))) {
+            p->setFrameNo(0);
+            p->setStep(0);
+        }
     testing_support::frames(2);
     EXPECT_TRUE(testing_support::matchesGolden("startup_download_gauge", designFrame(), {4, 60}));
 }
