@@ -192,6 +192,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mivet-devserver: no scenario \"%s\" (returning, new)\n", scenario.c_str());
             return 2;
         }
+        // The master database's time as the world describes it (tests set their own).
+        const picojson::object& startup = world.section("startup");
+        auto modified = startup.find("master_last_modified");
+        if (modified != startup.end() && modified->second.is<int64_t>())
+            world.setMasterLastModified(static_cast<long>(modified->second.get<int64_t>()));
         devserver::startup::setNeedUpdate(world, needUpdate);
         devserver::startup::setAppReview(world, appReview);
         devserver::startup::setMaintenance(world, maintenance);

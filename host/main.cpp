@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     };
     bool lastShot = false;
     auto next = std::chrono::steady_clock::now();
-    const std::string untilName = fileNameOf(o.untilScene);
+    const std::string untilName = o.untilScene.empty() ? std::string() : fileNameOf(o.untilScene);
     long endFrame = -1;  // set when the awaited scene is first seen
     long frames = o.frames;
     for (long f = 0; f < frames; ++f) {

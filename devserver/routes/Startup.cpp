@@ -132,8 +132,6 @@ void installStartupRoutes(Server& server, World& world) {
         it = section.find("scenario");
         if (it != section.end() && it->second.is<std::string>())
             s.everyDeviceKnown = it->second.get<std::string>() != startup::kNewPlayer;
-        it = section.find("master_last_modified");
-        if (it != section.end() && it->second.is<int64_t>()) world.setMasterLastModified(static_cast<long>(it->second.get<int64_t>()));
     }
     World* w = &world;
 
