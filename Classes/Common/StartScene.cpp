@@ -13,6 +13,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
+#include "Graphic/GlobalFotter.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
@@ -51,6 +52,10 @@ std::vector<std::string>& traceLines() {
 const char* textOf(kite::Ref* reply) {
     auto* s = dynamic_cast<kite::String*>(reply);
     return s ? s->getCString() : "";
+}
+
+rules::Enqueue queueOn(ResourcesDownloadLayer* layer) {
+    return [layer](int type, const char* name) { layer->Add_QueueRequest(type, name); };
 }
 
 kite::MenuItemSprite* invisibleButton(float w, float h, float x, float y, kite::Ref* target,
@@ -125,6 +130,11 @@ void StartScene::initScene() {
     SSUserDataManager::setFunction(kShowButtonFunction, [] {
         if (StartScene* s = runningInstance()) s->showButton();
     });
+    // A start scene the client's Cancel replaced directly never ran its
+    // termScene: its download layers would stop this one at state 18.
+    removeDownloadLayer(res_mgr);
+    removeDownloadLayer(res_mgr2);
+    _menu = nullptr;
     downloadsStarted = false;
     schedule(schedule_selector(StartScene::updateScene));
 }
@@ -495,11 +505,14 @@ void StartScene::_Check_Resource() {
     res_mgr = new ResourcesDownloadLayer();
     res_mgr->create(rules::firstBatchMode(TutorialMode));
     dropMasterDatabaseIfUnusable();
-    if (TutorialMode != rules::kTutorialNone) _Download_Tutorial();
-    // The rules queue the tutorial set or every animation, the footer
-    // pictures, the layouts, the session's files and the master database.
-    rules::queueFirstBatch(TutorialMode, resources_array,
-                           [](int type, const char* name) { res_mgr->Add_QueueRequest(type, name); });
+    if (TutorialMode != rules::kTutorialNone)
+        _Download_Tutorial();
+    else
+        rules::queueFullSet(queueOn(res_mgr));
+    GlobalFotter::setDownloadResource(res_mgr);
+    _Download_Ini();
+    _Download_Resources();
+    rules::queueMasterDatabase(queueOn(res_mgr));
     note("first batch " + std::to_string(res_mgr->getQueuedCount()));
     res_mgr->start();
     res_mgr->setPosition(kite::Vec2(0, 0));
@@ -508,11 +521,9 @@ void StartScene::_Check_Resource() {
     downloadsStarted = true;
 }
 
-// The three queue steps of the first batch live in the rules' one list;
-// these name them for the scene's readers.
-void StartScene::_Download_Tutorial() {}
-void StartScene::_Download_Ini() {}
-void StartScene::_Download_Resources() {}
+void StartScene::_Download_Tutorial() { rules::queueTutorialSet(queueOn(res_mgr)); }
+void StartScene::_Download_Ini() { rules::queueLayouts(queueOn(res_mgr)); }
+void StartScene::_Download_Resources() { rules::queueSessionResources(resources_array, queueOn(res_mgr)); }
 
 void StartScene::dropMasterDatabaseIfUnusable() {
     const std::string path = AppDatabase::Get_MasterDBPath();
@@ -538,7 +549,7 @@ void StartScene::_Load_Resource1() {
         if (TutorialMode == rules::kTutorialNone) {
             res_mgr2 = new ResourcesDownloadLayer();
             res_mgr2->create(3);
-            rules::queueSecondBatch([](int type, const char* name) { res_mgr2->Add_QueueRequest(type, name); });
+            rules::queueSecondBatch(queueOn(res_mgr2));
             note("second batch " + std::to_string(res_mgr2->getQueuedCount()));
             res_mgr2->start();
             res_mgr2->setPosition(kite::Vec2(0, 0));

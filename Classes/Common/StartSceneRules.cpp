@@ -107,28 +107,50 @@ void queueInstalls(const Enqueue& install) {
 
 int firstBatchMode(int tutorialMode) { return tutorialMode != kTutorialNone ? 1 : 3; }
 
-void queueFirstBatch(int tutorialMode, const picojson::array& resources, const Enqueue& queue) {
+void queueTutorialSet(const Enqueue& queue) {
     for (const char* n : kCharaTex) queue(RESOURCE_TYPE_CHIBI, n);
-    if (tutorialMode != kTutorialNone) {
-        queue(RESOURCE_TYPE_SOUND, "QVSE02_ButtonTap.m4a");
-        for (int id : {2, 13, 12}) {
-            const char* name = AppSoundPlayer::BGM_TABLE[id];
-            if (name && *name) queue(RESOURCE_TYPE_SOUND, name);
-        }
-        queue(RESOURCE_TYPE_SCRIPT, "area_st_3001.sc");
-        queue(RESOURCE_TYPE_SCRIPT, "area_ed_3001.sc");
-    } else {
-        SSController::downloadSSD(queue);
+    queue(RESOURCE_TYPE_SOUND, "QVSE02_ButtonTap.m4a");
+    for (int id : {2, 13, 12}) {
+        const char* name = AppSoundPlayer::BGM_TABLE[id];
+        if (name && *name) queue(RESOURCE_TYPE_SOUND, name);
     }
+    queue(RESOURCE_TYPE_SCRIPT, "area_st_3001.sc");
+    queue(RESOURCE_TYPE_SCRIPT, "area_ed_3001.sc");
+}
+
+void queueFullSet(const Enqueue& queue) {
+    for (const char* n : kCharaTex) queue(RESOURCE_TYPE_CHIBI, n);
+    SSController::downloadSSD(queue);
+}
+
+void queueFooter(const Enqueue& queue) {
     for (const char* n : GlobalFotter::kImages) queue(GlobalFotter::kResourceType, n);
+}
+
+void queueLayouts(const Enqueue& queue) {
     for (const char* n : kLayoutFiles) queue(RESOURCE_TYPE_INI, n);
+}
+
+void queueSessionResources(const picojson::array& resources, const Enqueue& queue) {
     for (const picojson::value& v : resources) {
         // The session names these files; only a plain name may become a cache path.
         if (!v.is<std::string>()) continue;
         const std::string& name = v.get<std::string>();
         if (zephraBase::IO::PlainFileName::isPlain(name.c_str())) queue(RESOURCE_TYPE_PATCH, name.c_str());
     }
-    queue(RESOURCE_TYPE_DB, ResourceManager::kMasterDbName);
+}
+
+void queueMasterDatabase(const Enqueue& queue) { queue(RESOURCE_TYPE_DB, ResourceManager::kMasterDbName); }
+
+void queueFirstBatch(int tutorialMode, const picojson::array& resources, const Enqueue& queue) {
+    if (tutorialMode != kTutorialNone)
+        queueTutorialSet(queue);
+    else
+        queueFullSet(queue);
+    queueFooter(queue);
+    queueLayouts(queue);
+    queueSessionResources(resources, queue);
+    queueMasterDatabase(queue);
 }
 
 void queueSecondBatch(const Enqueue& queue) {

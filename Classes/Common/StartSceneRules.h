@@ -62,8 +62,17 @@ void queueInstalls(const Enqueue& install);
 int firstBatchMode(int tutorialMode);
 // The first batch: the tutorial set or every animation file, then the
 // footer pictures, the 58 layouts, the reply's resource names (type 17,
-// only plain file names) and the master database.
+// only plain file names) and the master database; its parts below.
 void queueFirstBatch(int tutorialMode, const picojson::array& resources, const Enqueue& queue);
+// The mini-character textures, the tap sound, the music of ids 2, 13 and 12
+// and the first area's two scripts.
+void queueTutorialSet(const Enqueue& queue);
+// The mini-character textures and every animation file.
+void queueFullSet(const Enqueue& queue);
+void queueFooter(const Enqueue& queue);
+void queueLayouts(const Enqueue& queue);
+void queueSessionResources(const picojson::array& resources, const Enqueue& queue);
+void queueMasterDatabase(const Enqueue& queue);
 // The second batch (outside the tutorial only): every texture the cached
 // animation files name, the music, the sound effects and the jingles.
 void queueSecondBatch(const Enqueue& queue);

@@ -184,3 +184,25 @@ STARTUP_TEST(AnEmptyOrBrokenMasterDatabaseIsFetchedAgain) {
                   testing_support::readFile(startupkit::fixtures() + "/masterdb/" + ResourceManager::kMasterDbName));
     }
 }
+
+// Cancel in the client's dialog while the first batch runs: the new start
+// scene downloads afresh (the old scene's download layers went with it)
+// and reaches my page.
+STARTUP_TEST(ACancelDuringTheDownloadsRestartsThemInTheNewStartScene) {
+    devserver::Fault missing;
+    missing.status = 404;
+    missing.times = 1;
+    server().fault("/resources/ini/bath_main.ini", missing);
+    startGame();
+    ASSERT_TRUE(stepUntilTitleButtons());
+    tapStart();
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
+    ASSERT_TRUE(startScene() && startScene()->getState() == 19);
+    HttpConnectionTestPeer::clickCancel(nullptr);
+    ASSERT_TRUE(stepUntil([] { return starts() == 2; }));
+    EXPECT_EQ(mivet::StartScene::res_mgr, nullptr);
+    ASSERT_TRUE(stepUntilTitleButtons());
+    tapStart();
+    ASSERT_TRUE(stepUntilScene("mivet::SceneMypage")) << ::testing::PrintToString(mivet::StartScene::trace());
+    EXPECT_TRUE(ResourceManager::check(RESOURCE_TYPE_INI, "bath_main.ini"));
+}

@@ -253,3 +253,23 @@ STARTUP_TEST(AFailedLoadAfterTheTutorialStartDoesNotAskForItAgain) {
     EXPECT_EQ(count("GET /user_cards"), 1u);
     EXPECT_EQ(runningName(), "SceneWebView");
 }
+
+// The account-transfer button of a player without a registered address
+// opens the sign-in page; a registered player's title has no such button.
+STARTUP_TEST(TheAccountButtonOpensTheSignInPageOnlyForAnUnregisteredPlayer) {
+    startGame();
+    ASSERT_TRUE(stepUntilTitleButtons());
+    ASSERT_EQ(mivet::StartScene::_menu->getChildrenCount(), 2u);
+    static_cast<kite::MenuItem*>(mivet::StartScene::_menu->getChildren().back())->activate();
+    ASSERT_TRUE(stepUntilScene("SceneWebView"));
+    EXPECT_TRUE(traced("route account page"));
+
+    {
+        std::lock_guard<std::mutex> hold(world().lock());
+        world().startup.userTemplate["email_registered?"] = picojson::value(true);
+    }
+    mivet::StartScene::clearTrace();
+    SceneRoutes::replace(SceneId::Start);
+    ASSERT_TRUE(stepUntilTitleButtons());
+    EXPECT_EQ(mivet::StartScene::_menu->getChildrenCount(), 1u);
+}
