@@ -301,8 +301,9 @@ float r4BattleCal::Get_AttackRatio(bool critical, int a, int e, const BATTLE_TUN
 
 int r4BattleCal::Get_DamageSpread(int damage, const BATTLE_TUNING& tuning) {
     const int range = Trunc((tuning.damageUpperOffset - tuning.damageLowerOffset) * 100.0f);
-    // Offsets less than 0.01 apart leave no spread to draw from.
-    const long draw = range != 0 ? r4BattleRandom::Draw() % range : 0;
+    // Offsets less than 0.01 apart, or in the wrong order, leave no spread
+    // to draw from (and no modulo by zero or by a negative range).
+    const long draw = range > 0 ? r4BattleRandom::Draw() % range : 0;
     const float pct = tuning.damageLowerOffset * 100.0f + 100.0f + static_cast<float>(draw);
     return Trunc(static_cast<float>(damage) * pct / 100.0f);
 }

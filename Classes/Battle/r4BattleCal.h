@@ -83,7 +83,7 @@ public:
     static float Get_AttackRatio(bool critical, int a, int e, const BATTLE_TUNING& tuning);
     // The damage spread: damage x (lower x 100 + 100 + draw % range) / 100
     // with range = (upper - lower) x 100; one draw. A range of 0 takes no
-    // draw and gives the lower end.
+    // draw and gives the lower end; so does a negative range.
     static int Get_DamageSpread(int damage, const BATTLE_TUNING& tuning);
     // The damage cut of a side's current line: the sum of its cards'
     // Get_DamagePercent / 3 (also for fewer than three cards); 0 when the

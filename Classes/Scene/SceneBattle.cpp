@@ -123,6 +123,11 @@ SceneBattle::SceneBattle() {
     hpBar_->Set_AttrCallback(this, callfuncND_selector(SceneBattle::User_AttrCallback));
     voice_ = new r4BattleVoice(this, &player_, &enemy_);
     skillWindow_ = new r4BattleSkillWindow(this);
+    exchange_.Set_PlayerInfo(&player_, &enemy_);
+    exchange_.Set_Cal(cal_);
+    exchange_.Set_Tuning(&tuning_);
+    exchange_.Set_Scene(this);
+    exchange_.Set_Debug([this](const std::string& line) { _Debug_Label("%s", line.c_str()); });
 }
 
 SceneBattle::~SceneBattle() {
@@ -365,19 +370,9 @@ SSTimelineManager* SceneBattle::Get_Timeline(int slot) const {
     return slot >= 0 && slot < TIMELINE_COUNT ? timelines_[slot] : nullptr;
 }
 
-bool SceneBattle::_Is_Win() const {
-    if (!judging_) return false;
-    if (phase_ <= 9) return enemy_.hp <= 0.0f;
-    const int s = r4BattleCal::Trunc(player_.lineHp[0] + player_.lineHp[1] + player_.lineHp[2]);
-    return enemy_.hp <= static_cast<float>(s);
-}
+bool SceneBattle::_Is_Win() const { return judging_ && BattleExchange::Is_Win(phase_, player_, enemy_); }
 
-bool SceneBattle::_Is_Lose() const {
-    if (!judging_) return false;
-    const int s = r4BattleCal::Trunc(player_.lineHp[0] + player_.lineHp[1] + player_.lineHp[2]);
-    if (phase_ <= 9) return s <= 0;
-    return enemy_.hp > static_cast<float>(s);
-}
+bool SceneBattle::_Is_Lose() const { return judging_ && BattleExchange::Is_Lose(phase_, player_, enemy_); }
 
 void SceneBattle::_Battle_End() {
     SSTimelineManager* tl = timelines_[TIMELINE_EXCHANGE];

@@ -38,6 +38,8 @@
 #include "Battle/BATTLE_SUPPORT_DATA.h"
 #include "Battle/BATTLE_TUNING.h"
 #include "Battle/BattleRouting.h"
+#include "Battle/BattleExchange.h"
+#include "Battle/BattlePhaseSkills.h"
 #include "Battle/BattleSaveCodec.h"
 #include "Battle/PLAYER_INFO.h"
 #include "Battle/r4BattleHost.h"
@@ -72,13 +74,6 @@ struct SB_TOUCH_INFO {
     kite::Vec2 current;
     kite::Vec2 delta;  // the distance moved by the last move event
     kite::Vec2 end;
-};
-
-// One entry of the startup-skill play order.
-struct STARTUP_INFO_LIST {
-    PLAYER_INFO* side = nullptr;
-    int key = 0;    // lrand48() % 1000
-    int entry = 0;  // index in the side's startupSkills
 };
 
 class SceneBattle : public zephraBase::ZPScene<SceneBattle>, public r4BattleHost, public r4BattleSkillView {
@@ -200,24 +195,81 @@ public:
     void _Debug_Label(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int _Get_EventID() const;
 
-    // ---- later: startup skills, the supporter, line choice, exchange,
-    // results and continue. Each mode's entry and exit are the real ones;
-    // the bodies named *_Minimal stand until their Parts are built on this
-    // scene and replace them.
-    void _Startup_Skill();
-    void _Support_Attack();
+    // ---- later: line choice, results and continue. Each mode's entry and
+    // exit are the real ones; the bodies named *_Minimal stand until their
+    // Parts are built on this scene and replace them.
     void _Select_Line();
     // The line choice waiting for the player's swipe (step 5).
     void _Select_LineWait_Minimal();
-    bool _Display_Attack(PLAYER_INFO* side);
-    void _Check_Turn();
     void _Pre_Result();
-    void _Create_DeadAction();
-    void _Dead_Effect();
     void _Result();
     void _Result_Item();
     void _Startup_EffVisible(bool visible);
+
+    // ---- startup skills and the supporter (SceneBattleSkills.cpp)
+    void _Startup_Skill();
+    bool _Check_StartupSkill1(PLAYER_INFO* side, int tag);
+    bool _Check_StartupSkill2(PLAYER_INFO* side, int tag);
+    bool _Startup_Effect(PLAYER_INFO* side);
+    // The card's "IDL" node name in the opening timeline.
+    const char* Get_StartupSkillIdlName(PLAYER_INFO* side, SB_CARD_INFO* card);
     void _Refresh_StartupSkillPhase();
+    void _Support_Attack();
+    // ---- the enemy's unique skills, from the return timeline's
+    // "EnemyActiveSkill" (true: nothing to play)
+    bool _Enemy_UniqueSkill();
+    bool _Check_EnemyUniqueSkill();
+    bool _Get_EnemyUseSkill(int index);
+    void _Call_EnemyUniqueSkill();
+    void _Enemy_UniqueSkillEffect();
+    void _Enemy_UniqueSkillFinish();
+    void _Cal_EnemyUniqueSkill();
+
+    // ---- the player's unique skills, from the skill window's buttons: the
+    // card of the window's line at column 1 (the leader), 2 or 0
+    void Click_UnSkillLoc1();
+    void Click_UnSkillLoc2();
+    void Click_UnSkillLoc3();
+    void _Setup_Skill();
+    bool _TimeLine_CallSkill();
+    // The line choice's step 8: the unique-skill timeline played to its end.
+    void _Play_UniqueSkill();
+    bool _Player_UniqueSkillAdim();
+
+    // ---- the exchange (SceneBattleExchange.cpp)
+    // The line choice's swipe: the player's current line is used, the
+    // exchange begins.
+    void _Slide_Attack();
+    void _Create_TimeLineBattle();
+    // MODE_EXCHANGE: true once the exchange is over and not decided by one
+    // of its callbacks.
+    bool _Display_Attack(PLAYER_INFO* side);
+    BATTLE_LOG_INFO _Attack(PLAYER_INFO* attacker, PLAYER_INFO* defender);
+    bool _Heal_HP(PLAYER_INFO* side, int amount, bool useRegenFilter);
+    bool _Heal_HPPer(PLAYER_INFO* side, float percent, int element);
+    bool _Check_RegeneSub(PLAYER_INFO* side, STATUS_INFO_SUB* regen, int timelineSlot, bool allLines);
+    bool _Check_RegeneSub(PLAYER_INFO* side);
+    bool _Check_Regene();
+    // The exchange timeline's functions.
+    bool _Enemy_Damaged();
+    bool _Enemy_Attack();
+    bool _User_Attack();
+    bool _User_Damaged();
+    bool _Attack_SetPosition();
+    bool _Attack_Regene();
+    void _Check_Turn();
+    void _Check_Dead();
+    void _Create_DeadAction();
+    void _Create_DeadAction(PLAYER_INFO* side, SSTimelineManager* tl, const char* const* names, int line);
+    void _Visible_DeadAction();
+    void _Dead_Effect();
+    void _Defend_Effect();
+    void _Defend_EffectFinish();
+    // The line choice's defence: the chosen line shields instead of striking.
+    void Set_Defending(bool on) { defending_ = on; }
+    bool isDefending() const { return defending_; }
+    BattleExchange& Get_Exchange() { return exchange_; }
+    const std::pair<SSPlayer*, SSPlayer*>* Get_DeathPairs() const { return deathPairs_; }
 
     // ---- server (SceneBattleServer.cpp)
     // The first server step: one choice among the shop's return, a resume,
@@ -327,6 +379,20 @@ private:
     SSPlayer* cardAnimation(int index, const char* name) const;
     kite::Vec2 touchPoint(kite::Touch* touch) const;
     void prepareDeckVoices();
+    // A node of a timeline replaced by an animation with the node's place,
+    // hidden and looping, one picture and one texture swapped.
+    SSPlayer* replaceTimelinePlayer(int index, const char* name, int animation, const char* imageFrom,
+                                    const std::string& imageTo, const char* textureFrom, const char* textureTo);
+    std::string playerLargeImage(const SB_CARD_INFO& card) const;
+    void showStunMarkers(PLAYER_INFO* side, bool visible);
+    void Click_UnSkillLoc(int column);
+    // Damage_HP's and Heal_HP's display: the HP counter, the bars, the icons.
+    void showHpChange(PLAYER_INFO* side, const BattleExchange::HpChange& change);
+    void startHpBars(PLAYER_INFO* side, const BattleExchange::HpChange& change);
+    void refreshStatusIcons(PLAYER_INFO* side);
+    int supporterAttack() const;
+    bool enemyCounterSettled() const;
+    static std::vector<std::string> characterLines(const SB_CARD_INFO& card);
     // Builds a card of the battle from a stored one.
     SB_CARD_INFO restoredCard(const BATTLE_STORE_CARD_INFO& stored, bool withHpUp) const;
 
@@ -383,6 +449,12 @@ private:
     bool resultRestored_ = false;
     int openingStartTime_ = 0;
     int endKind_ = END_NONE;
+    BattleExchange exchange_;
+    int startupPlay_ = -1;
+    BattlePhaseSkills::SupportStrike strike_;
+    int enemySkillStep_ = 0;
+    SSPlayer* enemyShot_ = nullptr;
+    int deathCount_ = 0;
 
     // ---- the scene's own bookkeeping
     std::string resultText_;    // the finish reply as received

@@ -1,7 +1,6 @@
-// The modes whose Parts come later: startup skills, the supporter's strike,
-// the line choice, the exchange, the turn check, the pre-result, the death
-// effect and the results. Each mode's entry and exit are the real ones; the
-// bodies marked minimal stand until those Parts are built on this scene.
+// The modes whose Parts come later: the line choice, the pre-result and the
+// results. Each mode's entry and exit are the real ones; the bodies marked
+// minimal stand until those Parts are built on this scene.
 #include "Animation/SSPlayer.h"
 #include "Animation/SSTimelineManager.h"
 #include "Battle/r4BattleLog.h"
@@ -13,21 +12,6 @@
 #include "engine/kite.h"
 
 // ---- later Parts: the minimal bodies
-
-void SceneBattle::_Startup_Skill() {
-    // _Startup_Skill_Minimal: no startup skill is played yet; the damage
-    // cuts the skills leave are in force (as a resumed battle recomputes
-    // them), and the mode hands over as it does once the list is empty.
-    skill_->Recal_DamageDown(&player_);
-    skill_->Recal_DamageDown(&enemy_);
-    for (int i = 1; i <= 2; ++i) _Remove_TimeLine(i);
-    Next_Mode(MODE_SUPPORT);
-}
-
-void SceneBattle::_Support_Attack() {
-    // _Support_Attack_Minimal: the supporter does not strike yet.
-    Next_Mode(MODE_SELECT_LINE);
-}
 
 void SceneBattle::_Select_Line() {
     switch (subStep_) {
@@ -50,6 +34,7 @@ void SceneBattle::_Select_Line() {
         case 3: subStep_ = 4; break;
         case 4: subStep_ = 5; break;
         case 5: _Select_LineWait_Minimal(); return;
+        case 8: _Play_UniqueSkill(); return;
         default: break;
     }
     if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
@@ -61,42 +46,9 @@ void SceneBattle::_Select_LineWait_Minimal() {
     if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) tl->update();
 }
 
-bool SceneBattle::_Display_Attack(PLAYER_INFO*) {
-    // _Display_Attack_Minimal: no exchange is resolved yet.
-    return true;
-}
-
-void SceneBattle::_Check_Turn() {
-    // _Check_Turn_Minimal: the phase bookkeeping of a whole exchange.
-    const bool allUsed = player_.lineUsed[0] && player_.lineUsed[1] && player_.lineUsed[2];
-    enemy_.line = (enemy_.line + 1) % 3;
-    int next = MODE_SELECT_LINE;
-    if (allUsed) {
-        for (int l = 0; l < PLAYER_INFO::kLines; ++l)
-            if (player_.lineHp[l] > 0.0f) player_.lineUsed[l] = false;
-        ++phase_;
-        if (phaseCounter_) phaseCounter_->targetValue = phase_ + 1;
-        next = phase_ > 9 ? MODE_RESULT : MODE_SUPPORT;
-    }
-    Next_Mode(next);
-    player_.line = -1;
-    skill_->Recal_DamageDown(&player_);
-    skill_->Recal_DamageDown(&enemy_);
-}
-
 void SceneBattle::_Pre_Result() {
     // _Pre_Result_Minimal: no bar animation is waited for yet.
     Next_Mode(endKind_ != END_NONE ? MODE_DEAD_EFFECT : MODE_RESULT);
-}
-
-void SceneBattle::_Create_DeadAction() {
-    // _Create_DeadAction_Minimal: no death animation is prepared yet.
-    for (auto& pair : deathPairs_) pair = {nullptr, nullptr};
-}
-
-void SceneBattle::_Dead_Effect() {
-    // _Dead_Effect_Minimal: nothing to play yet.
-    Next_Mode(MODE_RESULT);
 }
 
 void SceneBattle::_Result() {
@@ -151,12 +103,4 @@ void SceneBattle::_Result_Item() {
 void SceneBattle::_Startup_EffVisible(bool visible) {
     for (SB_CARD_INFO& card : player_.cards)
         if (card.players[0] && card.players[0]->getParent()) card.players[0]->getParent()->setVisible(visible);
-}
-
-void SceneBattle::_Refresh_StartupSkillPhase() {
-    for (PLAYER_INFO* side : {&player_, &enemy_})
-        for (STARTUP_SKILL& s : side->startupSkills) {
-            int left = s.state - phase_;
-            s.state = left < 0 ? 0 : left > 10 ? 10 : left;
-        }
 }

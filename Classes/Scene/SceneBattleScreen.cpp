@@ -85,33 +85,11 @@ const char* const* SceneBattle::Get_NameTable(bool enemy, const char* state) {
 
 void SceneBattle::Damage_HP(PLAYER_INFO* side, int damage, bool showCritical, int shown, int line) {
     if (!side) return;
-    const int l = side->line == -1 ? line : side->line;
-    if (side->leaderDamageDown > 0.0f &&
-        static_cast<float>(cal_->Get_CurHP(side)) / static_cast<float>(cal_->Get_MaxHP(side)) < side->leaderDamageDownHp) {
-        const int before = damage;
-        damage = r4BattleCal::Trunc(static_cast<float>(damage) - static_cast<float>(damage) * side->leaderDamageDown);
-        _Debug_Label("Leader DamageDown %d -> %d", before, damage);
-    }
-    float before = 0.0f, after = 0.0f;
-    if (side == &enemy_) {
-        before = percent(side->hp, side->maxHp);
-        side->hp -= static_cast<float>(damage);
-        if (side->hp < 0.0f) side->hp = 0.0f;
-        if (side->hp > side->maxHp) side->hp = side->maxHp;
-        after = percent(side->hp, side->maxHp);
-        if (r4Counter* c = side->counters[1]) c->targetValue = r4BattleCal::Trunc(side->hp);
-    } else {
-        if (!PLAYER_INFO::validLine(l)) return;
-        const float max = static_cast<float>(cal_->Get_MaxHP(l));
-        before = percent(side->lineHp[l], max);
-        side->lineHp[l] -= static_cast<float>(damage);
-        if (side->lineHp[l] < 0.0f) side->lineHp[l] = 0.0f;
-        if (side->lineHp[l] > max) side->lineHp[l] = max;
-        after = percent(side->lineHp[l], max);
-        if (r4Counter* c = side->counters[1 + 3 * l]) c->targetValue = r4BattleCal::Trunc(side->lineHp[l]);
-    }
+    const BattleExchange::HpChange ch = exchange_.Apply_Damage(side, damage, line);
+    if (!ch.applied) return;
+    showHpChange(side, ch);
     hpBar_->Refresh_Pinch(side);
-    const int value = shown < 0 ? damage : shown;
+    const int value = shown < 0 ? ch.amount : shown;
     PLAYER_INFO* other = side == &enemy_ ? &player_ : &enemy_;
     for (r4DamageCounter* c : {side->damageCounter, side->criticalCounter}) {
         if (!c) continue;
@@ -123,15 +101,31 @@ void SceneBattle::Damage_HP(PLAYER_INFO* side, int damage, bool showCritical, in
         shownCounter->setVisible(true);
         shownCounter->Animation();
     }
+    startHpBars(side, ch);
+    refreshStatusIcons(side);
+}
+
+void SceneBattle::showHpChange(PLAYER_INFO* side, const BattleExchange::HpChange& ch) {
     if (side == &enemy_) {
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyMain, before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyPinch, before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyTrail, before, after, 0.4f);
-    } else {
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerMain[l], before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerPinch[l], before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerTrail[l], before, after, 0.4f);
+        if (r4Counter* c = side->counters[1]) c->targetValue = r4BattleCal::Trunc(side->hp);
+    } else if (PLAYER_INFO::validLine(ch.line)) {
+        if (r4Counter* c = side->counters[1 + 3 * ch.line]) c->targetValue = r4BattleCal::Trunc(side->lineHp[ch.line]);
     }
+}
+
+void SceneBattle::startHpBars(PLAYER_INFO* side, const BattleExchange::HpChange& ch) {
+    if (side == &enemy_) {
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyMain, ch.before, ch.after, 0.0f);
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyPinch, ch.before, ch.after, 0.0f);
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyTrail, ch.before, ch.after, 0.4f);
+    } else if (PLAYER_INFO::validLine(ch.line)) {
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerMain[ch.line], ch.before, ch.after, 0.0f);
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerPinch[ch.line], ch.before, ch.after, 0.0f);
+        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerTrail[ch.line], ch.before, ch.after, 0.4f);
+    }
+}
+
+void SceneBattle::refreshStatusIcons(PLAYER_INFO* side) {
     for (SB_CARD_INFO& card : side->cards) {
         if (side == &player_ && PLAYER_INFO::validLine(card.line) && side->lineHp[card.line] <= 0.0f)
             skill_->Clear_StartupStatus(side, &card);
@@ -147,13 +141,11 @@ bool SceneBattle::Heal_HP(PLAYER_INFO* side, int amount, STATUS_INFO_SUB* filter
     bool any = false;
     const char* state = timelineSlot == TIMELINE_RETURN_SELECT || timelineSlot == TIMELINE_EXCHANGE ? "IDL2" : "IDL";
     for (SB_CARD_INFO& card : side->cards) {
-        const bool onLine = allLines || card.line == side->line;
-        const bool matches = !filter || (filter->turn[0] > 0 && filter->target[0] == card.element) || filter->target[0] == 3;
-        if (!onLine || !matches) continue;
+        if (!BattleExchange::Heal_Qualifies(side, card, filter, allLines)) continue;
         any = true;
         const bool enemy = side == &enemy_;
-        const int position = enemy ? displayOf(card.line, card.place) : card.place;
-        if (position < 0) continue;
+        const int position = enemy ? BattleExchange::Enemy_DisplaySlot(card.line, card.place) : card.place;
+        if (position < 0 || position > 8) continue;
         const char* name = Get_NameTable(enemy, state)[position];
         SSPlayer* node = tl->getSSPlayer(name);
         kite::Node* parent = tl->getParent(name);
@@ -168,46 +160,17 @@ bool SceneBattle::Heal_HP(PLAYER_INFO* side, int amount, STATUS_INFO_SUB* filter
         parent->addChild(effect, node->getZOrder() + 1, tag);
     }
     if (!any) return false;
-    float before = 0.0f, after = 0.0f;
-    int l = side->line == -1 ? line : side->line;
-    if (side == &enemy_) {
-        before = percent(side->hp, side->maxHp);
-        side->hp += static_cast<float>(amount);
-        if (side->hp > side->maxHp) side->hp = side->maxHp;
-        if (side->hp < 0.0f) side->hp = 0.0f;
-        after = percent(side->hp, side->maxHp);
-        if (r4Counter* c = side->counters[1]) c->targetValue = r4BattleCal::Trunc(side->hp);
-    } else {
-        if (!PLAYER_INFO::validLine(l)) return true;
-        const float max = static_cast<float>(cal_->Get_MaxHP(l));
-        before = percent(side->lineHp[l], max);
-        side->lineHp[l] += static_cast<float>(amount);
-        if (side->lineHp[l] > max) side->lineHp[l] = max;
-        if (side->lineHp[l] < 0.0f) side->lineHp[l] = 0.0f;
-        after = percent(side->lineHp[l], max);
-        if (r4Counter* c = side->counters[1 + 3 * l]) c->targetValue = r4BattleCal::Trunc(side->lineHp[l]);
-    }
+    const BattleExchange::HpChange ch = exchange_.Apply_Heal(side, amount, line);
+    if (!ch.applied) return true;
+    showHpChange(side, ch);
     if (r4DamageCounter* c = side->healCounter) {
         c->currentValue = c->targetValue = amount;
         c->setVisible(true);
         c->Animation();
     }
-    if (side == &enemy_) {
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyMain, before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyPinch, before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagEnemyTrail, before, after, 0.4f);
-    } else {
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerMain[l], before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerPinch[l], before, after, 0.0f);
-        hpBar_->Start_BarAnim(r4BattleHPBar::kTagPlayerTrail[l], before, after, 0.4f);
-    }
+    startHpBars(side, ch);
     AppSoundPlayer::playSE(146);
-    for (SB_CARD_INFO& card : side->cards) {
-        if (side == &player_ && PLAYER_INFO::validLine(card.line) && side->lineHp[card.line] <= 0.0f)
-            skill_->Clear_StartupStatus(side, &card);
-        else
-            skill_->Update_StartupStatus(side, &card);
-    }
+    refreshStatusIcons(side);
     hpBar_->Refresh_Pinch(side);
     return true;
 }

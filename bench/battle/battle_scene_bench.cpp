@@ -9,6 +9,7 @@
 // Time per frame (a frame is 16.7 ms) and allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "Battle/BattleSaveCodec.h"
@@ -117,6 +118,45 @@ void BM_SaveBattleFile(benchmark::State& state) {
     state.counters["allocs_per_save"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveBattleFile)->Unit(benchmark::kMicrosecond);
+
+// A whole battle through the scene: from the first line choice, every
+// exchange with its timelines, turn checks, supporter strikes and HP bars
+// under the fixed-step clock, one line after another, to the result. The
+// start call and the downloads before the first line choice are not timed.
+// Last: it replaces the battle the other benchmarks use.
+void BM_WholeBattleThroughTheScene(benchmark::State& state, int leaveReason, int deck, int supporter) {
+    Battle& b = battle();
+    long frames = 0, battles = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        srand48(11);
+        b.device->leaveMapForBattle(leaveReason, deck, supporter);
+        SceneBattle* s = b.device->enterBattle();
+        battlescene::stepUntil([s] { return s->Get_Mode() == MODE_SELECT_LINE && s->Get_SubStep() >= 5; });
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < 40 && s->Get_Mode() < MODE_RESULT; ++n) {
+            battlescene::stepUntil([s, &frames] {
+                ++frames;
+                return (s->Get_Mode() == MODE_SELECT_LINE && s->Get_SubStep() >= 5) || s->Get_Mode() >= MODE_RESULT;
+            });
+            if (s->Get_Mode() >= MODE_RESULT) break;
+            for (int l = 0; l < 3; ++l)
+                if (!s->Get_Player().lineUsed[l]) {
+                    s->Get_Player().line = l;
+                    break;
+                }
+            s->_Slide_Attack();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++battles;
+    }
+    state.counters["frames_per_battle"] = static_cast<double>(frames) / static_cast<double>(battles);
+    state.counters["us_per_frame"] = frames ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK_CAPTURE(BM_WholeBattleThroughTheScene, quick_win, 2, 0, 88)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_WholeBattleThroughTheScene, loss, 6, 2, 0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -120,22 +120,38 @@ std::string hostOf(const Request& rq) {
     return "http://" + (host.empty() ? std::string("127.0.0.1") : host) + "/";
 }
 
+}  // namespace
+
+picojson::object battleStartReply(const picojson::object& battles, int deck, const picojson::object& opponent,
+                                  bool supporter, const std::string& base) {
+    picojson::object reply;
+    reply["attack_deck"] = picojson::value(attackDeck(battles, deck));
+    reply["defense_deck"] = picojson::value(arrayAt(opponent, "deck"));
+    reply["skill_effects"] = picojson::value(objectAt(battles, "skill_effects"));
+    reply["support_master"] = picojson::value(supporter ? objectAt(battles, "support_master") : picojson::object());
+    reply["url"] = picojson::value(base + "/finish");
+    reply["continue_url"] = picojson::value(base + "/continue");
+    reply["bgm"] = picojson::value(at(opponent, "bgm").is<std::string>() ? at(opponent, "bgm").get<std::string>() : "");
+    for (const auto& m : objectAt(battles, "tuning")) reply[m.first] = m.second;
+    return reply;
+}
+
+picojson::object questStartReply(const World& world, const std::string& path, int deck, bool supporter) {
+    const picojson::object& battles = world.section("battles");
+    return battleStartReply(battles, deck, objectAt(objectAt(battles, "opponents"), path), supporter,
+                            "http://127.0.0.1/battles/0");
+}
+
+namespace {
+
 // A start reply for the battle the state just numbered.
 Reply startReply(const Request& rq, const picojson::object& battles, World::BattleState& state, int deck,
                  const picojson::object& opponent, bool supporter, const std::string& path) {
     const int id = state.nextBattle++;
     state.battles[id] = {path, deck};
     state.confirmed = false;
-    picojson::object reply;
-    reply["attack_deck"] = picojson::value(attackDeck(battles, deck));
-    reply["defense_deck"] = picojson::value(arrayAt(opponent, "deck"));
-    reply["skill_effects"] = picojson::value(objectAt(battles, "skill_effects"));
-    reply["support_master"] = picojson::value(supporter ? objectAt(battles, "support_master") : picojson::object());
-    const std::string base = hostOf(rq) + "battles/" + std::to_string(id);
-    reply["url"] = picojson::value(base + "/finish");
-    reply["continue_url"] = picojson::value(base + "/continue");
-    reply["bgm"] = picojson::value(at(opponent, "bgm").is<std::string>() ? at(opponent, "bgm").get<std::string>() : "");
-    for (const auto& m : objectAt(battles, "tuning")) reply[m.first] = m.second;
+    const picojson::object reply =
+        battleStartReply(battles, deck, opponent, supporter, hostOf(rq) + "battles/" + std::to_string(id));
     return Reply::json(200, picojson::value(reply).serialize());
 }
 

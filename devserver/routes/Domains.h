@@ -27,4 +27,14 @@ void installStartupRoutes(Server& server, World& world);
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
 
+// The start reply the battle routes answer: the player's cards of deck, the
+// opponent's deck, the startup skills, the supporter when asked for, the
+// finish and continue URLs below base, the music and the tuning values.
+picojson::object battleStartReply(const picojson::object& battles, int deck, const picojson::object& opponent,
+                                  bool supporter, const std::string& base);
+// The reply of a quest start call on path ("npc_battles",
+// "symbol_npc_battles", "boss_battles") from the world's battles section,
+// for tools that take the world's battles without a server.
+picojson::object questStartReply(const World& world, const std::string& path, int deck, bool supporter);
+
 }  // namespace devserver

@@ -268,9 +268,12 @@ TEST_F(BattleFlow, ATapBeforeTheWaitSkipsToItAndFillsTheGauges) {
     EXPECT_NE(b->getChildByTag(1000000), nullptr);  // the HP fills made their tween nodes
     EXPECT_NE(b->getChildByTag(2000000), nullptr);
     EXPECT_EQ(b->Get_Enemy().counters[1]->targetValue, static_cast<int>(b->Get_Enemy().hp));
+    // The opening is over well before its two seconds (the startup skills
+    // that follow take their own time).
     const double start = kite::Director::getInstance()->getTotalTime();
-    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() != MODE_OPENING; }));
     EXPECT_LT(kite::Director::getInstance()->getTotalTime() - start, 1.0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
 }
 
 TEST_F(BattleFlow, TheGiveUpMenuOpensOnlyWhileTheLineChoiceWaitsAndClosesAgain) {

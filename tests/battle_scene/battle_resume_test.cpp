@@ -85,13 +85,18 @@ TEST_F(BattleResume, AQuestBattleComesBackAtEachSavePointWithTheSameFile) {
     EXPECT_TRUE(sameBytes(battleFile(), choosing));
     EXPECT_TRUE(r->isRestored());
     EXPECT_EQ(r->Get_RestoreState(), RESTORE_BATTLE_LINE_SELECT);
-    EXPECT_EQ(r->Get_BattleLog()->Get_LogList().size(), 4u);
+    // The supporter's two blows opening the phase, then the two exchanges'.
+    const std::vector<BATTLE_LOG_INFO>& log = r->Get_BattleLog()->Get_LogList();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[0].log_type, BATTLE_LOG_INFO::LOG_SUPPORT);
+    EXPECT_EQ(log[1].log_type, BATTLE_LOG_INFO::LOG_SUPPORT);
+    const float supporter = static_cast<float>(log[0].damage + log[1].damage);
     EXPECT_TRUE(r->Get_Player().lineUsed[0]);
     EXPECT_TRUE(r->Get_Player().lineUsed[1]);
     EXPECT_FALSE(r->Get_Player().lineUsed[2]);
     EXPECT_EQ(r->Get_TutorialInfo().step, 2);  // the lesson counter: the lines used
     EXPECT_EQ(r->Get_Enemy().line, 2);
-    EXPECT_FLOAT_EQ(r->Get_Enemy().hp, r->Get_Enemy().maxHp - 2468.0f);
+    EXPECT_FLOAT_EQ(r->Get_Enemy().hp, r->Get_Enemy().maxHp - supporter - 2468.0f);
     EXPECT_EQ(r->Get_PhaseCounter()->targetValue, 1);
     EXPECT_EQ(device->startCalls(), 0u);
     EXPECT_TRUE(gameData::getInstance()->battleFromQuest);
