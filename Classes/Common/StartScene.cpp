@@ -87,7 +87,8 @@ void StartScene::clearTrace() { traceLines().clear(); }
 void StartScene::resetStatics() {
     TutorialMode = 0;
     _menu = nullptr;
-    res_mgr = res_mgr2 = nullptr;
+    removeDownloadLayer(res_mgr);
+    removeDownloadLayer(res_mgr2);
     resources_array.clear();
     rules::resetReviewSwitch();
     clearTrace();

@@ -127,7 +127,8 @@ public:
     static const std::vector<std::string>& trace();
     static std::vector<int> stateTrace();
     static void clearTrace();
-    // Resets the file-level values as a new process has them (tests).
+    // Resets the file-level values as a new process has them, the download
+    // layers taken down and freed (tests; call before the scenes go).
     static void resetStatics();
 
 private:
@@ -135,7 +136,7 @@ private:
     void note(const std::string& event);
     void applyUserReply(const StartSceneRules::SessionReply& reply);
     void dropMasterDatabaseIfUnusable();
-    void removeDownloadLayer(ResourcesDownloadLayer*& layer);
+    static void removeDownloadLayer(ResourcesDownloadLayer*& layer);
     void prepareRestore();
     void leaveFor(StartSceneRules::Route route);
     void askRegistration();

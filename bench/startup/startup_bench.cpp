@@ -100,11 +100,11 @@ bool launchToMyPage(const std::string& dir) {
     zephraBase::IO::Directory::IMP::initialize(dir.c_str());
     HttpConnectionTestPeer::resetHttp();
     testing_support::PostQueue::drain();
+    mivet::StartScene::resetStatics();
     testing_support::resetEngine();
     SSController::release();
     PrintMsg::closeLogFile();
     gameData::deleteInstance();
-    mivet::StartScene::resetStatics();
     g_server->clearRequests();
 
     HttpConnection::registerLogSender();

@@ -95,13 +95,13 @@ void StartupTest::TearDown() {
     HttpConnectionTestPeer::resetHttp();
     server_->stop();
     testing_support::PostQueue::drain();
+    mivet::StartScene::resetStatics();  // while the scene holding its download layers is alive
     testing_support::resetEngine();
     SSController::release();
     ZP_android_io_set_asset_manager(nullptr);
     ZP_android_install_file_lookup();
     PrintMsg::closeLogFile();
     gameData::deleteInstance();
-    mivet::StartScene::resetStatics();
     std::system(("rm -rf '" + dir_ + "'").c_str());
 }
 
