@@ -72,7 +72,8 @@ set(MIVET_LAYER_RULES
   kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
   screens    Classes/Battle/r4BattleSkillWindow  # the skill window: the battle scene's buttons and tutorial
   screens    Classes/Common/PlaceholderScene.h
-  screens    Classes/Common/StartScene.h
+  screens    Classes/Common/StartScene
+  screens    Classes/Common/StartSceneRules   # the start scene's decisions: they read the kit's tables
   screens    Classes/AppDelegate
   screens    Classes/main.cpp
 )

@@ -89,6 +89,7 @@ void World::install(Server& server) {
     });
     // Every domain's routes (routes/Domains.h), in the order listed there.
     installPlayerRoutes(server, *this);
+    installStartupRoutes(server, *this);
     installPageRoutes(server, *this);
     installBattleRoutes(server, *this);
 }

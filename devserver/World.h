@@ -81,6 +81,25 @@ public:
     };
     PlayerState player;
 
+    // ---- start-up (routes/Startup.cpp): sessions, registration, the update
+    // check's answer, maintenance and the tutorial's start; guarded by lock().
+    struct StartupState {
+        bool everyDeviceKnown = true;  // "returning": any device key is a player's
+        std::map<std::string, picojson::object> players;  // registered device key -> user
+        picojson::object userTemplate;  // the user a session or registration gives
+        bool newPlayerTutee = true;     // a registered player starts inside the tutorial
+        bool returningTutee = false;    // a known player is still inside the tutorial
+        picojson::array resources;      // the session's "resources" (type 17 names)
+        std::string key = "zp-fixture-key";
+        bool needUpdate = false;
+        bool appReview = false;
+        bool maintenance = false;        // every start-up path answers 503
+        int registerWithoutUser = 0;     // that many registrations answered without a user
+        std::map<std::string, std::string> sessions;  // session id -> device key
+        int nextSession = 1;
+    };
+    StartupState startup;
+
     // ---- battles (routes/Battle.cpp): the arena's offer, the battles started
     // and their finishes, guarded by lock().
     struct BattleState;

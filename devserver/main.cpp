@@ -2,8 +2,10 @@
 // the main job. Prints its port on the first line of standard output, then
 // serves 127.0.0.1 until SIGINT or SIGTERM.
 //
-//   mivet-devserver [--port N] [--fixtures DIR]   (port 0 or none: a free port;
-//                                                  DIR: the generated fixtures the world is read from)
+//   mivet-devserver [--port N] [--fixtures DIR] [--scenario returning|new]
+//                   [--need-update] [--app-review] [--maintenance]
+//     port 0 or none: a free port; DIR: the generated fixtures the world is read from;
+//     the start-up's scenario and switches (routes/Startup.h), see --help.
 //
 // Control paths (for scripts driving fault runs):
 //   GET /_devserver/ping                         "pong"
@@ -28,6 +30,7 @@
 #include "Routes.h"
 #include "Server.h"
 #include "World.h"
+#include "routes/Startup.h"
 
 namespace {
 
@@ -106,16 +109,41 @@ void addControlRoutes(devserver::Server& server) {
 
 }  // namespace
 
+const char* const kHelp =
+    "usage: mivet-devserver [--port N] [--fixtures DIR] [--scenario returning|new]\n"
+    "                       [--need-update] [--app-review] [--maintenance]\n"
+    "  --port N            listen on 127.0.0.1:N (0 or none: a free port, printed on the first line)\n"
+    "  --fixtures DIR      the generated fixtures: the world (DIR/world/world.json) and the resource tree\n"
+    "  --scenario NAME     who a device is at start-up (needs --fixtures):\n"
+    "                        returning  every device key is a player outside the tutorial (the default)\n"
+    "                        new        an unknown device gets no user, registers, and starts the tutorial\n"
+    "  --need-update       the update check demands an update\n"
+    "  --app-review        the update check says \"app_review\" (the client switches to the review pair)\n"
+    "  --maintenance       maintenance: the start-up's paths answer 503\n"
+    "The same switches while running: GET /_devserver/startup?scenario=new&need_update=1&app_review=0&maintenance=0\n";
+
 int main(int argc, char** argv) {
     int port = 0;
-    std::string fixtures;
+    std::string fixtures, scenario;
+    bool needUpdate = false, appReview = false, maintenance = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = static_cast<int>(number(argv[++i], -1));
         } else if (std::strcmp(argv[i], "--fixtures") == 0 && i + 1 < argc) {
             fixtures = argv[++i];
+        } else if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
+            scenario = argv[++i];
+        } else if (std::strcmp(argv[i], "--need-update") == 0) {
+            needUpdate = true;
+        } else if (std::strcmp(argv[i], "--app-review") == 0) {
+            appReview = true;
+        } else if (std::strcmp(argv[i], "--maintenance") == 0) {
+            maintenance = true;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--fixtures DIR]\n", argv[0]);
+            std::fputs(kHelp, stderr);
             return 2;
         }
     }
@@ -133,7 +161,21 @@ int main(int argc, char** argv) {
     devserver::Server server;
     addControlRoutes(server);
     devserver::World world(fixtures);
-    if (!fixtures.empty()) world.install(server);
+    if (!fixtures.empty()) {
+        world.install(server);
+        if (!scenario.empty() && !devserver::startup::setScenario(world, scenario)) {
+            std::fprintf(stderr, "mivet-devserver: no scenario \"%s\" (returning, new)\n", scenario.c_str());
+            return 2;
+        }
+        // The master database's time as the world describes it (tests set their own).
+        const picojson::object& startup = world.section("startup");
+        auto modified = startup.find("master_last_modified");
+        if (modified != startup.end() && modified->second.is<int64_t>())
+            world.setMasterLastModified(static_cast<long>(modified->second.get<int64_t>()));
+        devserver::startup::setNeedUpdate(world, needUpdate);
+        devserver::startup::setAppReview(world, appReview);
+        devserver::startup::setMaintenance(world, maintenance);
+    }
     if (!server.start(port)) {
         std::fprintf(stderr, "mivet-devserver: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -6,11 +6,17 @@
 //   mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL]
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
-//              [--screenshot FRAME:FILE]... [--screenshots DIR]
+//              [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
+// FRAME may be "FIRST-LAST/EVERY": the touch at FIRST, FIRST+EVERY, ... up to
+// LAST (a tap repeated until the screen it is meant for shows up).
 // Frames count from 0, for touches and screenshots alike.
+//
+// --until-scene CLASS ends the run 30 frames after the first frame of that
+// running screen (its class as in the screenshot names, "::" or "."), with
+// --frames as the limit; it exits 3 when the limit came first.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -65,13 +71,14 @@ struct Options {
     bool checkJni = false;
     std::vector<Shot> shots;
     std::string shotDir;
+    std::string untilScene;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
                  "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
-                 "                  [--screenshot FRAME:FILE]... [--screenshots DIR]\n");
+                 "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -108,6 +115,7 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.shotDir.empty()) return false;
             continue;
         }
+        if (a == "--until-scene" && next(o.untilScene)) continue;
         if (a == "--realtime") { o.realtime = true; continue; }
         if (a == "--check-jni") { o.checkJni = true; continue; }
         return false;
@@ -123,11 +131,29 @@ bool loadTouches(const std::string& path, std::multimap<long, Touch>& out) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream ss(line);
         Touch t;
-        if (!(ss >> t.frame >> t.phase >> t.id >> t.x >> t.y)) {
+        std::string when;
+        long first = 0, last = 0, every = 1;
+        char dash = 0, slash = 0;
+        if (!(ss >> when >> t.phase >> t.id >> t.x >> t.y)) {
             std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
             return false;
         }
-        out.emplace(t.frame, t);
+        std::istringstream w(when);
+        if (!(w >> first)) {
+            std::fprintf(stderr, "host: bad touch frame: %s\n", line.c_str());
+            return false;
+        }
+        last = first;
+        if (w >> dash) {
+            if (dash != '-' || !(w >> last >> slash >> every) || slash != '/' || every <= 0 || last < first) {
+                std::fprintf(stderr, "host: bad touch frame range: %s\n", line.c_str());
+                return false;
+            }
+        }
+        for (long f = first; f <= last; f += every) {
+            t.frame = f;
+            out.emplace(f, t);
+        }
     }
     return true;
 }
@@ -245,7 +271,7 @@ int main(int argc, char** argv) {
     if (!check(env, "System.loadLibrary")) return 1;
     std::printf("host: libmivet loaded\n");
     Screenshots shots;
-    const bool wantShots = !o.shots.empty() || !o.shotDir.empty();
+    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty();
     if (wantShots && !findScreenshots(o.libDir, shots)) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
         return 1;
@@ -278,7 +304,10 @@ int main(int argc, char** argv) {
     };
     bool lastShot = false;
     auto next = std::chrono::steady_clock::now();
-    for (long f = 0; f < o.frames; ++f) {
+    const std::string untilName = o.untilScene.empty() ? std::string() : fileNameOf(o.untilScene);
+    long endFrame = -1;  // set when the awaited scene is first seen
+    long frames = o.frames;
+    for (long f = 0; f < frames; ++f) {
         auto range = touches.equal_range(f);
         for (auto it = range.first; it != range.second; ++it) {
             const Touch& t = it->second;
@@ -299,6 +328,15 @@ int main(int argc, char** argv) {
                 lastShot = true;
             }
         }
+        if (!untilName.empty() && endFrame < 0 && shots.scene) {
+            char name[256];
+            shots.scene(name, sizeof name);
+            if (fileNameOf(name) == untilName) {
+                endFrame = f + 30;
+                if (endFrame < frames) frames = endFrame;
+                std::printf("host: frame %ld reached %s\n", f, name);
+            }
+        }
         std::fflush(stdout);
         if (o.realtime) {
             next += std::chrono::microseconds(static_cast<long>(o.step * 1e6));
@@ -306,14 +344,16 @@ int main(int argc, char** argv) {
         }
     }
     // The last frame, unless its scene's first frame was just written.
-    if (!o.shotDir.empty() && o.frames > 0 && !lastShot) sceneShot(o.frames - 1);
+    if (!o.shotDir.empty() && frames > 0 && !lastShot) sceneShot(frames - 1);
     for (const Shot& s : o.shots)
-        if (s.frame >= o.frames)
+        if (s.frame >= frames)
             std::fprintf(stderr, "host: frame %ld not reached, no screenshot %s\n", s.frame, s.file.c_str());
     if (!o.shotDir.empty()) std::printf("host: %d screenshots in %s\n", sceneShots, o.shotDir.c_str());
-    std::printf("host: ran %ld frames\n", o.frames);
+    std::printf("host: ran %ld frames\n", frames);
+    const bool missed = !untilName.empty() && endFrame < 0;
+    if (missed) std::fprintf(stderr, "host: %s not reached in %ld frames\n", o.untilScene.c_str(), frames);
     std::fflush(stdout);
     std::fflush(stderr);
     // The VM's own threads need not be joined; the device simply stops.
-    _exit(0);
+    _exit(missed ? 3 : 0);
 }

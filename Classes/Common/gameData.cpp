@@ -29,6 +29,8 @@ struct BaseUrls {
     std::mutex mutex;
     std::string host;
     std::string hostRes;
+    std::string reviewHost;
+    std::string reviewHostRes;
 };
 
 std::string fromEnvironment(const char* name, const char* fallback) {
@@ -41,6 +43,10 @@ BaseUrls& baseUrls() {
         BaseUrls* u = new BaseUrls;
         u->host = fromEnvironment("MIVET_GAME_SERVER_URL", kDefaultHostUrl);
         u->hostRes = fromEnvironment("MIVET_RESOURCE_SERVER_URL", kDefaultHostResUrl);
+        // A build for the store review points both at the review servers;
+        // without them the review pair is the normal pair.
+        u->reviewHost = fromEnvironment("MIVET_REVIEW_GAME_SERVER_URL", u->host.c_str());
+        u->reviewHostRes = fromEnvironment("MIVET_REVIEW_RESOURCE_SERVER_URL", u->hostRes.c_str());
         return u;
     }();
     return *urls;
@@ -105,6 +111,25 @@ void gameData::Set_HostResUrl(const std::string& url) {
     BaseUrls& u = baseUrls();
     std::lock_guard<std::mutex> lock(u.mutex);
     u.hostRes = url;
+}
+
+std::string gameData::Get_ReviewHostUrl() {
+    BaseUrls& u = baseUrls();
+    std::lock_guard<std::mutex> lock(u.mutex);
+    return u.reviewHost;
+}
+
+std::string gameData::Get_ReviewHostResUrl() {
+    BaseUrls& u = baseUrls();
+    std::lock_guard<std::mutex> lock(u.mutex);
+    return u.reviewHostRes;
+}
+
+void gameData::Set_ReviewHostUrls(const std::string& host, const std::string& hostRes) {
+    BaseUrls& u = baseUrls();
+    std::lock_guard<std::mutex> lock(u.mutex);
+    u.reviewHost = host;
+    u.reviewHostRes = hostRes;
 }
 
 // ---- session ------------------------------------------------------------------

@@ -53,6 +53,12 @@ public:
     static std::string Get_HostResUrl();
     static void Set_HostUrl(const std::string& url);
     static void Set_HostResUrl(const std::string& url);
+    // The review servers' pair the start-up switches to when the update
+    // check says "app_review": MIVET_REVIEW_GAME_SERVER_URL and
+    // MIVET_REVIEW_RESOURCE_SERVER_URL, else the normal pair as first read.
+    static std::string Get_ReviewHostUrl();
+    static std::string Get_ReviewHostResUrl();
+    static void Set_ReviewHostUrls(const std::string& host, const std::string& hostRes);
 
     // ---- session
     // Stores the session id (at most 127 characters; a longer one is

@@ -288,6 +288,17 @@ void HttpConnection::cancel(kite::Ref* target, kite::SEL_CallFuncO callback, boo
     if (forget) forgetOwner();
 }
 
+void HttpConnection::cancel(kite::Ref* target) {
+    ZP_ASSERT_GAME_THREAD();
+    if (!target) return;
+    for (RequestSlot& slot : Impl::state().slots) {
+        if (!slot.busy || slot.target != target) continue;
+        slot.target = nullptr;
+        slot.callback = nullptr;
+    }
+    if (getOwnerNode() == target) forgetOwner();
+}
+
 // ---- busy indicator ------------------------------------------------------------
 
 void HttpConnection::setIndicatorFactory(IndicatorFactory factory) { Impl::state().indicatorFactory = factory; }

@@ -137,6 +137,9 @@ public:
     // Only the busy slots with this target and this callback; forgetOwner
     // also forgets the owner.
     static void cancel(kite::Ref* target, kite::SEL_CallFuncO callback, bool forgetOwner);
+    // Every busy slot aimed at target, whatever its callback; the owner is
+    // forgotten when it is target (a scene going away).
+    static void cancel(kite::Ref* target);
     // The node the indicator and the dialogs go on (retained while
     // recorded); forgetOwner releases it, for a node that goes away first.
     static kite::Node* getOwnerNode();

@@ -20,6 +20,9 @@ void installPageRoutes(Server& server, World& world);
 // "resources/timestamp.json", "resources/download.json", "users/update_token"
 // (installed ahead of the served resource tree, which they take precedence over).
 void installResourceCheckRoutes(Server& server, World& world);
+// "users/sessions", "users/register", "client_requirements/need_update",
+// "tutorials/prepare_start" and its page, "maintenance.html", "errors" (routes/Startup.cpp).
+void installStartupRoutes(Server& server, World& world);
 // "battle_arena/confirm", the quest and arena start calls and each started
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);

@@ -238,10 +238,10 @@ TEST_F(Slots, APlayerThatGoesAwayLeavesItsSlot) {
 TEST_F(Slots, DeleteCachesRemovesTheFileAndItsTextures) {
     SSController::download(125);
     EXPECT_TRUE(testing_support::exists(cache + "/title_logo_anim.ssd"));
-    EXPECT_TRUE(testing_support::exists(cache + "/ssd_common_tex.png"));
+    EXPECT_TRUE(testing_support::exists(cache + "/title_ui_tex.png"));
     SSController::deleteCaches(125);
     EXPECT_FALSE(testing_support::exists(cache + "/title_logo_anim.ssd"));
-    EXPECT_FALSE(testing_support::exists(cache + "/ssd_common_tex.png"));
+    EXPECT_FALSE(testing_support::exists(cache + "/title_ui_tex.png"));
 
     std::vector<std::pair<int, std::string>> queued;
     SSController::downloadSSD([&](int t, const char* n) { queued.emplace_back(t, n); });

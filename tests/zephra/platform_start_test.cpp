@@ -253,8 +253,10 @@ TEST(PlatformStart, LaunchRunsTheStartSceneAndALostContextOnlyReloads) {
     EXPECT_EQ(d->getWinSize(), kite::Size(320, 480));  // Android keeps 480 on a 1136 frame
     EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 2.0f);
     EXPECT_DOUBLE_EQ(d->getAnimationInterval(), 0.016666667535901070);
-    // The start scene's init turned the native views' touch switch off.
-    EXPECT_EQ(Jvm::calls(), std::vector<std::string>{"ZPTouchDispatcherNotify.setUserInteractionEnabled(false, 999)"});
+    // The start scene's init turned the native views' touch switch off and
+    // closed a web view left open.
+    EXPECT_EQ(Jvm::calls(), (std::vector<std::string>{"ZPTouchDispatcherNotify.setUserInteractionEnabled(false, 999)",
+                                                      "ZPWebViewDispatcherNotify.removeWebView(1)"}));
     Jvm::step();
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(d->getRunningScene());
     ASSERT_NE(holder, nullptr);
