@@ -701,47 +701,40 @@ float ScriptLayer::_Char_MoveOut(int slot, int side, Next next) {
     return kFade;
 }
 
-float ScriptLayer::_ColorIn_Effect(const kite::Color3B& colour, Next next) {
-    kite::Node* layer = getChildByTag(kTagColor);
-    if (!layer) {
-        runNext(0, next);
-        return 0;
-    }
-    layer->stopActionByTag(kActionFade);
+namespace {
+
+// The colour layer takes the colour at the opacity it starts from and runs
+// the fade; without the layer nothing runs and the script goes on at once.
+float colourFade(kite::Node* layer, const kite::Color3B& colour, uint8_t from, kite::FiniteTimeAction* fade,
+                 float seconds) {
+    if (!layer) return 0;
+    layer->stopActionByTag(ScriptLayer::kActionFade);
     layer->setColor(colour);
-    layer->setOpacity(255);
-    layer->runAction(kite::FadeTo::create(kFade, 0))->setTag(kActionFade);
-    runNext(kFade, next);
-    return kFade;
+    layer->setOpacity(from);
+    layer->runAction(fade)->setTag(ScriptLayer::kActionFade);
+    return seconds;
+}
+
+}  // namespace
+
+float ScriptLayer::_ColorIn_Effect(const kite::Color3B& colour, Next next) {
+    const float t = colourFade(getChildByTag(kTagColor), colour, 255, kite::FadeTo::create(kFade, 0), kFade);
+    runNext(t, next);
+    return t;
 }
 
 float ScriptLayer::_ColorOut_Effect(const kite::Color3B& colour, Next next) {
-    kite::Node* layer = getChildByTag(kTagColor);
-    if (!layer) {
-        runNext(0, next);
-        return 0;
-    }
-    layer->stopActionByTag(kActionFade);
-    layer->setColor(colour);
-    layer->setOpacity(0);
-    layer->runAction(kite::FadeTo::create(kFade, 255))->setTag(kActionFade);
-    runNext(kFade, next);
-    return kFade;
+    const float t = colourFade(getChildByTag(kTagColor), colour, 0, kite::FadeTo::create(kFade, 255), kFade);
+    runNext(t, next);
+    return t;
 }
 
 float ScriptLayer::_ColorFlash_Effect(const kite::Color3B& colour, Next next) {
-    kite::Node* layer = getChildByTag(kTagColor);
-    if (!layer) {
-        runNext(0, next);
-        return 0;
-    }
-    layer->stopActionByTag(kActionFade);
-    layer->setColor(colour);
-    layer->setOpacity(0);
-    layer->runAction(kite::Sequence::create(kite::FadeTo::create(0.4f, 255), kite::FadeTo::create(0.2f, 0), nullptr))
-        ->setTag(kActionFade);
-    runNext(0.6f, next);
-    return 0.6f;
+    const float t = colourFade(
+        getChildByTag(kTagColor), colour, 0,
+        kite::Sequence::create(kite::FadeTo::create(0.4f, 255), kite::FadeTo::create(0.2f, 0), nullptr), 0.6f);
+    runNext(t, next);
+    return t;
 }
 
 float ScriptLayer::shake(kite::Node* node, int index, int count, int amplitude, int step) {
