@@ -140,34 +140,20 @@ BattleExchange::HpChange BattleExchange::Apply_Damage(PLAYER_INFO* side, int dam
         damage = r4BattleCal::Trunc(static_cast<float>(damage) - static_cast<float>(damage) * side->leaderDamageDown);
         debug("Leader DamageDown %d -> %d", before, damage);
     }
-    c.amount = damage;
-    if (side != player_) {
-        c.before = percentOf(side->hp, side->maxHp);
-        side->hp -= static_cast<float>(damage);
-        UtilFunc::limitCheck(&side->hp, side->maxHp, 0.0f);
-        c.after = percentOf(side->hp, side->maxHp);
-        c.applied = true;
-        return c;
-    }
-    const int l = side->line == -1 ? line : side->line;
-    if (!PLAYER_INFO::validLine(l)) return c;
-    const float max = static_cast<float>(cal_->Get_MaxHP(l));
-    c.line = l;
-    c.before = percentOf(side->lineHp[l], max);
-    side->lineHp[l] -= static_cast<float>(damage);
-    UtilFunc::limitCheck(&side->lineHp[l], max, 0.0f);
-    c.after = percentOf(side->lineHp[l], max);
-    c.applied = true;
-    return c;
+    return applyHpDelta(side, damage, -static_cast<float>(damage), line);
 }
 
 BattleExchange::HpChange BattleExchange::Apply_Heal(PLAYER_INFO* side, int amount, int line) {
+    if (!side || !cal_) return HpChange();
+    return applyHpDelta(side, amount, static_cast<float>(amount), line);
+}
+
+BattleExchange::HpChange BattleExchange::applyHpDelta(PLAYER_INFO* side, int amount, float delta, int line) {
     HpChange c;
-    if (!side || !cal_) return c;
     c.amount = amount;
     if (side != player_) {
         c.before = percentOf(side->hp, side->maxHp);
-        side->hp += static_cast<float>(amount);
+        side->hp += delta;
         UtilFunc::limitCheck(&side->hp, side->maxHp, 0.0f);
         c.after = percentOf(side->hp, side->maxHp);
         c.applied = true;
@@ -178,7 +164,7 @@ BattleExchange::HpChange BattleExchange::Apply_Heal(PLAYER_INFO* side, int amoun
     const float max = static_cast<float>(cal_->Get_MaxHP(l));
     c.line = l;
     c.before = percentOf(side->lineHp[l], max);
-    side->lineHp[l] += static_cast<float>(amount);
+    side->lineHp[l] += delta;
     UtilFunc::limitCheck(&side->lineHp[l], max, 0.0f);
     c.after = percentOf(side->lineHp[l], max);
     c.applied = true;

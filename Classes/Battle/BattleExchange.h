@@ -126,6 +126,10 @@ public:
     static int Enemy_DisplaySlot(int row, int place);
 
 private:
+    // Adds delta to the side's HP (the enemy's one pool, or the player's
+    // line as Apply_Damage says), clamped to 0..max, with the bar
+    // percentages before and after.
+    HpChange applyHpDelta(PLAYER_INFO* side, int amount, float delta, int line);
     void debug(const char* format, int a, int b) const;
 
     PLAYER_INFO* player_ = nullptr;

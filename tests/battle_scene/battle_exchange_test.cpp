@@ -139,8 +139,9 @@ TEST_F(BattleExchangeScene, AWholeBattleResolvesItsPhasesToAVerdictAndFinishesWi
         const picojson::array sent = JSON::getArray(body, "log");
         EXPECT_EQ(sent.size(), b->Get_BattleLog()->Get_LogList().size());
         EXPECT_GE(sent.size(), 2u);
-        if (c.supporter > 0 && !sent.empty() && sent[0].is<picojson::object>())
+        if (c.supporter > 0 && !sent.empty() && sent[0].is<picojson::object>()) {
             EXPECT_EQ(JSON::getInteger(sent[0].get<picojson::object>(), "log_type"), BATTLE_LOG_INFO::LOG_SUPPORT);
+        }
     }
 }
 
