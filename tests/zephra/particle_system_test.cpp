@@ -34,6 +34,8 @@ protected:
         testing_support::resetEngine();
         kite::ParticleSystem::setRandomSeed(11);
     }
+    // A frame drains the autorelease pool: the systems made here are freed.
+    void TearDown() override { testing_support::frames(1); }
     ZPParticleSystem* load(const std::string& text) {
         testing_support::writeFile(dir_.file("glow.plist"), text);
         ZPParticleSystem* fx = ZPParticleSystem::create(dir_.file("glow.plist"));
