@@ -71,6 +71,7 @@ set(MIVET_LAYER_RULES
   kit        Classes/Battle/r4BattleHPBar        # the battle's gauges: animation players and counters
   kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
   screens    Classes/Battle/r4BattleSkillWindow  # the skill window: the battle scene's buttons and tutorial
+  screens    Classes/Battle/r4BattleDebug        # the developer menu: works on the battle scene itself
   screens    Classes/Common/PlaceholderScene.h
   screens    Classes/Common/StartScene
   screens    Classes/Common/StartSceneRules   # the start scene's decisions: they read the kit's tables

@@ -6,6 +6,13 @@
 include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 mivet_assign_layers()
 
+# The battle's developer menu exists only in debug builds: off for the
+# phone's release, on in scripts/build (every tree here runs the tests).
+option(MIVET_BATTLE_DEBUG "build the battle's developer menu (r4BattleDebug)" OFF)
+if(NOT MIVET_BATTLE_DEBUG)
+  list(REMOVE_ITEM MIVET_LAYER_screens_SOURCES ${CMAKE_SOURCE_DIR}/Classes/Battle/r4BattleDebug.cpp)
+endif()
+
 # What every layer compiles with besides its include trees.
 add_library(mivet_build_settings INTERFACE)
 target_include_directories(mivet_build_settings SYSTEM INTERFACE ${JNI_INCLUDE_DIRS} ${PICOJSON_INCLUDE_DIR})

@@ -188,6 +188,7 @@ public:
     bool _Is_Win() const;
     bool _Is_Lose() const;
     void Set_Judging(bool on) { judging_ = on; }
+    bool Is_Judging() const { return judging_; }
     // Stops the exchange timeline, its players slowed to half a step and
     // their user-data callbacks removed.
     void _Battle_End();
