@@ -123,8 +123,11 @@ TEST_F(BattleDebug, DuringLineChoiceTheHPActionsRefillAndNearlyEmptyEitherSide) 
                                                 "敵HP瀕死", "返回頂部"}));
     choose("玩家HP瀕死");
     EXPECT_FALSE(d->Get_DebugLayerVisible());  // each HP action closes the menu
-    for (int line = 0; line < PLAYER_INFO::kLines; ++line)
-        if (player.lineMaxHp[line] > 0) EXPECT_FLOAT_EQ(player.lineHp[line], 10) << line;
+    for (int line = 0; line < PLAYER_INFO::kLines; ++line) {
+        if (player.lineMaxHp[line] > 0) {
+            EXPECT_FLOAT_EQ(player.lineHp[line], 10) << line;
+        }
+    }
     d->_Debug_Top(nullptr);
     choose("戰鬥系統");
     choose("敵HP瀕死");

@@ -296,13 +296,20 @@ void ParticleSystem::resetSystem() {
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
-    for (unsigned i = 0; i < particleCount_; ++i) particles_[i].timeToLive = 0;
+    for (unsigned i = 0; i < particleCount_; ++i) particleAt(i).timeToLive = 0;
 }
 
 void ParticleSystem::startSystem() {
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
+}
+
+void ParticleSystem::stepColor(Particle& p, float dt) {
+    p.color.r += p.deltaColor.r * dt;
+    p.color.g += p.deltaColor.g * dt;
+    p.color.b += p.deltaColor.b * dt;
+    p.color.a += p.deltaColor.a * dt;
 }
 
 void ParticleSystem::update(float dt) {
@@ -321,7 +328,7 @@ void ParticleSystem::update(float dt) {
     else if (positionType_ == kParticlePositionTypeRelative) current = position_;
     particleIdx_ = 0;
     while (particleIdx_ < particleCount_) {
-        Particle& p = particles_[particleIdx_];
+        Particle& p = particleAt(particleIdx_);
         p.timeToLive -= dt;
         if (p.timeToLive > 0) {
             if (emitterMode_ == kParticleModeGravity) {
@@ -335,10 +342,7 @@ void ParticleSystem::update(float dt) {
                 p.radius += p.deltaRadius * dt;
                 p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
             }
-            p.color.r += p.deltaColor.r * dt;
-            p.color.g += p.deltaColor.g * dt;
-            p.color.b += p.deltaColor.b * dt;
-            p.color.a += p.deltaColor.a * dt;
+            stepColor(p, dt);
             p.size = std::max(0.0f, p.size + p.deltaSize * dt);
             p.rotation += p.deltaRotation * dt;
             Vec2 drawn = p.pos;
@@ -346,7 +350,7 @@ void ParticleSystem::update(float dt) {
             updateQuadWithParticle(&p, drawn);
             ++particleIdx_;
         } else {
-            if (particleIdx_ != particleCount_ - 1) particles_[particleIdx_] = particles_[particleCount_ - 1];
+            if (particleIdx_ != particleCount_ - 1) moveParticle(particleIdx_, particleCount_ - 1);
             --particleCount_;
             if (particleCount_ == 0 && autoRemoveOnFinish_ && !active_) {
                 unscheduleUpdate();

@@ -131,6 +131,12 @@ public:
 
 protected:
     virtual bool allocMemory();
+    // The live particle records: a subclass that keeps larger records of its
+    // own serves them here, so reset and update walk its records.
+    virtual Particle& particleAt(unsigned i) { return particles_[i]; }
+    virtual void moveParticle(unsigned to, unsigned from) { particles_[to] = particles_[from]; }
+    // One step of a live particle's colour, after its position moved.
+    virtual void stepColor(Particle& p, float dt);
     virtual void setupVBO() {}
     // Rebuilds the drawing buffers when the app comes back (the foreground notification).
     void listenBackToForeground(Ref* obj);

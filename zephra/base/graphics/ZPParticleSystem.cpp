@@ -81,13 +81,7 @@ void ZPParticleSystem::initZPParticle(tZPParticle* p) {
     p->deltaColorSecondHalf = perSecond(middle, end, half);
 }
 
-void ZPParticleSystem::resetSystem() {
-    // The engine's reset walks its own records, which this class leaves empty.
-    active_ = true;
-    elapsed_ = 0;
-    emitCounter_ = 0;
-    for (unsigned i = 0; i < particleCount_ && i < zpParticles_.size(); ++i) zpParticles_[i].timeToLive = 0;
-}
+void ZPParticleSystem::resetSystem() { ParticleSystemQuad::resetSystem(); }
 
 void ZPParticleSystem::startSystem() { ParticleSystemQuad::startSystem(); }
 
@@ -95,64 +89,22 @@ void ZPParticleSystem::updateQuadWithParticle(kite::Particle* particle, const ki
     ParticleSystemQuad::updateQuadWithParticle(particle, newPosition);
 }
 
-void ZPParticleSystem::update(float dt) {
-    if (active_ && emissionRate_ > 0) {
-        const float rate = 1.0f / emissionRate_;
-        if (particleCount_ < totalParticles_) emitCounter_ += dt;
-        while (particleCount_ < totalParticles_ && emitCounter_ > rate) {
-            addParticle();
-            emitCounter_ -= rate;
-        }
-        elapsed_ += dt;
-        if (duration_ != kite::kParticleDurationInfinity && duration_ < elapsed_) stopSystem();
+void ZPParticleSystem::update(float dt) { ParticleSystemQuad::update(dt); }
+
+kite::Particle& ZPParticleSystem::particleAt(unsigned i) { return zpParticles_[i]; }
+
+void ZPParticleSystem::moveParticle(unsigned to, unsigned from) { zpParticles_[to] = zpParticles_[from]; }
+
+void ZPParticleSystem::stepColor(kite::Particle& particle, float dt) {
+    auto& p = static_cast<tZPParticle&>(particle);
+    // Into the second half: from the middle colour exactly, so the first
+    // half's rounding does not carry over.
+    if (p.halfLife != 0 && p.timeToLive < p.halfLife) {
+        p.color = p.middleColor;
+        p.deltaColor = p.deltaColorSecondHalf;
+        p.halfLife = 0;
     }
-    kite::Vec2 current;
-    if (positionType_ == kite::kParticlePositionTypeFree) current = convertToWorldSpace(kite::Vec2());
-    else if (positionType_ == kite::kParticlePositionTypeRelative) current = position_;
-    particleIdx_ = 0;
-    while (particleIdx_ < particleCount_) {
-        tZPParticle& p = zpParticles_[particleIdx_];
-        p.timeToLive -= dt;
-        if (p.timeToLive > 0) {
-            if (emitterMode_ == kite::kParticleModeGravity) {
-                kite::Vec2 radial = p.pos.normalized();
-                kite::Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-                kite::Vec2 accel = radial * p.radialAccel + tangential + gravity_;
-                p.dir += accel * dt;
-                p.pos += p.dir * dt;
-            } else {
-                p.angle += p.degreesPerSecond * dt;
-                p.radius += p.deltaRadius * dt;
-                p.pos = kite::Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
-            }
-            // Into the second half: from the middle colour exactly, so the
-            // first half's rounding does not carry over.
-            if (p.halfLife != 0 && p.timeToLive < p.halfLife) {
-                p.color = p.middleColor;
-                p.deltaColor = p.deltaColorSecondHalf;
-                p.halfLife = 0;
-            }
-            p.color.r += p.deltaColor.r * dt;
-            p.color.g += p.deltaColor.g * dt;
-            p.color.b += p.deltaColor.b * dt;
-            p.color.a += p.deltaColor.a * dt;
-            p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-            p.rotation += p.deltaRotation * dt;
-            kite::Vec2 drawn = p.pos;
-            if (positionType_ != kite::kParticlePositionTypeGrouped) drawn = p.pos - (current - p.startPos);
-            updateQuadWithParticle(&p, drawn);
-            ++particleIdx_;
-        } else {
-            if (particleIdx_ != particleCount_ - 1) zpParticles_[particleIdx_] = zpParticles_[particleCount_ - 1];
-            --particleCount_;
-            if (particleCount_ == 0 && autoRemoveOnFinish_ && !active_) {
-                unscheduleUpdate();
-                if (parent_) parent_->removeChild(this, true);  // may free this system
-                return;
-            }
-        }
-    }
-    postStep();
+    ParticleSystemQuad::stepColor(p, dt);
 }
 
 }  // namespace zephraBase

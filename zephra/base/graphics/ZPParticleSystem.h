@@ -53,6 +53,12 @@ public:
 protected:
     bool allocMemory() override;
     void setupVBO() override;
+    // The engine's reset and update walk these records.
+    kite::Particle& particleAt(unsigned i) override;
+    void moveParticle(unsigned to, unsigned from) override;
+    // At half-life the colour becomes the middle colour and the second
+    // half's rate takes over.
+    void stepColor(kite::Particle& p, float dt) override;
     // The engine's birth of a particle, then its three colours.
     void initZPParticle(tZPParticle* particle);
 
