@@ -225,6 +225,25 @@ public:
     void _Pre_Result();
     void _Result();
     void _Result_Item();
+
+    // ---- the result screens (SceneBattleResult.cpp)
+    // A result button's deferred action, run by the result step once set.
+    using ResultAction = void (SceneBattle::*)();
+    ResultAction Get_PendingResultAction() const { return pendingResult_; }
+    // True while a result action is pending (the timeline's "Tap_btn1" and
+    // "Tap_btn3" wait on it).
+    bool resultBtn();
+
+    // ---- the continue after a defeat (SceneBattleContinue.cpp)
+    // GET "items/recover_item_list/continue"; clears the received flag.
+    void _Check_HttpContItem();
+    void _Callback_CheckHttpContItem(kite::Ref* reply);
+    bool isContinueReplyReceived() const { return continueReceived_; }
+    int Get_ContinueItemId() const { return continueItem_; }
+    int Get_ContinueItemCount() const { return continueCount_; }
+    void createResultContinue();
+    // The game state's from-shop flag.
+    bool fromShop() const;
     void _Startup_EffVisible(bool visible);
 
     // ---- startup skills and the supporter (SceneBattleSkills.cpp)
@@ -467,7 +486,10 @@ private:
     int restoreState_ = 0;
     bool restored_ = false;
     int continueItem_ = 0;
+    int continueCount_ = 0;
+    bool continueReceived_ = false;
     bool continueItemSet_ = false;
+    ResultAction pendingResult_ = nullptr;
     bool gaveUp_ = false;
     int subStep_ = 0;
     int phase_ = 0;

@@ -50,9 +50,12 @@ void SceneBattle::_Result() {
             }
             if (won && (gd->questResume.leaveReason == 6 || Is_Tutorial())) _To_SceneQuest();
             else if (won) Next_Mode(MODE_RESULT_ITEM);
-            else _To_QuestSelect();
+            else createResultContinue();
             return;
         }
+        case 4:
+            if (pendingResult_) (this->*pendingResult_)();
+            return;
         default: return;
     }
 }

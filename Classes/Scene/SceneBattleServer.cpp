@@ -254,4 +254,3 @@ void SceneBattle::_Set_ResultResponse(const char* text) {
     BattleServerCodec::readFinishReply(JSON::JSONParse(text), gameData::getInstance()->userProfile.level, result_);
 }
 
-void SceneBattle::_Set_ContItem(const char* text) { continueText_ = text ? text : ""; }

@@ -1,0 +1,5 @@
+// The result screens of a decided battle: the reward and record screens,
+// the arena popups and the ways out.
+#include "Scene/SceneBattle.h"
+
+bool SceneBattle::resultBtn() { return pendingResult_ != nullptr; }
