@@ -233,6 +233,9 @@ public:
     // True while a result action is pending (the timeline's "Tap_btn1" and
     // "Tap_btn3" wait on it).
     bool resultBtn();
+    // Empties the process-wide slot of the lose screen's capture (removed
+    // from its scene and released); nothing when it is empty.
+    static void _Release_LoseCapture();
 
     // ---- the continue after a defeat (SceneBattleContinue.cpp)
     // GET "items/recover_item_list/continue"; clears the received flag.

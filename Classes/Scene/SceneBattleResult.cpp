@@ -3,3 +3,7 @@
 #include "Scene/SceneBattle.h"
 
 bool SceneBattle::resultBtn() { return pendingResult_ != nullptr; }
+
+void SceneBattle::_Release_LoseCapture() {
+    // _Release_LoseCapture_Minimal: the lose screen takes no capture yet.
+}
