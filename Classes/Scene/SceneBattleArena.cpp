@@ -421,7 +421,10 @@ void SceneBattleArena::createEntryDialog() {
         menu->setPosition({0, 0});
         window->addChild(menu, 1, kTagDialogMenu);
     }
+    // The dialog's place is its corner, as for every layer: the anchor is
+    // set, but does not move it (slid to the centre, not off the left edge).
     window->setAnchorPoint({1, 0.5f});
+    window->ignoreAnchorPointForPosition(true);
     window->setPosition({320, (480 - h) / 2});
     addChild(window, kZEntryDialog, kTagEntryDialog);
     window->runAction(kite::MoveTo::create(0.2f, {(320 - w) / 2, (480 - h) / 2}));

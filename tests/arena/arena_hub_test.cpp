@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "../kit/KitTestBase.h"
@@ -17,7 +18,10 @@
 #include "Scene/SceneBattleArena.h"
 #include "Scene/SceneRoutes.h"
 #include "Widgets/ItemUseView.h"
+#include "engine/FontMetrics.h"
 #include "engine/LabelTTF.h"
+#include "engine/PngWriter.h"
+#include "engine/Rasterizer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
@@ -373,6 +377,46 @@ TEST_F(ArenaHubTest, TheDeckPanelClosesOnTheFrameItIsHidden) {
     EXPECT_EQ(hub->getChildByTag(SceneBattleArena::kTagDeckPanel), nullptr);
     EXPECT_EQ(hub->getChildByTag(SceneBattleArena::kTagDark), nullptr);
     EXPECT_FALSE(hub->isDeckPanelOpen());
+}
+
+// The entry dialog of each kind and the recovery dialog, where they come to
+// rest; with MIVET_ARENA_PICTURES set to a folder each is written there.
+TEST_F(ArenaHubTest, TheDialogsComeToRestInTheMiddleOfTheScreen) {
+    kite::FontMetrics::getInstance()->useFreeType();
+    struct Case {
+        const char* name;
+        bool freeRank;
+        int freeCount;
+        bool recovery;
+    } cases[] = {
+        {"entry_ap", false, 0, false},
+        {"entry_free_rank", true, 0, false},
+        {"entry_free_attack", false, 2, false},
+        {"recovery_items", false, 0, true},
+    };
+    setAp(30);
+    for (const Case& c : cases) {
+        setArena("free_rank", picojson::value(c.freeRank));
+        setArena("free_attack_count", number(c.freeCount));
+        SceneBattleArena* hub = enterHub();
+        ASSERT_NE(hub, nullptr) << c.name;
+        if (c.recovery)
+            hub->createRecoveryDialog();
+        else
+            hub->selectChallenge();
+        for (int i = 0; i < 30; ++i) step();
+        kite::Node* dialog = hub->getChildByTag(SceneBattleArena::kTagEntryDialog);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        kite::Rect box = dialog->boundingBox();
+        EXPECT_NEAR(box.origin.x + box.size.width / 2, 160, 1) << c.name;
+        EXPECT_NEAR(box.origin.y + box.size.height / 2, 240, 1) << c.name;
+        if (const char* dir = std::getenv("MIVET_ARENA_PICTURES")) {
+            kite::Rasterizer raster;
+            kite::Surface shot;
+            raster.render(kite::Director::getInstance()->getDrawList(), kite::Rasterizer::View(), &shot);
+            EXPECT_TRUE(kite::writePng(std::string(dir) + "/" + c.name + ".png", shot));
+        }
+    }
 }
 
 }  // namespace
