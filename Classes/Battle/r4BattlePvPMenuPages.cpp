@@ -246,7 +246,7 @@ void r4BattlePvPMenu::fillOpponent() {
     set(6, "??????");
     set(7, "??????");
     set(8, info_.current_rank_name);
-    set(9, MessageFormat::fill(r4MessageManager::Get_Message(1211), "攻擊次數 %d次", {Arg(info_.total_attack_count)}));
+    set(9, MessageFormat::fill(r4MessageManager::Get_Message(1211), "%d次", {Arg(info_.total_attack_count)}));
 
     if (SpriteButton* b = button(kTagChange)) b->setTouchEnable(info_.change_count > 0, true);
     changeEnabled_ = info_.change_count > 0;
