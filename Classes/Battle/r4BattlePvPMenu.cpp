@@ -76,6 +76,10 @@ void r4BattlePvPMenu::startButtonEnable(bool enable) {
 
 void r4BattlePvPMenu::startButtonEnable() {
     const bool complete = UtilFunc::isEnableDeck(*gameData::getInstance()->getUserDeck(), currentDeck_);
+    // A slide that arrives while a finger holds a button would leave the
+    // start button as the slide set it: the check is made again once the
+    // button is let go.
+    startCheckPending_ = isSpriteButtonSelected();
     startButtonEnable(complete);
     deckComplete_ = complete;
 }
@@ -173,6 +177,7 @@ void r4BattlePvPMenu::slideDeck() {
 }
 
 void r4BattlePvPMenu::update(float) {
+    if (startCheckPending_ && !isSpriteButtonSelected()) startButtonEnable();
     slideDeck();
     updateComboTimer();
 }

@@ -161,6 +161,7 @@ private:
     HTTP_PRE_BATTLE info_;
     bool startRequested_ = false;
     bool built_ = false;
+    bool startCheckPending_ = false;  // the deck check met a pressed button
     // Without the layout there are no buttons: what they would be.
     bool startEnabled_ = false;
     bool changeEnabled_ = false;

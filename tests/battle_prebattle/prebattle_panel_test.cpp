@@ -316,6 +316,26 @@ TEST_F(PreBattlePanel, ButtonsAreOffOnlyWhileThePanelHoldsATouch) {
     EXPECT_FALSE(p->isStartEnabled());
 }
 
+TEST_F(PreBattlePanel, ASlideArrivingUnderAHeldButtonChecksTheDeckOnceTheButtonIsLetGo) {
+    r4BattlePvPMenu* p = panelOn(2);  // incomplete; deck 1 is complete
+    ASSERT_FALSE(p->isStartEnabled());
+    drag({4, 10});
+    step();
+    kite::Node* b = p->getChildByTag(r4BattlePvPMenu::kTagChange);
+    const kite::Vec2 at = b->getParent()->convertToWorldSpace(b->getPosition());
+    kite::TouchDispatcher* d = kite::Director::getInstance()->getTouchDispatcher();
+    d->touch(kite::TouchDispatcher::Began, 2, at);
+    ASSERT_TRUE(p->isSpriteButtonSelected());
+    settle(p);
+    EXPECT_EQ(p->getCurrentDeck(), 1);
+    // Slid off the button and let go: no change asked, the deck checked.
+    d->touch(kite::TouchDispatcher::Moved, 2, kite::Vec2(160, 150));
+    d->touch(kite::TouchDispatcher::Ended, 2, kite::Vec2(160, 150));
+    step();
+    EXPECT_FALSE(p->isChange());
+    EXPECT_TRUE(p->isStartEnabled());
+}
+
 TEST_F(PreBattlePanel, TheChangeButtonAsksOnlyWhileChangesAreLeft) {
     HTTP_PRE_BATTLE none = record();
     none.change_count = 0;
