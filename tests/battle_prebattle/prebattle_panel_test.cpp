@@ -11,9 +11,11 @@
 #include "Battle/r4BattlePvPMenu.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
+#include "android/AudioTesting.h"
 #include "engine/LabelAtlas.h"
 #include "engine/LabelTTF.h"
 #include "engine/Scene.h"
@@ -23,6 +25,7 @@
 #include "engine/TouchDispatcher.h"
 #include "engine/kite.h"
 #include "support/GoldenImage.h"
+#include "zephra/base/sound/ZPSoundDevice.h"
 
 using namespace battlescene;
 
@@ -104,6 +107,17 @@ protected:
         drag({-4, -10});
         settle(p);
     }
+    // Times the slide sound was started (its players set to Playing).
+    static int slideSounds() {
+        const std::string file = AppSoundPlayer::SE_TABLE[18];
+        int n = 0;
+        for (const android_audio::testing::Call& c : android_audio::testing::calls()) {
+            if (c.text != "Play.SetPlayState Playing") continue;
+            android_audio::testing::PlayerInfo info;
+            if (android_audio::testing::player(c.object, &info) && info.uri.find(file) != std::string::npos) ++n;
+        }
+        return n;
+    }
     kite::LabelTTF* label(r4BattlePvPMenu* p, int row) {
         kite::Node* info = p->getChildByTag(r4BattlePvPMenu::kTagInfoLayer);
         return info ? dynamic_cast<kite::LabelTTF*>(info->getChildByTag(row)) : nullptr;
@@ -167,6 +181,27 @@ TEST_F(PreBattlePanel, AFlickOrALongDragTurnsThePageAndTheEdgesHoldStill) {
         EXPECT_EQ(p->getCurrentDeck(), c.to);
         EXPECT_FLOAT_EQ(p->getPage(c.to)->getPositionX(), 0.0f);
     }
+}
+
+TEST_F(PreBattlePanel, OnlyAPageThatTurnsPlaysTheSlideSound) {
+    testing_support::writeFile(device->cache(AppSoundPlayer::SE_TABLE[18]), "M4A-fixture");
+    ASSERT_TRUE(zephraBase::Sound::Device::initialize());
+    AppSoundPlayer::term();
+    AppSoundPlayer::init();
+    // (The player merges one effect asked twice within 100 ms: the one
+    // sound comes last.)
+    r4BattlePvPMenu* p = panelOn(0);
+    const int before = slideSounds();
+    drag({20, 60});  // blocked at the edge
+    settle(p);
+    drag(slow(-150, -3));  // back to the same deck
+    settle(p);
+    EXPECT_EQ(slideSounds() - before, 0);
+    drag(slow(-170, -2));
+    settle(p);
+    ASSERT_EQ(p->getCurrentDeck(), 1);
+    EXPECT_EQ(slideSounds() - before, 1);
+    AppSoundPlayer::term();
 }
 
 TEST_F(PreBattlePanel, ABlockedReleaseLaysThePagesOutAtRest) {
