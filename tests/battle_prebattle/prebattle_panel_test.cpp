@@ -31,7 +31,8 @@ using namespace battlescene;
 
 namespace {
 
-// The fixture world's decks: 0, 1 and 3 hold the three line leaders.
+// The fixture world's decks: 0, 1 and 3 hold the three line leaders (1
+// only them); 2 only line 0's, 4 every card but line 1's leader.
 const bool kComplete[UserDeck::kDecks] = {true, true, false, true, false};
 
 HTTP_PRE_BATTLE record() {
@@ -311,8 +312,8 @@ TEST_F(PreBattlePanel, ThePagesMarkTheMainOffensiveAndDefensiveDecks) {
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(dynamic_cast<kite::LabelTTF*>(info->getChildByTag(0))->getString(),
                   std::to_string(gameData::getInstance()->getDeckTotalHP(i)));
-        // The leader's card in place of the placeholder, for the decks with a leader.
-        EXPECT_EQ(endsWith(textureOf(page->getChildByTag(18)), "_l2.jpg"), i != 4) << textureOf(page->getChildByTag(18));
+        // The leader's card in place of the placeholder.
+        EXPECT_TRUE(endsWith(textureOf(page->getChildByTag(18)), "_l2.jpg")) << textureOf(page->getChildByTag(18));
     }
     // The leaders' elements (deck 1: cards 6001, 6005, 6008) on nodes 5, 4, 3.
     const char* const icons[3] = {"btl_Lico_pw.png", "btl_Lico_tk.png", "btl_Lico_sp.png"};
@@ -321,7 +322,7 @@ TEST_F(PreBattlePanel, ThePagesMarkTheMainOffensiveAndDefensiveDecks) {
         ASSERT_TRUE(s.element >= 0 && s.element <= 2);
         EXPECT_TRUE(endsWith(textureOf(p->getPage(1)->getChildByTag(5 - line)), icons[s.element])) << line;
     }
-    EXPECT_TRUE(endsWith(textureOf(p->getPage(4)->getChildByTag(5)), "btl_Lico_blank.png"));
+    EXPECT_TRUE(endsWith(textureOf(p->getPage(4)->getChildByTag(4)), "btl_Lico_blank.png"));  // line 1 of deck 4
 }
 
 TEST_F(PreBattlePanel, ButtonsAreOffOnlyWhileThePanelHoldsATouch) {
