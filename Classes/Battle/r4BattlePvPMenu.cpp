@@ -172,12 +172,25 @@ void r4BattlePvPMenu::slideDeck() {
         currentDeck_ = targetDeck_;
         updateDeckPos(false);
         slideState_ = SLIDE_IDLE;
-        startButtonEnable();
+        recheckStart();
     }
 }
 
+// While the scene waits for another opponent it has switched the panel's
+// touches and the start button off; a slide that ends meanwhile must not
+// switch the start button back on against an opponent not yet shown (the
+// scene checks the deck itself when the reply is in).
+void r4BattlePvPMenu::recheckStart() {
+    if (isTouchEnabled()) {
+        startButtonEnable();
+        return;
+    }
+    startCheckPending_ = false;
+    deckComplete_ = UtilFunc::isEnableDeck(*gameData::getInstance()->getUserDeck(), currentDeck_);
+}
+
 void r4BattlePvPMenu::update(float) {
-    if (startCheckPending_ && !isSpriteButtonSelected()) startButtonEnable();
+    if (startCheckPending_ && !isSpriteButtonSelected()) recheckStart();
     slideDeck();
     updateComboTimer();
 }

@@ -134,6 +134,7 @@ public:
 
 private:
     SpriteButton* button(int tag) const;
+    void recheckStart();
     // Puts a picture in place of the node of that tag (its position, z and
     // tag kept); the old node goes. Null, the old node kept, when the
     // picture cannot be made.

@@ -372,6 +372,25 @@ TEST_F(PreBattlePanel, ASlideArrivingUnderAHeldButtonChecksTheDeckOnceTheButtonI
     EXPECT_TRUE(p->isStartEnabled());
 }
 
+TEST_F(PreBattlePanel, ASlideEndingWhileAnotherOpponentIsAskedForLeavesTheStartButtonOff) {
+    r4BattlePvPMenu* p = panelOn(2);
+    drag({4, 10});  // to deck 1, complete
+    step();
+    // What the scene does when it sends the change request.
+    p->startButtonEnable(false);
+    p->changeButtonEnable(false);
+    p->setTouchEnabled(false);
+    settle(p);
+    EXPECT_EQ(p->getCurrentDeck(), 1);
+    EXPECT_FALSE(p->isStartEnabled());
+    // The reply is in.
+    p->setInfo(record());
+    p->startButtonEnable();
+    p->changeButtonEnable(true);
+    p->setTouchEnabled(true);
+    EXPECT_TRUE(p->isStartEnabled());
+}
+
 TEST_F(PreBattlePanel, TheChangeButtonAsksOnlyWhileChangesAreLeft) {
     HTTP_PRE_BATTLE none = record();
     none.change_count = 0;
