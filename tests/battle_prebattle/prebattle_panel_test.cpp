@@ -9,11 +9,9 @@
 
 #include "../battle_scene/BattleSceneKit.h"
 #include "Battle/r4BattlePvPMenu.h"
-#include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
-#include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
 #include "android/AudioTesting.h"
 #include "engine/LabelAtlas.h"
