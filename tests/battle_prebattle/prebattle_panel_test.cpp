@@ -479,17 +479,20 @@ TEST_F(PreBattlePanel, TheResultIconFollowsRankUpsAndStreaks) {
 }
 
 TEST_F(PreBattlePanel, TheComboTimerShowsOnlyARunningComboAndSaysWhenItEnds) {
-    const int now = static_cast<int>(std::time(nullptr));
+    auto now = [] { return static_cast<int>(std::time(nullptr)); };
     struct Case {
-        int combo, endAt;
+        int combo;
+        bool ends;  // false: no end time
+        int endIn;  // seconds from now
         bool shown;
     };
     r4BattlePvPMenu* p = panelOn(1);
-    for (const Case& c : {Case{1, now + 600, false}, Case{2, now - 5, false}, Case{2, 0, false}, Case{3, now + 600, true}}) {
+    for (const Case& c : {Case{1, true, 600, false}, Case{2, true, -5, false}, Case{2, false, 0, false},
+                          Case{3, true, 600, true}}) {
         SCOPED_TRACE(c.combo);
         HTTP_PRE_BATTLE r = record();
         r.combo = c.combo;
-        r.combo_end_at = c.endAt;
+        r.combo_end_at = c.ends ? now() + c.endIn : 0;
         p->setInfo(r);
         step();
         EXPECT_EQ(label(p, 10)->isVisible(), c.shown);
@@ -501,7 +504,7 @@ TEST_F(PreBattlePanel, TheComboTimerShowsOnlyARunningComboAndSaysWhenItEnds) {
     // Running out while shown.
     HTTP_PRE_BATTLE r = record();
     r.combo = 2;
-    r.combo_end_at = now + 2;
+    r.combo_end_at = now() + 2;
     p->setInfo(r);
     ASSERT_TRUE(label(p, 11)->isVisible());
     const std::string over = r4MessageManager::Get_Message(1214);
