@@ -133,7 +133,8 @@ void r4BattlePvPMenu::Create_UI() {
             data.target = this;
             data.selector = tag == kTagStart ? menu_selector(r4BattlePvPMenu::startBattle)
                                              : menu_selector(r4BattlePvPMenu::change);
-            if (SpriteButton* b = SpriteButton::createUI(this, row, data)) b->setSE(tag == kTagStart ? kSeStart : kSeChange);
+            SpriteButton* b = SpriteButton::createUI(this, row, data);
+            if (b) b->setSE(tag == kTagStart ? kSeStart : kSeChange);
             break;
         }
     }
@@ -241,7 +242,8 @@ void r4BattlePvPMenu::fillOpponent() {
     set(0, !t.name.empty() ? t.name : t.npc_name);
     set(1, number(t.deck_cst));
     set(2, number(t.level));
-    set(3, MessageFormat::fill(r4MessageManager::Get_Message(1032), "%d勝%d敗", {Arg(t.deffense_win), Arg(t.deffense_lose)}));
+    set(3, MessageFormat::fill(r4MessageManager::Get_Message(1032), "%d勝%d敗",
+                               {Arg(t.deffense_win), Arg(t.deffense_lose)}));
     set(5, " " + number(info_.change_count));
     set(6, "??????");
     set(7, "??????");
@@ -324,7 +326,8 @@ void r4BattlePvPMenu::updateComboTimer() {
     if (left < 1 || info_.combo_end_at < 1) {
         text = r4MessageManager::Get_Message(1214);
     } else {
-        text = MessageFormat::fill(r4MessageManager::Get_Message(1213), "剩餘 %02d:%02d", {Arg(left / 60 % 60), Arg(left % 60)});
+        text = MessageFormat::fill(r4MessageManager::Get_Message(1213), "剩餘 %02d:%02d",
+                                   {Arg(left / 60 % 60), Arg(left % 60)});
     }
     if (text.size() > 31) {
         size_t n = 31;  // never half a character

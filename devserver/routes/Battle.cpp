@@ -193,7 +193,8 @@ void installBattleRoutes(Server& server, World& world) {
         }
         picojson::object reply;
         for (const auto& m : arena)
-            if (m.first != "opponents" && m.first != "bgm" && m.first != "combo_seconds_left") reply[m.first] = m.second;
+            if (m.first != "opponents" && m.first != "bgm" && m.first != "combo_seconds_left")
+                reply[m.first] = m.second;
         reply["change_count"] = picojson::value(static_cast<int64_t>(state.changesLeft));
         // A combo still running: its end this many seconds from now.
         if (at(arena, "combo_seconds_left").is<int64_t>())
