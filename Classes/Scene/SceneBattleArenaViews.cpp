@@ -351,7 +351,7 @@ void SceneBattleArena::rankUpAnimSet(kite::Node* node) {
     const kite::Size s = balloon->getContentSize();
     if (kite::LabelTTF* count = label(number(info_.rank_up_count), 12, {s.width / 2 - 28, s.height / 2 - 2}, {0.5f, 0.5f}))
         balloon->addChild(count, 1000, kTagBalloonCount);
-    if (kite::LabelTTF* text = label(MessageFormat::fill(r4MessageManager::Get_Message(1090), "再　 勝升級！", {}), 11,
+    if (kite::LabelTTF* text = label(MessageFormat::fill(r4MessageManager::Get_Message(1090), "還需贏　　勝升級", {}), 11,
                                      {s.width / 2 - 33, s.height / 2 - 2}, {0.5f, 0.5f}))
         balloon->addChild(text, 1000, kTagBalloonText);
     balloon->runAction(pulses(this, callfunc_selector(SceneBattleArena::rankUpAnimEnd)));
