@@ -4,7 +4,9 @@
 // SceneBattleArenaViews.cpp.
 #include "Scene/SceneBattleArena.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Common/AppDatabase.h"
 #include "Common/DarkLayer.h"
@@ -27,6 +29,7 @@
 #include "Widgets/ItemUseView.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
+#include "Widgets/MenuItemSpriteEx.h"
 #include "Widgets/MypageDeckView.h"
 #include "Widgets/SpriteButton.h"
 #include "engine/ActionInstant.h"
@@ -54,6 +57,14 @@ constexpr int kSeEntry = 9;
 constexpr int kDeckPanelLockTag = 6;
 constexpr int kZDark = 10999999;
 constexpr int kZDeckDark = 299;
+// The AP recovery dialog's buttons and sizes.
+constexpr int kTagRecoveryClose = 1;
+constexpr int kTagRecoveryShop = 3;
+constexpr int kTagRecoveryFirstRow = 5;  // item rows 0 to 3: tags 5 to 8
+constexpr size_t kRecoveryRows = 4;
+constexpr int kTagRecoveryOk = 10;
+constexpr int kRecoveryDialogHeight = 260;
+constexpr int kRecoveryOkHeight = 130;
 
 std::string message(int id) {
     const char* text = r4MessageManager::Get_Message(id);
@@ -410,7 +421,10 @@ void SceneBattleArena::createEntryDialog() {
         menu->setPosition({0, 0});
         window->addChild(menu, 1, kTagDialogMenu);
     }
+    // The dialog's place is its corner, as for every layer: the anchor is
+    // set, but does not move it (slid to the centre, not off the left edge).
     window->setAnchorPoint({1, 0.5f});
+    window->ignoreAnchorPointForPosition(true);
     window->setPosition({320, (480 - h) / 2});
     addChild(window, kZEntryDialog, kTagEntryDialog);
     window->runAction(kite::MoveTo::create(0.2f, {(320 - w) / 2, (480 - h) / 2}));
@@ -567,13 +581,180 @@ void SceneBattleArena::httpItemUseResponse(kite::Ref* reply) {}
 namespace mivet {
 
 // ---------------------------------------------------------------- the AP recovery dialog
+// Nothing opens it; it is kept whole. The item use is an asynchronous
+// request like every other of the hub's, so the game thread never waits.
 
-void SceneBattleArena::createRecoveryDialog() {}
-void SceneBattleArena::pushRecoveryDialog(kite::Ref* sender) {}
-void SceneBattleArena::removeRecoveryDialog() {}
-void SceneBattleArena::httpStartUseItem() {}
-void SceneBattleArena::httpUseItemResponse(kite::Ref* reply) {}
-void SceneBattleArena::createRecoveryDialogOK() {}
-kite::Node* SceneBattleArena::setLabelColorTag(const std::string& text, int size) { return nullptr; }
+void SceneBattleArena::createRecoveryDialog() {
+    AppSoundPlayer::playSE(kSePopup);
+    removeChildByTag(kTagEntryDialog, true);
+    removeChildByTag(kTagDark, true);
+    touchLock_->beginInteractionExclusiveControl(true, kTagEntryDialog, this);
+    kite::Layer* window = UtilFunc::makeWindow(kRecoveryDialogHeight, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
+    if (!window) {
+        touchLock_->endInteractionExclusiveControl();
+        return;
+    }
+    const float w = window->getContentSize().width;
+    const float h = window->getContentSize().height;
+    UtilFunc::setCommonWindowTitle(window, message(1003).c_str(), "Arial", 14);
+    MenuEx* menu = MenuEx::create();
+    menu->setPosition({0, 0});
+    window->addChild(menu, 1, kTagDialogMenu);
+    const size_t rows = std::min<size_t>(info_.ap_recover_items.size(), kRecoveryRows);
+    for (size_t i = 0; i < rows; ++i) {
+        const HTTP_RECOVERY& item = info_.ap_recover_items[i];
+        const float y = h - 60 - 45 * static_cast<float>(i);
+        if (kite::LabelTTF* name = plainLabel(item.name, 12, {0, 0.5f})) {
+            name->setPosition({20, y + 8});
+            window->addChild(name, 1);
+        }
+        std::string stock = MessageFormat::fill(r4MessageManager::Get_Message(1001), "持有數：%d個", {item.count});
+        if (kite::LabelTTF* count = plainLabel(stock, 11, {0, 0.5f})) {
+            count->setPosition({20, y - 8});
+            window->addChild(count, 1);
+        }
+        MenuItemSpriteEx* use = UtilFunc::getMenuItemCommonButton(0, true, this,
+                                                                  menu_selector(SceneBattleArena::pushRecoveryDialog));
+        if (!use) continue;
+        UtilFunc::addCommonButtonLabel(use, message(1110).c_str(), "Arial", 12, {255, 255, 255});
+        use->setTag(kTagRecoveryFirstRow + static_cast<int>(i));
+        use->setPosition({w - 70, y});
+        use->setEnabled(item.count > 0);
+        menu->addChild(use);
+    }
+    if (MenuItemSpriteEx* close = UtilFunc::getMenuItemCommonButton(0, false, this,
+                                                                    menu_selector(SceneBattleArena::pushRecoveryDialog))) {
+        UtilFunc::addCommonButtonLabel(close, message(1008).c_str(), "Arial", 12, {255, 255, 255});
+        close->m_SE = kSeCancel;
+        close->setTag(kTagRecoveryClose);
+        close->setPosition({w / 2, 25});
+        menu->addChild(close);
+    }
+    window->setPosition({320, (480 - h) / 2});
+    addChild(window, kZEntryDialog, kTagEntryDialog);
+    UtilFunc::setCommonWindowInEaseAction(window, nullptr, UtilFunc::EASE_TYPE_EXPONENTIAL_OUT);
+    popupWindow_ = window;
+    if (DarkLayer* dark = DarkLayer::create()) {
+        addChild(dark, kZDark, kTagDark);
+        dark->start();
+    }
+}
+
+void SceneBattleArena::pushRecoveryDialog(kite::Ref* sender) {
+    auto* item = dynamic_cast<kite::Node*>(sender);
+    const int tag = item ? item->getTag() : kTagRecoveryClose;
+    kite::Node* window = getChildByTag(kTagEntryDialog);
+    if (window) {
+        if (auto* menu = dynamic_cast<kite::Menu*>(window->getChildByTag(kTagDialogMenu))) menu->setEnabled(false);
+        UtilFunc::setCommonWindowOutEaseAction(
+            window, kite::CallFunc::create(this, callfunc_selector(SceneBattleArena::removeRecoveryDialog)),
+            UtilFunc::EASE_TYPE_EXPONENTIAL_OUT);
+    }
+    removeChildByTag(kTagDark, true);
+    touchLock_->endInteractionExclusiveControl();
+    if (!window) popupWindow_ = nullptr;
+
+    if (tag == kTagRecoveryShop) {
+        leaveForWebPage(gameData::Get_HostUrl() + "shops");
+        return;
+    }
+    const int row = tag - kTagRecoveryFirstRow;
+    if (row >= 0 && row < static_cast<int>(kRecoveryRows) && row < static_cast<int>(info_.ap_recover_items.size()) &&
+        info_.ap_recover_items[static_cast<size_t>(row)].count > 0) {
+        useItemId_ = info_.ap_recover_items[static_cast<size_t>(row)].id;
+        httpStartUseItem();
+    }
+}
+
+void SceneBattleArena::removeRecoveryDialog() {
+    removeChildByTag(kTagEntryDialog, true);
+    popupWindow_ = nullptr;
+}
+
+void SceneBattleArena::httpStartUseItem() {
+    char path[64];
+    std::snprintf(path, sizeof path, "items/%d/use_recover_item.json", useItemId_);
+    HttpConnection::request(this, WebRequest::kPOST, path, nullptr, this,
+                            callfuncO_selector(SceneBattleArena::httpUseItemResponse));
+}
+
+void SceneBattleArena::httpUseItemResponse(kite::Ref* reply) {
+    auto* text = dynamic_cast<kite::String*>(reply);
+    // Only a status-200 reply reaches here; a failure text holds none of the keys.
+    picojson::object values = JSON::JSONParse(text ? text->getCString() : nullptr);
+    if (!values.count("after_status_point")) return;
+    useItemName_ = JSON::getString(values, "item_name");
+    useItemType_ = JSON::getString(values, "item_type");
+    useItemBeforeAp_ = JSON::getInteger(values, "before_status_point");
+    useItemAfterAp_ = JSON::getInteger(values, "after_status_point");
+    createRecoveryDialogOK();
+}
+
+void SceneBattleArena::createRecoveryDialogOK() {
+    removeChildByTag(kTagEntryDialog, true);
+    removeChildByTag(kTagDark, true);
+    touchLock_->beginInteractionExclusiveControl(true, kTagEntryDialog, this);
+    kite::Layer* window = UtilFunc::makeWindow(kRecoveryOkHeight, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
+    if (window) {
+        const float w = window->getContentSize().width;
+        const float h = window->getContentSize().height;
+        UtilFunc::setCommonWindowTitle(window, message(1111).c_str(), "Arial", 14);
+        std::string used = MessageFormat::fill(r4MessageManager::Get_Message(1112), "使用了「%s」。", {useItemName_});
+        std::string rise = MessageFormat::fill(r4MessageManager::Get_Message(1113), "AP回復了%d。",
+                                               {useItemAfterAp_ - useItemBeforeAp_});
+        if (kite::LabelTTF* l = plainLabel(used, 12, {0.5f, 0.5f})) {
+            l->setPosition({w / 2, h - 50});
+            window->addChild(l, 1);
+        }
+        if (kite::LabelTTF* l = plainLabel(rise, 12, {0.5f, 0.5f})) {
+            l->setPosition({w / 2, h - 70});
+            window->addChild(l, 1);
+        }
+        MenuEx* menu = MenuEx::create();
+        menu->setPosition({0, 0});
+        window->addChild(menu, 1, kTagDialogMenu);
+        if (MenuItemImageEx* ok = MenuItemImageEx::create("cmm_btn_ok.png", "cmm_btn_ok.png", this,
+                                                          menu_selector(SceneBattleArena::pushRecoveryDialog))) {
+            UtilFunc::setButtonSetting(ok);
+            ok->setTag(kTagRecoveryOk);
+            ok->setPosition({w / 2, 25});
+            menu->addChild(ok);
+        }
+        window->setPosition({(320 - w) / 2, (480 - h) / 2});
+        addChild(window, kZEntryDialog, kTagEntryDialog);
+        popupWindow_ = window;
+    }
+    if (DarkLayer* dark = DarkLayer::create()) {
+        addChild(dark, kZDark, kTagDark);
+        dark->start();
+    }
+    gameData::getInstance()->userProfile.ap = useItemAfterAp_;
+    if (r4StatusBar* header = getHeader()) header->Update_Status();
+}
+
+kite::Node* SceneBattleArena::setLabelColorTag(const std::string& text, int size) {
+    kite::Node* holder = kite::Node::create();
+    const size_t first = text.find('#');
+    const size_t second = first == std::string::npos ? std::string::npos : text.find('#', first + 1);
+    std::vector<std::pair<std::string, bool>> parts;  // text, coloured
+    if (second == std::string::npos) {
+        parts.push_back({text, false});
+    } else {
+        parts.push_back({text.substr(0, first), false});
+        parts.push_back({text.substr(first + 1, second - first - 1), true});
+        parts.push_back({text.substr(second + 1), false});
+    }
+    float x = 0;
+    for (const auto& part : parts) {
+        kite::LabelTTF* label = plainLabel(part.first, static_cast<float>(size), {0, 0});
+        if (!label) continue;
+        if (part.second) label->setColor({255, 102, 204});
+        label->setPosition({x, 0});
+        holder->addChild(label);
+        x += label->getContentSize().width;
+    }
+    holder->setContentSize({x, static_cast<float>(size + 1)});
+    return holder;
+}
 
 }  // namespace mivet
