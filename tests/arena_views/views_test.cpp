@@ -105,6 +105,51 @@ TEST_F(ArenaViews, WindowsZoomOutOfTheirButtonsAndBackIntoThem) {
     }
 }
 
+TEST_F(ArenaViews, TopViewButtonsLeadOnAndTheRankButtonTintsTheNextEmblem) {
+    ASSERT_TRUE(open(arena_views::reply(nowSeconds())));
+    Node* top = topView();
+    EXPECT_EQ(pictureOf(top->getChildByTag(10)), "cmm_emblem_03.png");
+    Node* next = top->getChildByTag(1);
+    EXPECT_EQ(pictureOf(next), "cmm_emblem_04.png");
+
+    // Held, the rank button darkens the next rank's emblem with it; let go,
+    // it opens the rank window.
+    auto* rank = dynamic_cast<SpriteButton*>(top->getChildByTag(SceneBattleArena::kButtonRank));
+    ASSERT_NE(rank, nullptr);
+    touch(TouchDispatcher::Began, rank->getPosition());
+    testing_support::frames(1);
+    EXPECT_EQ(next->getColor(), Color3B(166, 166, 166));
+    touch(TouchDispatcher::Ended, rank->getPosition());
+    testing_support::frames(1);
+    EXPECT_EQ(next->getColor(), Color3B(255, 255, 255));
+    Node* w = window(SceneBattleArena::kWindowRank);
+    ASSERT_NE(w, nullptr);
+    settle(w);
+
+    // The spare close label closes the window it is put on.
+    hub->createWindowClose(w, menu_selector(SceneBattleArena::backArenaTopSub));
+    MenuItemLabel* close = nullptr;
+    for (Node* c : w->getChildren())
+        if (auto* m = dynamic_cast<Menu*>(c))
+            if (auto* item = m->getChildrenCount() ? dynamic_cast<MenuItemLabel*>(m->getChildren()[0]) : nullptr)
+                close = item;
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getPosition(), Vec2(141.5f, -20));
+    close->activate();
+    settle(w);
+    EXPECT_FALSE(w->isVisible());
+
+    // The deck leader opens the deck panel, with sound 10.
+    sounds.clear();
+    Node* leader = top->getChildByTag(14);
+    auto* leaderMenu = dynamic_cast<Menu*>(leader);
+    ASSERT_NE(leaderMenu, nullptr);
+    tap(leaderMenu->getChildren()[0]->getPosition());
+    testing_support::frames(1);
+    EXPECT_TRUE(hub->isDeckPanelOpen());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 10), sounds.end());
+}
+
 // ---------------------------------------------------------------- rank window
 
 struct RankCase {
@@ -438,6 +483,10 @@ TEST_F(ArenaViews, RankBalloonTakesTurnsAndHidesWhenNothingApplies) {
         current["last_rank"] = picojson::value(c.lastRank);
         r["current_rank"] = picojson::value(current);
         ASSERT_TRUE(open(r));
+        auto* rankButton = dynamic_cast<SpriteButton*>(topView()->getChildByTag(SceneBattleArena::kButtonRank));
+        ASSERT_NE(rankButton, nullptr);
+        EXPECT_EQ(pictureOf(rankButton->getNormalSprite()),
+                  c.lastRank ? "btl_toprankbtn_toprank.png" : "btl_toprankbtn.png");
         testing_support::frames(60);  // into the first turn
         for (int turn = 0; turn < 3; ++turn) {
             SCOPED_TRACE(turn);
