@@ -60,6 +60,11 @@ float historyContentHeight(int rows) { return std::max(80.0f * static_cast<float
 
 bool historyHasScrollBar(int rows) { return 80 * rows >= 320; }
 
+int layoutRowTag(const OrderTable& table, int row) {
+    if (row < 0 || row >= table.NumData || row >= OrderTable::MAX_ORDER || table.Data[row].Type == 0) return kNoRow;
+    return table.Data[row].Tag;
+}
+
 int rewardDetailTag(int tag, bool rankBonusEnabled, bool stayRewardEnabled) {
     if (tag == 5 && rankBonusEnabled) return 7;
     if (tag == 6 && stayRewardEnabled) return 8;

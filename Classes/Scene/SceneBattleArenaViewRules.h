@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Common/OrderTable.h"
 #include "engine/Types.h"
 
 namespace mivet {
@@ -61,6 +62,11 @@ float listOffsetY(float base, float step, int id, float viewHeight, float conten
 float historyContentHeight(int rows);
 // A history list gets a scroll bar once its rows fill the view.
 bool historyHasScrollBar(int rows);
+
+// The tag of a layout row's node, or kNoRow when the file has no such row
+// (a short or missing file must not reach the nodes of tag 0).
+constexpr int kNoRow = -2147483647;  // a tag no node carries
+int layoutRowTag(const OrderTable& table, int row);
 
 // ---- reward detail
 // Tabs 1 (bonus) and 2 (stay) show their locked pictures (rows 5 and 6)

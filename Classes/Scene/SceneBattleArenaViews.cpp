@@ -553,7 +553,7 @@ void SceneBattleArena::transitionWindowZoom(bool open, int type) {
     kite::Node* holder = fadeLayer(kTagFadeTop);
     kite::Node* top = holder ? holder->getChildByTag(kTagTopView) : nullptr;
     const int row = ArenaViewRules::openingRow(type);
-    if (kite::Node* n = top ? top->getChildByTag(topTable_.Data[row].Tag) : nullptr) button = n->getPosition();
+    if (kite::Node* n = top ? top->getChildByTag(ArenaViewRules::layoutRowTag(topTable_, row)) : nullptr) button = n->getPosition();
     const kite::Vec2 start = ArenaViewRules::zoomStart(type, button, box.size);
     const kite::Vec2 end(ArenaViewRules::kWindowX, ArenaViewRules::kWindowY);
 

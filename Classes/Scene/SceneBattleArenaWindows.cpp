@@ -122,8 +122,8 @@ void SceneBattleArena::createRank() {
     OrderTableDisplay::Display(table, layer);
     layer->setPosition(kite::Vec2(-20, -60));
     window->addChild(layer, 0, kTagLayoutLayer);
-    for (int row : {38, 39, 40}) layer->removeChildByTag(table.Data[row].Tag, true);
-    if (kite::Node* title = layer->getChildByTag(table.Data[0].Tag))
+    for (int row : {38, 39, 40}) layer->removeChildByTag(ArenaViewRules::layoutRowTag(table, row), true);
+    if (kite::Node* title = layer->getChildByTag(ArenaViewRules::layoutRowTag(table, 0)))
         title->setPositionY(title->getPositionY() + e / 2);
 
     // 2. The frame.
@@ -173,6 +173,7 @@ void SceneBattleArena::createRank() {
     }
 
     // 6. The close button under the frame.
+    if (ArenaViewRules::layoutRowTag(table, 37) == ArenaViewRules::kNoRow) return;
     OT_INFO close = table.Data[37];
     close.x = 160 - close.w / 2;
     close.y = (frameHeight + 480) / 2 + 2.5f;
@@ -209,19 +210,19 @@ void SceneBattleArena::createReward() {
     window->addChild(layer, 0, kTagLayoutLayer);
     const float frameHeight = addFrame(layer, table, 22, 28);
     OrderTableDisplay::Display_ByType(table, layer, 1);
-    if (kite::Node* middle = layer->getChildByTag(table.Data[11].Tag)) {
+    if (kite::Node* middle = layer->getChildByTag(ArenaViewRules::layoutRowTag(table, 11))) {
         const float h = middle->getContentSize().height;
         if (h > 0) middle->setScaleY((table.Data[12].y - table.Data[10].y - table.Data[10].h) / h);
     }
 
     // 3. Close and detail buttons.
     layer->setPosition(kite::Vec2(-20, -70));
-    if (MenuItemSpriteEx* close = UtilFunc::setButtonOnLayer(layer, 300, table.Data[20].Tag, 20)) {
+    if (MenuItemSpriteEx* close = UtilFunc::setButtonOnLayer(layer, 300, ArenaViewRules::layoutRowTag(table, 20), 20)) {
         close->setPosition(kite::Vec2(160, (480 - frameHeight) / 2 - close->getContentSize().height / 2));
         close->setTarget(this, menu_selector(SceneBattleArena::backArenaTopSub));
         close->m_SE = kSeCancel;
     }
-    if (MenuItemSpriteEx* detail = UtilFunc::setButtonOnLayer(layer, 300, table.Data[6].Tag, 6))
+    if (MenuItemSpriteEx* detail = UtilFunc::setButtonOnLayer(layer, 300, ArenaViewRules::layoutRowTag(table, 6), 6))
         detail->setTarget(this, menu_selector(SceneBattleArena::toRewardDetail));
 
     // 4. The next rank, or the word for having none.
@@ -468,7 +469,7 @@ void SceneBattleArena::createHistory() {
     layer->setPosition(kite::Vec2(-20, -70));
 
     // 2. Close under the frame.
-    if (MenuItemSpriteEx* close = UtilFunc::setButtonOnLayer(layer, 300, table.Data[27].Tag, 27)) {
+    if (MenuItemSpriteEx* close = UtilFunc::setButtonOnLayer(layer, 300, ArenaViewRules::layoutRowTag(table, 27), 27)) {
         close->setPosition(kite::Vec2(160, (480 - frameHeight) / 2 - close->getContentSize().height / 2 - 0.5f));
         close->setTarget(this, menu_selector(SceneBattleArena::backArenaTopSub));
         close->m_SE = kSeCancel;
@@ -480,18 +481,18 @@ void SceneBattleArena::createHistory() {
         auto* s = dynamic_cast<kite::Sprite*>(layer->getChildByTag(tag));
         return s ? kite::Sprite::createWithTexture(s->getTexture(), s->getTextureRect()) : nullptr;
     };
-    if (kite::Sprite* defence = copyOf(table.Data[2].Tag)) {
+    if (kite::Sprite* defence = copyOf(ArenaViewRules::layoutRowTag(table, 2))) {
         defence->setPosition(table.Get_Position(2) + offset);
         defence->setVisible(false);
         window->addChild(defence, 301, kTagHistoryTitleDefence);
     }
-    if (kite::Sprite* attack = copyOf(table.Data[1].Tag)) {
+    if (kite::Sprite* attack = copyOf(ArenaViewRules::layoutRowTag(table, 1))) {
         attack->setPosition(table.Get_Position(1) + offset);
         window->addChild(attack, 301, kTagHistoryTitleAttack);
     }
     auto tab = [&](int row, int tag, kite::SEL_MenuHandler action) -> MenuItemSpriteEx* {
-        kite::Sprite* normal = copyOf(table.Data[row].Tag);
-        kite::Sprite* pressed = copyOf(table.Data[row].Tag);
+        kite::Sprite* normal = copyOf(ArenaViewRules::layoutRowTag(table, row));
+        kite::Sprite* pressed = copyOf(ArenaViewRules::layoutRowTag(table, row));
         if (!normal || !pressed) return nullptr;
         pressed->setColor(kite::Color3B(166, 166, 166));
         MenuItemSpriteEx* item = MenuItemSpriteEx::create(normal, pressed, this, action);
@@ -522,7 +523,7 @@ void SceneBattleArena::createHistory() {
     }
 
     // 5.
-    for (int row = 1; row <= 4; ++row) layer->removeChildByTag(table.Data[row].Tag, true);
+    for (int row = 1; row <= 4; ++row) layer->removeChildByTag(ArenaViewRules::layoutRowTag(table, row), true);
     changeHistoryContentsAttack();
 }
 

@@ -376,6 +376,18 @@ TEST_F(ArenaViews, HistoryListFillsItsViewAndGetsABarFromFourRows) {
             EXPECT_TRUE(hasPicture(first, "btl_archive_loserank.png"));  // row 0: lost, rank flag set
             EXPECT_TRUE(hasText(first, "夜風"));
         }
+        if (c.bar) {
+            // The bar follows the list every frame: its slider moves as the
+            // list is scrolled from its first rows to its last.
+            auto* bar = dynamic_cast<ScrollBar*>(w->getChildByTag(SceneBattleArena::kTagWindowScrollBar));
+            ASSERT_TRUE(bar && bar->getTrack() && bar->getTrack()->getChildByTag(0));
+            Node* slider = bar->getTrack()->getChildByTag(0);
+            testing_support::frames(1);
+            const Vec2 atTop = slider->getPosition();
+            view->setContentOffset(view->maxContainerOffset());
+            testing_support::frames(1);
+            if (c.content > 320) EXPECT_NE(slider->getPosition(), atTop);
+        }
         EXPECT_TRUE(w->getChildByTag(1)->isVisible());   // the attack title
         EXPECT_FALSE(w->getChildByTag(2)->isVisible());
         closeHub();
