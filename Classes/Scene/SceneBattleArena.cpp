@@ -470,7 +470,13 @@ void SceneBattleArena::entryExcute() {
 void SceneBattleArena::toMyDeck(kite::Ref* sender) {
     touchLock_->beginInteractionExclusiveControl(true, kDeckPanelLockTag, this);
     createMyDeck();
-    if (kite::Node* panel = getChildByTag(kTagDeckPanel)) panel->setVisible(true);
+    kite::Node* panel = getChildByTag(kTagDeckPanel);
+    if (!dynamic_cast<MypageDeckView*>(panel)) {
+        // No panel to close later: give the touches back now.
+        closeMyDeck();
+        return;
+    }
+    panel->setVisible(true);
     deckPanelOpen_ = true;
 }
 

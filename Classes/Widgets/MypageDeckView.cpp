@@ -41,7 +41,7 @@ void MypageDeckView::createUI(SpriteButton::Data edit, int deckIndex) {
     menu->setPosition({0, 0});
     addChild(menu, 2, kTagMenu);
     const UserDeck& set = gameData::getInstance()->userDeck;
-    int hp = 0, attack = 0;
+    long long hp = 0, attack = 0;  // nine int values: no overflow
     for (int slot = 0; slot < UserDeck::kSlots; ++slot) {
         int line = slot / 3, column = slot % 3;
         kite::Vec2 at(kFrameX + 60 + column * kCell, kFrameY + kFrameH - 50 - line * kCell);
@@ -65,7 +65,7 @@ void MypageDeckView::createUI(SpriteButton::Data edit, int deckIndex) {
         menu->addChild(item, 0, kTagCard + slot);
     }
     char totals[64];
-    std::snprintf(totals, sizeof totals, "%d / %d", hp, attack);
+    std::snprintf(totals, sizeof totals, "%lld / %lld", hp, attack);
     if (kite::LabelTTF* l = kite::LabelTTF::create(totals, "Arial", 12)) {
         l->setPosition({160, kFrameY + 78});
         addChild(l, 3, kTagTotals);

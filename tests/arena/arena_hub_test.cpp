@@ -372,6 +372,14 @@ TEST_F(ArenaHubTest, TheDeckPanelClosesOnTheFrameItIsHidden) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(hub->isDeckPanelOpen());
+    if (const char* dir = std::getenv("MIVET_ARENA_PICTURES")) {
+        kite::FontMetrics::getInstance()->useFreeType();
+        step();
+        kite::Rasterizer raster;
+        kite::Surface shot;
+        raster.render(kite::Director::getInstance()->getDrawList(), kite::Rasterizer::View(), &shot);
+        EXPECT_TRUE(kite::writePng(std::string(dir) + "/deck_panel.png", shot));
+    }
     panel->setVisible(false);  // its close button only hides it
     step();
     EXPECT_EQ(hub->getChildByTag(SceneBattleArena::kTagDeckPanel), nullptr);
