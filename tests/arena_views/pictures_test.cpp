@@ -1,6 +1,7 @@
 // What the player sees of the arena hub, rasterised: the top view (with a
 // running combo, and as a rank-up battle with its downloaded entry button),
-// the rank, reward and history windows and the reward detail on each tab.
+// the rank window (seven ranks and three), the reward and history windows
+// and the reward detail on each tab.
 // The top view and the reward detail's first tab are checked against small
 // goldens (fixtures/golden/arena_*.png, half size); with
 // MIVET_ARENA_PICTURES set to a folder every picture is also written there
@@ -93,6 +94,14 @@ TEST_F(ArenaPictures, TopViewAndEveryWindow) {
     zoomOut(SceneBattleArena::kWindowHistory);
     steady();
     look("top_after_windows", false);
+}
+
+TEST_F(ArenaPictures, ShortRankTable) {
+    picojson::object r = arena_views::reply(nowSeconds());
+    r["ranks"] = arena_views::ranks(3);
+    ASSERT_TRUE(open(r));
+    zoomIn(SceneBattleArena::kButtonRank, SceneBattleArena::kWindowRank);
+    look("rank_three", false);
 }
 
 TEST_F(ArenaPictures, RankUpBattleTopView) {
