@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Animation/SSController.h"
 #include "Common/AppDatabase.h"
 #include "Common/DarkLayer.h"
 #include "Common/JSON.h"
@@ -150,6 +151,8 @@ void SceneBattleArena::termScene() {
     }
     setVisible(false);
     HttpConnection::cancel();
+    // The top view's entry animation holds a slot; the next screen starts clean.
+    SSController::release();
 }
 
 // ---------------------------------------------------------------- states
