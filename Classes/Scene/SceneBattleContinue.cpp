@@ -95,7 +95,8 @@ void repaint(SpriteButton* button, const char* name) {
 
 bool isCard(const std::string& kind) { return kind == "Fairy" || kind == "Oval"; }
 
-kite::LabelTTF* label(kite::Node* parent, const std::string& text, float size, const kite::Vec2& at, int z = 0) {
+// Over the layout's rows, as the continue label is.
+kite::LabelTTF* label(kite::Node* parent, const std::string& text, float size, const kite::Vec2& at, int z) {
     kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), "Arial", size);
     if (!l) return nullptr;
     l->setPosition(at);
@@ -171,7 +172,7 @@ void SceneBattle::createResultContinue() {
     continueLabel_ = label(layer, "", 11, kite::Vec2(160, 310), kZContinue);
     if (kite::LabelTTF* stock = label(layer, MessageFormat::fill(r4MessageManager::Get_Message(1088), "持有數：%d個",
                                                                  {MessageFormat::Arg(continueCount_)}),
-                                      13, kite::Vec2(225, 277))) {
+                                      13, kite::Vec2(225, 277), kZContinue)) {
         stock->setAnchorPoint(kite::Vec2(1, 0.5f));
         stock->setHorizontalAlignment(kite::kTextAlignmentRight);
     }
@@ -189,7 +190,7 @@ void SceneBattle::createResultContinue() {
     for (int i = 0; i < 4; ++i) {
         char text[16];
         std::snprintf(text, sizeof text, "%02d", counts[i]);
-        label(layer, text, 13, kite::Vec2(kCounterX[i], 177));
+        label(layer, text, 13, kite::Vec2(kCounterX[i], 177), kZContinue);
     }
     if (continueLabel_) continueLabel_->setString(r4MessageManager::Get_Message(1089));
 }
