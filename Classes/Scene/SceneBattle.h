@@ -46,6 +46,7 @@
 #include "Battle/r4BattleSkillView.h"
 #include "Common/HTTP_BATTLE_RESULT.h"
 #include "Common/HTTP_PRE_BATTLE.h"
+#include "Common/ItemInfo.h"
 #include "Common/JSON.h"
 #include "Common/PrintMsg.h"
 #include "Common/QuestInfo_.h"
@@ -70,6 +71,7 @@ class r4Counter;
 namespace kite {
 class FiniteTimeAction;
 class LabelTTF;
+class RenderTexture;
 }  // namespace kite
 
 // The touch tracker: points in the 320 x 480 design frame, y up.
@@ -241,6 +243,53 @@ public:
     // Empties the process-wide slot of the lose screen's capture (removed
     // from its scene and released); nothing when it is empty.
     static void _Release_LoseCapture();
+    // The capture a lost quest battle took of its screen (null: none).
+    static kite::RenderTexture* Get_LoseCapture();
+    // The touch callback of the result timeline's button: the next step
+    // (resultToNext) becomes the pending action, once, with the tap sound.
+    void resultWinBtn();
+    // The quest map after the stage boss or the tutorial, else the reward
+    // or record screen (MODE_RESULT_ITEM).
+    void resultToNext();
+    // The arena record's button: the arena hub, or the finish reply's
+    // "next_url" page on the game server.
+    void _To_ArenaTopResult();
+    // The music of a won battle, in the result modes only.
+    void _Play_BGMResult();
+    // The reward screen of a quest battle or the record screen of an arena
+    // battle, in the layer at kTagResultLayer.
+    void _Create_Result();
+    // Quest rewards: the dropped card or item (a card without a master id
+    // shows the no-drop text); flag shows the rival screen's node tag 4.
+    void createResultRivalWinCard(FairyCardInfo card, bool flag);
+    void createResultRivalWinItem(ItemInfo item, bool flag);
+    void createResultKagamiWinCard(FairyCardInfo card);
+    void createResultKagamiWinItem(ItemInfo item);
+    // The arena's record screens; both end with _Check_ArenaResultPopup.
+    void _Create_ResultArenaWin();
+    void _Create_ResultArenaLose();
+    // The next arena popup (level-up, then rank-up, then the bond message
+    // in the header): true while one is shown.
+    bool _Check_ArenaResultPopup();
+    void levelupEffectEnd();
+    void _Create_ArenaResultRankup();
+    void _Invisible_Rankup();
+    void _Arena_ResultButtonEnable(bool on);
+    void setHeaderKizunaMessage();
+    SSPlayer* Get_LevelupPlayer() const { return levelupPlayer_; }
+    // The win screen's points: "after(<col=5>+gain<col=1>)", the gain never
+    // below 0.
+    static std::string resultPointsText(int before, int after);
+    // Frames the result timeline could not be made on (see kResultTimelineTries).
+    int Get_ResultTimelineFailures() const { return resultTimelineFailures_; }
+    // A result timeline refused this many frames running gives way to a
+    // screen with its button only.
+    static constexpr int kResultTimelineTries = 3;
+    static constexpr int kTagResultPopupDark = 8889;
+    static constexpr int kTagRankupLayer = 88888;
+    static constexpr int kTagResultFallback = 8890;  // the button-only result screen
+    static constexpr int kZResultTimeline = 8;
+    static constexpr int kNextUrlBytes = 256;        // the page address with the base URL, terminator included
 
     // ---- the continue after a defeat (SceneBattleContinue.cpp)
     // A lost quest battle's continue screen (in the result step, with no
@@ -597,6 +646,20 @@ private:
     bool defending_ = false;
     SSPlayer* defendEffect_ = nullptr;
     bool resultRestored_ = false;
+    // ---- the result screens' own state
+    bool resultSaved_ = false;         // step 3's save and log are done for this result
+    int resultTimelineFailures_ = 0;
+    SSPlayer* levelupPlayer_ = nullptr;
+    void buildResultTimeline(bool won);
+    void buildResultFallback();
+    void takeLoseCapture();
+    void ensureResultBars();
+    void resultBarsTouch(bool on);
+    void resultQuestButton(kite::Ref* sender);
+    void resultArenaButton(kite::Ref* sender);
+    void resultRankupButton(kite::Ref* sender);
+    void resultFallbackButton(kite::Ref* sender);
+    void placeRankupRewards(kite::Node* layer);
     int openingStartTime_ = 0;
     int endKind_ = END_NONE;
     BattleExchange exchange_;

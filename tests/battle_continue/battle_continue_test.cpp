@@ -163,7 +163,7 @@ TEST_F(BattleContinue, WithoutAnyContinueItemTheShopButtonDoesNothing) {
     EXPECT_EQ(runningSceneName(), "SceneBattle");
 }
 
-TEST_F(BattleContinue, TheShopButtonStoresTheBattleAndOpensTheShopPageThatLeadsBack) {
+TEST_F(BattleContinue, TheShopButtonOpensTheShopPageAndANewBattleShowsTheScreenAgainWithTheNewStock) {
     setStock(0);
     SceneBattle* b = loseQuestBattle();
     ASSERT_NE(b, nullptr);
@@ -192,6 +192,28 @@ TEST_F(BattleContinue, TheShopButtonStoresTheBattleAndOpensTheShopPageThatLeadsB
     EXPECT_EQ(status, 200);
     EXPECT_NE(text.find("webview://battles?continue=1"), std::string::npos) << text;
     EXPECT_EQ(device->requests("/battles/1/continue").size(), 0u);
+
+    // Bought one; the page's battle command opens a new battle scene, which
+    // shows the screen again from the stored battle, without a second finish.
+    setStock(1);
+    SceneBattle* again = device->enterBattle();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(continueScreenAtRest(again));
+    EXPECT_FALSE(gd->battleFromShop);
+    EXPECT_EQ(device->requests("/battles/1/finish").size(), 1u);
+    EXPECT_EQ(device->startCalls(), 1u);
+    EXPECT_EQ(again->Get_ContinueItemCount(), 1);
+    EXPECT_TRUE(holds(labelTexts(again->Get_ContinueLayer()), "持有數：1個"));
+    EXPECT_EQ(again->Get_Player().cards.size(), playerCards);
+
+    // And it continues from there with the stored continue URL.
+    tapChild(again->Get_ContinueLayer(), 1);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(device->requests("/battles/1/continue").size(), 1u);
+    EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), 1u);
+    EXPECT_EQ(stock(), 0);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(again->Get_Player().lineHp[line], static_cast<float>(again->Get_Cal()->Get_MaxHP(line))) << line;
 }
 
 TEST_F(BattleContinue, GivingUpAsksThenAdvisesWithOneHintAndOnlyItsOkLeaves) {

@@ -35,6 +35,10 @@ void step();
 bool stepUntil(const std::function<bool()>& pred, int maxFrames = -1);
 // The running battle scene, or null.
 SceneBattle* runningBattle();
+// Presses what the result screens wait on, where they wait (the result
+// timeline's button, the continue screen's give-up, the reward or record
+// screen's button); nothing elsewhere.
+void pressResultButtons(SceneBattle* b);
 // The class name of the running scene's layer ("SceneBattle",
 // "SceneQuestSelect", "mivet::SceneBattleArena", ...).
 std::string runningSceneName();
@@ -93,7 +97,8 @@ protected:
     void tap(float x, float y);
     void press(float x, float y);
     void release(float x, float y);
-    // The battle leaves: steps until another scene runs.
+    // The battle leaves: steps until another scene runs, pressing the
+    // result screens' buttons on the way.
     bool stepUntilLeft();
 
     testing_support::TempDir dir;
