@@ -83,6 +83,7 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
             gameData::Set_HostUrl(host);
         }
         for (float hp : b->Get_Player().lineHp) ASSERT_EQ(hp, 0.0f);
+        ASSERT_NE(SceneBattle::Get_LoseCapture(), nullptr);
         const size_t finishes = device->requests("/battles/1/finish").size();
 
         tapChild(b->Get_ContinueLayer(), 1);
@@ -115,6 +116,7 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
         EXPECT_EQ(b->Get_PhaseCounter()->targetValue, 1);
         EXPECT_FALSE(b->_Is_Lose());
         EXPECT_FALSE(b->Get_ContinueLayer()->isVisible());
+        EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);
         EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
         EXPECT_EQ(runningSceneName(), "SceneBattle");
     }
@@ -170,10 +172,17 @@ TEST_F(BattleContinue, TheShopButtonOpensTheShopPageAndANewBattleShowsTheScreenA
     const size_t playerCards = b->Get_Player().cards.size();
     tapChild(b->Get_ContinueLayer(), 1);
     ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
+    ASSERT_NE(b->Get_Timeline(TIMELINE_LINE_SELECT), nullptr);
+    b->retain();  // looked at once it is left
     tapNode(menuItems(b->Get_SideWindow()).at(0));
     ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
 
     gameData* gd = gameData::getInstance();
+    // Left the template's way: its termScene ran (the timelines gone, the
+    // layer hidden) before the page scene took over.
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_LINE_SELECT), nullptr);
+    b->release();
     EXPECT_TRUE(SceneRoutes::isScreen(SceneId::WebView, zephraBase::ZPSceneBaseLayer::current()));
     EXPECT_TRUE(gd->battleFromShop);
     EXPECT_EQ(gd->battleStore.player.cardInfoList.size(), playerCards);
