@@ -84,6 +84,7 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
         }
         for (float hp : b->Get_Player().lineHp) ASSERT_EQ(hp, 0.0f);
         ASSERT_NE(SceneBattle::Get_LoseCapture(), nullptr);
+        const float enemyHp = b->Get_Enemy().hp;
         const size_t finishes = device->requests("/battles/1/finish").size();
 
         tapChild(b->Get_ContinueLayer(), 1);
@@ -118,7 +119,21 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
         EXPECT_FALSE(b->Get_ContinueLayer()->isVisible());
         EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);
         EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
+        EXPECT_EQ(b->Get_Enemy().hp, enemyHp);
         EXPECT_EQ(runningSceneName(), "SceneBattle");
+        if (r.otherOrigin) continue;
+
+        // Lost again: the finish is posted again and the screen comes back
+        // with the stock the server now holds.
+        for (float& hp : b->Get_Player().lineHp) hp = 0;
+        b->Next_Mode(MODE_RESULT);
+        ASSERT_TRUE(continueScreenAtRest(b));
+        EXPECT_EQ(device->requests("/battles/1/finish").size(), finishes + 1);
+        EXPECT_TRUE(holds(labelTexts(b->Get_ContinueLayer()), "持有數：1個"));
+        tapChild(b->Get_ContinueLayer(), 1);
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        EXPECT_EQ(continueCalls(), 2u);
+        EXPECT_EQ(stock(), 0);
     }
 }
 
