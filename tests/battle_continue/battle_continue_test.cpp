@@ -20,6 +20,7 @@
 #include "devserver/routes/Continue.h"
 #include "Widgets/r4Counter.h"
 #include "engine/kite.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using namespace battlescene;
 using namespace battlecontinue;
@@ -134,6 +135,46 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
         ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
         EXPECT_EQ(continueCalls(), 2u);
         EXPECT_EQ(stock(), 0);
+    }
+}
+
+// Neither reply is read: whatever the server answers, the battle goes on;
+// a use that fails is the client's to ask again.
+TEST_F(BattleContinue, TheContinueGoesOnWhateverTheServerAnswers) {
+    struct Row {
+        const char* name;
+        const char* path;
+        int status;
+        const char* body;
+        bool dialog;
+        size_t uses;
+    } rows[] = {
+        {"the use answered with no JSON", "/items/7/use_recover_item", 200, "no json", false, 1},
+        {"the continue URL failing", "/battles/1/continue", 500, "{}", false, 1},
+        {"the use failing once, then sent again", "/items/7/use_recover_item", 500, "{}", true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        SetUp();
+        SceneBattle* b = loseQuestBattle();
+        ASSERT_NE(b, nullptr);
+        devserver::Fault f;
+        f.status = r.status;
+        f.body = r.body;
+        f.times = 1;
+        device->server().fault(r.path, f);
+        tapChild(b->Get_ContinueLayer(), 1);
+        if (r.dialog) {
+            ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
+            EXPECT_EQ(b->Get_Mode(), MODE_CONTINUE_WAIT);
+            HttpConnectionTestPeer::clickRetry(nullptr);
+        }
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), r.uses);
+        EXPECT_EQ(device->requests("/battles/1/continue").size(), 1u);
+        for (int line = 0; line < 3; ++line)
+            EXPECT_EQ(b->Get_Player().lineHp[line], static_cast<float>(b->Get_Cal()->Get_MaxHP(line))) << line;
     }
 }
 
