@@ -105,6 +105,10 @@ public:
     struct BattleState;
     std::shared_ptr<BattleState> battleState;
 
+    // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
+    struct ContinueState;
+    std::shared_ptr<ContinueState> continueState;
+
 private:
     ResourceCheckWorld resourceCheck_;
     std::string dir_;

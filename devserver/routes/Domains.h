@@ -27,6 +27,11 @@ void installStartupRoutes(Server& server, World& world);
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
 
+// "items/recover_item_list/continue", each started battle's continue URL,
+// "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
+// last, so its shop page takes the place of the plain one.
+void installContinueRoutes(Server& server, World& world);
+
 // The start reply the battle routes answer: the player's cards of deck, the
 // opponent's deck, the startup skills, the supporter when asked for, the
 // finish and continue URLs below base, the music and the tuning values.
