@@ -456,7 +456,7 @@ void SceneBattle::_Create_ResultArenaWin() {
     if (kite::LabelTTF* l = addLabel(layer, std::to_string(r.before_point), 12, 170, 215, kite::Vec2(1, 0.5f),
                                      kite::kTextAlignmentRight))
         l->setColor(kite::Color3B(185, 185, 185));
-    addColorLabel(layer, resultPointsText(r.before_point, r.after_point), 12, 200, 215, kite::Vec2(0.5f, 0.5f));
+    addColorLabel(layer, resultPointsText(r.before_point, r.after_point), 12, 200, 215, kite::Vec2(0, 0.5f));
     recordRow(layer, 1031, kite::Color3B(0, 202, 158), r.total_win, r.total_lose, 185);
     recordRow(layer, 1033, kite::Color3B(236, 58, 150), r.attack_win, r.attack_lose, 170);
     addColorLabel(layer, filled(r.last_rank ? 1035 : 1036, "%d", {Arg(r.rank_up_count)}), 10.5f, 160, 176,
@@ -514,7 +514,7 @@ bool SceneBattle::_Check_ArenaResultPopup() {
                 if (m.from == m.to) continue;
                 SSUserDataManager::setWorkData(3 + 2 * changed, m.from);
                 SSUserDataManager::setWorkData(4 + 2 * changed, m.to);
-                char cell[16];
+                char cell[24];
                 std::snprintf(cell, sizeof cell, "param_0%d", changed + 1);
                 SSUVController::Set_UVChange(kLevelupSlot, cell, m.cell);
                 ++changed;

@@ -94,6 +94,7 @@ void BattleResultTest::SetUp() {
     // pictures of the header, the footer and the result screens.
     copyFolder(fixtures() + "/kit", zephraBase::IO::Directory::getCacheDirectory());
     copyFolder(fixtures() + "/battle_result", zephraBase::IO::Directory::getCacheDirectory());
+    gameData::getInstance()->setSessionId("s-1001");  // the header's refresh sends it
     setFinishShape("plain");
 }
 

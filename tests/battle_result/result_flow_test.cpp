@@ -182,6 +182,7 @@ TEST_F(BattleResult, AQuestBossWinGoesFromTheWinButtonStraightToTheMap) {
     SSPlayer* leader = tl->getSSPlayer("battleResultWinimg_IN");
     ASSERT_NE(leader, nullptr);
     EXPECT_EQ(SSController::getSSControllerNo(leader), 585 + tl->searchAnimID("battleResultWinimg_IN"));
+    EXPECT_STREQ(SSUserDataManager::getWorkData(1), "勝利屬於我們！");  // the leader's one win line
     // The timeline holds at its button until it is pressed.
     const int held = tl->getFrame();
     frames(20);
@@ -341,7 +342,6 @@ TEST_F(BattleResult, AnArenaLossWithoutPopupsGoesFromTheLoseButtonToItsRecordScr
 }
 
 TEST_F(BattleResult, ANextUrlKeepsTheBarsOffAndItsButtonOpensThatPageAfterTheScenesTermScene) {
-    std::snprintf(gameData::getInstance()->sessionId, sizeof gameData::getInstance()->sessionId, "%s", "s-1001");
     SceneBattle* b = decideArenaBattle(true, "next_url");
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(toResultScreen(b));
@@ -433,6 +433,7 @@ TEST_F(BattleResult, AResumedArenaWinShowsItsRecordScreenWithoutASecondFinishCal
     device.reset();
     device.reset(new Device(dir.path()));
     device->launch();
+    gameData::getInstance()->setSessionId("s-1001");
     ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
     SceneBattle* again = device->enterBattle();
     ASSERT_NE(again, nullptr);
