@@ -138,6 +138,43 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
     }
 }
 
+// A battle killed on its continue screen comes back to it from
+// "restore2.rd"; the continue URL read from the file is still held to the
+// game server's origin.
+TEST_F(BattleContinue, AResumedLossShowsTheScreenAgainAndCallsNoContinueUrlTheFileMovedElsewhere) {
+    SceneBattle* b = loseQuestBattle();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), 16);
+    const std::string file = device->documents("restore2.rd");
+    std::string text = testing_support::readFile(file);
+    const std::string key = "\"continueUrl\":\"";
+    const size_t from = text.find(key);
+    ASSERT_NE(from, std::string::npos) << text.substr(0, 200);
+    const size_t to = text.find('"', from + key.size());
+    ASSERT_NE(to, std::string::npos);
+    const std::string elsewhere = "http://elsewhere.example/battles/1/continue";
+    text.replace(from + key.size(), to - from - key.size(), elsewhere);
+    testing_support::writeFile(file, text);
+
+    // A new process: the game state is gone, the files stay.
+    device.reset();
+    device.reset(new Device(dir.path()));
+    device->launch();
+    SceneBattle* again = device->enterBattle();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(continueScreenAtRest(again));
+    EXPECT_EQ(again->Get_ContinueUrl(), elsewhere);
+    EXPECT_EQ(device->requests("/battles/1/finish").size(), 0u);
+    EXPECT_EQ(again->Get_ContinueItemCount(), 2);
+    tapChild(again->Get_ContinueLayer(), 1);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(continueCalls(), 0u);
+    EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), 1u);
+    EXPECT_NE(testing_support::readFile(device->documents("DebugLog.txt"))
+                  .find("continue_url is not on the game server: not called"),
+              std::string::npos);
+}
+
 // Neither reply is read: whatever the server answers, the battle goes on;
 // a use that fails is the client's to ask again.
 TEST_F(BattleContinue, TheContinueGoesOnWhateverTheServerAnswers) {
