@@ -240,22 +240,36 @@ TEST_F(BattleContinue, WithoutAnItemTheShopOfferIsShownAndItsSecondButtonLeadsBa
     EXPECT_EQ(runningSceneName(), "SceneBattle");
 }
 
-TEST_F(BattleContinue, WithoutAnyContinueItemTheShopButtonDoesNothing) {
-    {
-        std::lock_guard<std::mutex> hold(device->world().lock());
-        device->world().continueState->items.clear();
+// The page cannot open without a continue item id, nor at an address its
+// 256 bytes would cut: the offer stays, the battle with it.
+TEST_F(BattleContinue, TheShopButtonOpensNothingWithoutAnItemIdOrForAnAddressTooLong) {
+    for (bool noItem : {true, false}) {
+        SCOPED_TRACE(noItem ? "no continue item at all" : "an address too long");
+        TearDown();
+        SetUp();
+        if (noItem) {
+            std::lock_guard<std::mutex> hold(device->world().lock());
+            device->world().continueState->items.clear();
+        } else {
+            setStock(0);
+        }
+        SceneBattle* b = loseQuestBattle();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Get_ContinueItemId(), noItem ? 0 : 7);
+        tapChild(b->Get_ContinueLayer(), 1);
+        ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
+        if (!noItem) gameData::Set_HostUrl(device->server().baseUrl() + std::string(240, 'a') + "/");
+        tapNode(menuItems(b->Get_SideWindow()).at(0));
+        for (int i = 0; i < 10; ++i) step();
+        EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
+        EXPECT_EQ(b->Get_Mode(), MODE_RESULT);
+        EXPECT_NE(b->Get_SideWindow(), nullptr);
+        EXPECT_FALSE(gameData::getInstance()->battleFromShop);
+        EXPECT_EQ(runningSceneName(), "SceneBattle");
+        if (!noItem)
+            EXPECT_NE(testing_support::readFile(device->documents("DebugLog.txt")).find("shop page address too long"),
+                      std::string::npos);
     }
-    SceneBattle* b = loseQuestBattle();
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Get_ContinueItemId(), 0);
-    tapChild(b->Get_ContinueLayer(), 1);
-    ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
-    tapNode(menuItems(b->Get_SideWindow()).at(0));
-    for (int i = 0; i < 10; ++i) step();
-    EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
-    EXPECT_EQ(b->Get_Mode(), MODE_RESULT);
-    EXPECT_FALSE(gameData::getInstance()->battleFromShop);
-    EXPECT_EQ(runningSceneName(), "SceneBattle");
 }
 
 TEST_F(BattleContinue, TheShopButtonOpensTheShopPageAndANewBattleShowsTheScreenAgainWithTheNewStock) {
