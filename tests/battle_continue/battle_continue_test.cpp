@@ -430,3 +430,48 @@ TEST_F(BattleContinue, TheDropListShowsEveryDropFromTheFirstAtTheTopAndClosesBac
 }
 
 }  // namespace
+
+namespace {
+
+// The scene's 200s above mean something only if the server refuses what a
+// client must not send.
+TEST_F(BattleContinue, TheServerRefusesWhatTheContinueCallsMustNotCarry) {
+    setStock(1);
+    const std::string base = device->server().baseUrl();
+    struct Row {
+        const char* method;
+        std::string path;
+        const char* body;
+        int status;
+        const char* reply;
+    } rows[] = {
+        {"POST", "items/7/use_recover_item", "{}", 400, "takes no body"},
+        {"POST", "items/8/use_recover_item", nullptr, 404, "no such item"},
+        {"POST", "items/7/use_recover_item", nullptr, 200, "\"count\":0"},
+        {"POST", "items/7/use_recover_item", nullptr, 400, "no stock"},
+        {"POST", "battles/1/continue", "{}", 400, "takes no body"},
+        {"POST", "battles/1/continue", nullptr, 200, "{}"},
+        {"GET", "items/recover_item_list/continue", nullptr, 200, "\"id\":7"},
+        {"GET", "shops?battle_continue=1", nullptr, 401, "no session"},
+        {"GET", "shops?battle_continue=1&_masquerade_session=s", nullptr, 200, "webview://battles?continue=1"},
+        {"GET", "shops?_masquerade_session=s", nullptr, 200, "<h1>"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        int length = 0, status = 0;
+        char* reply = HttpConnection::connect_s(std::string(r.method) == "GET" ? zephraBase::Net::WebRequest::kGET
+                                                                               : zephraBase::Net::WebRequest::kPOST,
+                                                (base + r.path).c_str(), r.body, &length, &status, false, false);
+        const std::string text = reply ? std::string(reply, static_cast<size_t>(length)) : std::string();
+        std::free(reply);
+        EXPECT_EQ(status, r.status);
+        EXPECT_NE(text.find(r.reply), std::string::npos) << text;
+    }
+    int length = 0, status = 0;
+    char* plain = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, (base + "shops?_masquerade_session=s").c_str(),
+                                            nullptr, &length, &status, false, false);
+    EXPECT_EQ(std::string(plain, static_cast<size_t>(length)).find("battles?"), std::string::npos);
+    std::free(plain);
+}
+
+}  // namespace
