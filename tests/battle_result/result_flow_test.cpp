@@ -255,6 +255,21 @@ TEST_F(BattleResult, BackFromTheShopPageTheContinueScreenStandsOnAFreshCapture) 
     EXPECT_EQ(finishCalls(), 1);  // the shop's way back sends no second finish
 }
 
+TEST_F(BattleResult, AContinuedBattlePostsItsFinishAgainWhenItIsDecided) {
+    SceneBattle* b = decideQuestBattle(2, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+    ASSERT_EQ(finishCalls(), 1);
+    ASSERT_GT(b->Get_ContinueItemCount(), 0);
+    b->resultAgainCheck();  // the continue button, with an item in stock
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);  // released as the battle goes on
+    decide(b, true);
+    ASSERT_TRUE(toResultScreen(b));
+    EXPECT_EQ(finishCalls(), 2);
+    EXPECT_NE(buttonAt(screen(b), 6), nullptr);
+}
+
 TEST_F(BattleResult, ATutorialWinShowsItsTwoTextsBeforeTheWinButtonTakesTouches) {
     gameData::getInstance()->tutorialInProgress = true;
     SceneBattle* b = decideQuestBattle(2, true);
