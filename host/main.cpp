@@ -12,11 +12,16 @@
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
 // FRAME may be "FIRST-LAST/EVERY": the touch at FIRST, FIRST+EVERY, ... up to
 // LAST (a tap repeated until the screen it is meant for shows up).
-// Frames count from 0, for touches and screenshots alike.
+// Frames count from 0, for touches and screenshots alike. A line
+// "@ CLASS [N]" starts a section whose frames count from the frame after the
+// running screen became CLASS for the N-th time (1 when left out), so that a
+// script can play a screen whose arrival time depends on the server; a
+// section waits until the one before it has been anchored.
 //
-// --until-scene CLASS ends the run 30 frames after the first frame of that
-// running screen (its class as in the screenshot names, "::" or "."), with
-// --frames as the limit; it exits 3 when the limit came first.
+// --until-scene CLASS[#N] ends the run 30 frames after the first frame of
+// that running screen (its class as in the screenshot names, "::" or "."),
+// or of its N-th arrival, with --frames as the limit; it exits 3 when the
+// limit came first.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -30,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -50,6 +56,14 @@ struct Touch {
     std::string phase;
     int id;
     float x, y;
+};
+
+// Touches counted from the arrival of one screen (anchor empty: from frame 0).
+struct TouchSection {
+    std::string anchor;
+    int arrival = 1;
+    long origin = -1;
+    std::multimap<long, Touch> touches;
 };
 
 struct Shot {
@@ -123,12 +137,33 @@ bool parse(int argc, char** argv, Options& o) {
     return o.step > 0 && o.frames >= 0;
 }
 
-bool loadTouches(const std::string& path, std::multimap<long, Touch>& out) {
+std::string fileNameOf(const std::string& sceneClass);
+
+bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
     std::ifstream in(path);
     if (!in) return false;
+    sections.assign(1, TouchSection());
+    sections[0].origin = 0;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '@') {
+            std::istringstream ss(line.substr(1));
+            TouchSection section;
+            if (!(ss >> section.anchor)) {
+                std::fprintf(stderr, "host: bad touch section: %s\n", line.c_str());
+                return false;
+            }
+            if (!(ss >> section.arrival)) section.arrival = 1;
+            if (section.arrival < 1) {
+                std::fprintf(stderr, "host: bad touch section arrival: %s\n", line.c_str());
+                return false;
+            }
+            section.anchor = fileNameOf(section.anchor);
+            sections.push_back(section);
+            continue;
+        }
+        std::multimap<long, Touch>& out = sections.back().touches;
         std::istringstream ss(line);
         Touch t;
         std::string when;
@@ -226,7 +261,7 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    std::multimap<long, Touch> touches;
+    std::vector<TouchSection> touches;
     if (!o.touches.empty() && !loadTouches(o.touches, touches)) return 2;
     // The game reads switched server addresses from here, as a device would
     // from its debug settings.
@@ -304,13 +339,27 @@ int main(int argc, char** argv) {
     };
     bool lastShot = false;
     auto next = std::chrono::steady_clock::now();
-    const std::string untilName = o.untilScene.empty() ? std::string() : fileNameOf(o.untilScene);
+    std::string untilName = o.untilScene;
+    int untilArrival = 1;
+    if (const std::size_t hash = untilName.rfind('#'); hash != std::string::npos) {
+        untilArrival = std::max(1, std::atoi(untilName.c_str() + hash + 1));
+        untilName.erase(hash);
+    }
+    if (!untilName.empty()) untilName = fileNameOf(untilName);
+    // Arrivals of each screen class, counted when the running screen changes.
+    std::map<std::string, int> arrivals;
+    std::string current;
+    const bool anchored = touches.size() > 1;
     long endFrame = -1;  // set when the awaited scene is first seen
     long frames = o.frames;
     for (long f = 0; f < frames; ++f) {
-        auto range = touches.equal_range(f);
-        for (auto it = range.first; it != range.second; ++it) {
-            const Touch& t = it->second;
+        std::vector<Touch> due;
+        for (const TouchSection& section : touches) {
+            if (section.origin < 0) break;
+            auto range = section.touches.equal_range(f - section.origin);
+            for (auto it = range.first; it != range.second; ++it) due.push_back(it->second);
+        }
+        for (const Touch& t : due) {
             jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;
             std::printf("host: frame %ld touch %s %d (%.0f, %.0f)\n", f, t.phase.c_str(), t.id, t.x, t.y);
             env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
@@ -328,13 +377,25 @@ int main(int argc, char** argv) {
                 lastShot = true;
             }
         }
-        if (!untilName.empty() && endFrame < 0 && shots.scene) {
+        if ((anchored || !untilName.empty()) && shots.scene) {
             char name[256];
             shots.scene(name, sizeof name);
-            if (fileNameOf(name) == untilName) {
-                endFrame = f + 30;
-                if (endFrame < frames) frames = endFrame;
-                std::printf("host: frame %ld reached %s\n", f, name);
+            const std::string now = fileNameOf(name);
+            if (now != current) {
+                current = now;
+                const int arrival = ++arrivals[now];
+                for (std::size_t i = 1; i < touches.size(); ++i) {
+                    TouchSection& section = touches[i];
+                    if (touches[i - 1].origin < 0) break;
+                    if (section.origin >= 0 || section.anchor != now || section.arrival != arrival) continue;
+                    section.origin = f + 1;
+                    std::printf("host: frame %ld touch section %zu starts on %s\n", f, i, name);
+                }
+                if (!untilName.empty() && endFrame < 0 && now == untilName && arrival == untilArrival) {
+                    endFrame = f + 30;
+                    if (endFrame < frames) frames = endFrame;
+                    std::printf("host: frame %ld reached %s\n", f, name);
+                }
             }
         }
         std::fflush(stdout);

@@ -88,6 +88,8 @@ public:
     // Removes every child (with cleanup) and frees the three tables.
     void release();
     const SSTimelineData& getData() const { return data_; }
+    // Records set up into slots baseSlot.. by the last setting.
+    int getRecordCount() const { return instantiated_; }
 
     // ---- callbacks and touch areas
     // Replaces the table with count entries; more than 49 installs none.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Battle/BattleLineChoice.h"
 
 #include <cmath>
@@ -109,6 +110,17 @@ int Timeline_SlotEnd(int index) {
 bool Timeline_Fits(int index, int records) {
     if (index < 0 || index > 8 || records < 0) return false;
     return kBases[index] + records <= Timeline_SlotEnd(index);
+}
+
+int Timeline_WindowEnd(int index, const int loadedEnd[9]) {
+    if (index < 0 || index > 8) return -1;
+    int end = kSlotCount;
+    for (int j = 0; j < 9; ++j) {
+        if (j == index || loadedEnd[j] < 0) continue;
+        if (kBases[j] > kBases[index]) end = std::min(end, kBases[j]);
+        else if (loadedEnd[j] > kBases[index]) return -1;
+    }
+    return end;
 }
 
 }  // namespace BattleLineChoice

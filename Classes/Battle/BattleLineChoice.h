@@ -93,5 +93,13 @@ int Timeline_Base(int index);
 int Timeline_SlotEnd(int index);
 // A timeline of that many instantiated records stays inside its window.
 bool Timeline_Fits(int index, int records);
+// The end of timeline index's window given what is loaded now: the base of
+// the nearest loaded timeline above it, else the slot table's size; -1 when
+// its base lies inside the records of a loaded timeline below it. loadedEnd
+// holds base + records of each loaded timeline, -1 for the others (its own
+// entry is ignored). The opening's records reach past the startup effects'
+// bases, so whichever of those comes second is refused instead of taking
+// over the other's players.
+int Timeline_WindowEnd(int index, const int loadedEnd[9]);
 
 }  // namespace BattleLineChoice

@@ -551,10 +551,8 @@ void SceneBattle::_Start_Battle() {
                     isQuest() ? gameData::getInstance()->questResume.encounterLevel : preBattle_.target_user.level;
         }
         _Remove_TimeLine(TIMELINE_OPENING);
-        SSTimelineManager* tl = SSTimelineManager::create("SS_battle_startBattle", kTimelineBase[TIMELINE_OPENING]);
+        SSTimelineManager* tl = _Create_TimeLine(TIMELINE_OPENING, "SS_battle_startBattle");
         if (tl) {
-            timelines_[TIMELINE_OPENING] = tl;
-            tl->retain();
             FuncData funcs[] = {
                 {this, timeline_selector(SceneBattle::waitTapToLineSelect), "waitTapToLineSelect"},
                 {this, timeline_selector(SceneBattle::startLineSelectPhase), "startLineSelectPhase"},

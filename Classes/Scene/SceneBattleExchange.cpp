@@ -89,10 +89,8 @@ std::string SceneBattle::playerLargeImage(const SB_CARD_INFO& card) const {
 
 void SceneBattle::_Create_TimeLineBattle() {
     _Remove_TimeLine(TIMELINE_EXCHANGE);
-    SSTimelineManager* tl = SSTimelineManager::create("SS_battle_Battle", kTimelineBase[TIMELINE_EXCHANGE]);
+    SSTimelineManager* tl = _Create_TimeLine(TIMELINE_EXCHANGE, "SS_battle_Battle");
     if (tl) {
-        tl->retain();
-        timelines_[TIMELINE_EXCHANGE] = tl;
         addChild(tl, 5);
         tl->start();
         tl->setVisible(true);

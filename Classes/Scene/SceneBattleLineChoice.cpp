@@ -19,6 +19,7 @@
 #include "Battle/BattleLineChoice.h"
 #include "Battle/r4BattleSkillWindow.h"
 #include "Battle/r4BattleVoice.h"
+#include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Scene/SceneBattle.h"
@@ -27,6 +28,8 @@
 #include "engine/kite.h"
 
 namespace {
+
+const char* const kPath = SceneBattle::kSourcePath;
 
 // The idle voice plays once per entry; every battle scene shares these.
 int g_idleCounter = 0;
@@ -55,8 +58,16 @@ bool SceneBattle::Get_IdleVoiceLatch() { return g_idleLatch; }
 
 SSTimelineManager* SceneBattle::_Create_TimeLine(int index, const char* name) {
     if (index < 0 || index >= TIMELINE_COUNT) return nullptr;
-    SSTimelineManager* tl =
-        SSTimelineManager::create(name, kTimelineBase[index], BattleLineChoice::Timeline_SlotEnd(index));
+    int loadedEnd[TIMELINE_COUNT];
+    for (int j = 0; j < TIMELINE_COUNT; ++j)
+        loadedEnd[j] = timelines_[j] ? kTimelineBase[j] + timelines_[j]->getRecordCount() : -1;
+    const int end = BattleLineChoice::Timeline_WindowEnd(index, loadedEnd);
+    if (end < 0) {
+        Print_Msg(3, kPath, __LINE__, "timeline %s: slot %d is inside a loaded timeline's records; not created",
+                  name ? name : "(null)", kTimelineBase[index]);
+        return nullptr;
+    }
+    SSTimelineManager* tl = SSTimelineManager::create(name, kTimelineBase[index], end);
     if (!tl) return nullptr;
     tl->retain();
     timelines_[index] = tl;

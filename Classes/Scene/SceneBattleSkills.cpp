@@ -140,10 +140,8 @@ void SceneBattle::_Startup_Skill() {
                 for (int i = 0; i < 2; ++i) {
                     const int slot = i == 0 ? TIMELINE_STARTUP_1 : TIMELINE_STARTUP_2;
                     if (timelines_[slot] || startupOrder_.empty()) continue;
-                    SSTimelineManager* tl = SSTimelineManager::create(kStartupEffectSets[i], kTimelineBase[slot]);
+                    SSTimelineManager* tl = _Create_TimeLine(slot, kStartupEffectSets[i]);
                     if (!tl) continue;
-                    tl->retain();
-                    timelines_[slot] = tl;
                     addChild(tl, 6);
                     tl->start();
                 }
@@ -215,13 +213,11 @@ void SceneBattle::_Support_Attack() {
             return;
         case 1: {
             _Remove_TimeLine(TIMELINE_SUPPORT);
-            SSTimelineManager* tl = SSTimelineManager::create("SS_battle_support_attack", kTimelineBase[TIMELINE_SUPPORT]);
+            SSTimelineManager* tl = _Create_TimeLine(TIMELINE_SUPPORT, "SS_battle_support_attack");
             if (!tl) {
                 subStep_ = 2;
                 return;
             }
-            tl->retain();
-            timelines_[TIMELINE_SUPPORT] = tl;
             tl->start();
             tl->setVisible(true);
             addChild(tl, 1000000);
@@ -460,10 +456,8 @@ void SceneBattle::_Setup_Skill() {
     if (skillOverlay_) skillOverlay_->setVisible(true);
 
     _Remove_TimeLine(TIMELINE_UNIQUE_SKILL);
-    SSTimelineManager* tl = SSTimelineManager::create("SS_battle_active_skill", kTimelineBase[TIMELINE_UNIQUE_SKILL]);
+    SSTimelineManager* tl = _Create_TimeLine(TIMELINE_UNIQUE_SKILL, "SS_battle_active_skill");
     if (tl) {
-        tl->retain();
-        timelines_[TIMELINE_UNIQUE_SKILL] = tl;
         tl->start();
         tl->setVisible(true);
         addChild(tl, 6);

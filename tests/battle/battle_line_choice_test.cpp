@@ -165,3 +165,25 @@ TEST(LineChoiceRules, ATimelineMustEndBeforeTheNextTimelinesSlots) {
     EXPECT_EQ(Timeline_SlotEnd(3), Timeline_Base(4));
     EXPECT_EQ(Timeline_SlotEnd(8), 1024);
 }
+
+TEST(LineChoiceRules, ATimelineIsKeptOutOfTheSlotsOfTheTimelinesLoadedNow) {
+    // base + records of each loaded timeline, -1 when not loaded
+    const int none[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int opening[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    opening[0] = 235 + 46;  // the opening reaches past both startup effects' bases
+    int screens[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    screens[3] = 295 + 35;
+    screens[4] = 335 + 22;
+    struct Case {
+        int index;
+        const int* loaded;
+        int end;
+    } cases[] = {
+        {0, none, 1024},     {0, screens, 295},  // the opening ends where the line-select screen's slots begin
+        {1, opening, -1},    {2, opening, -1},   // a startup effect would take over the opening's players
+        {1, none, 1024},     {5, screens, 1024},
+        {3, screens, 335},   {4, screens, 1024},  // its own entry does not count
+        {9, none, -1},       {-1, none, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Timeline_WindowEnd(c.index, c.loaded), c.end) << c.index;
+}

@@ -178,6 +178,13 @@ TEST_F(BattleExchangeScene, StartupSkillsOfBothSidesPlayBeforeTheFirstPhase) {
     // the enemy's 218 (a 10 % cut at place 4).
     SceneBattle* b = enterQuestBattle(2, 0);
     ASSERT_TRUE(stepUntilMode(MODE_STARTUP_SKILL));
+    step();
+    // The opening's records reach past the startup effects' bases: the
+    // effects are refused while it is loaded, and the skills still apply.
+    ASSERT_NE(b->Get_Timeline(TIMELINE_OPENING), nullptr);
+    EXPECT_GT(b->Get_Timeline(TIMELINE_OPENING)->getRecordCount(), 20);
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_STARTUP_1), nullptr);
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_STARTUP_2), nullptr);
     const float line0 = b->Get_Player().lineMaxHp[0];
     ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
     EXPECT_FLOAT_EQ(b->Get_Player().lineMaxHp[0], line0 + 300.0f);
