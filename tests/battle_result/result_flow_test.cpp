@@ -498,7 +498,9 @@ TEST_F(BattleResult, AResultTimelineThatCannotBeMadeFallsBackToItsButtonAfterAFe
     EXPECT_EQ(b->Get_ResultTimelineFailures(), SceneBattle::kResultTimelineTries);
     const std::string log = logText();
     size_t printed = 0;
-    for (size_t at = log.find("not created"); at != std::string::npos; at = log.find("not created", at + 1)) ++printed;
+    const std::string refused = "timeline SS_battle_result_win:";
+    for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+        if (log.substr(at, log.find('\n', at) - at).find("not created") != std::string::npos) ++printed;
     EXPECT_EQ(printed, static_cast<size_t>(SceneBattle::kResultTimelineTries));
     EXPECT_NE(log.find("the result shows its button only"), std::string::npos);
     auto* fallback = dynamic_cast<kite::Menu*>(b->getChildByTag(SceneBattle::kTagResultFallback));
