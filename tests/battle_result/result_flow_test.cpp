@@ -525,27 +525,37 @@ TEST_F(BattleResult, WithoutItsWhiteFadeTheRecordScreenIsStillBuilt) {
     EXPECT_TRUE(bars(b)->isVisible());
 }
 
-TEST_F(BattleResult, AResumedArenaWinShowsItsRecordScreenWithoutASecondFinishCall) {
-    SceneBattle* b = decideArenaBattle(true, "points_drop");
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(stepUntilResultButton());
-    ASSERT_EQ(finishCalls(), 1);
-    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
-    // Killed at the win timeline: the next launch enters the battle again.
-    device.reset();
-    device.reset(new Device(dir.path()));
-    device->launch();
-    gameData::getInstance()->setSessionId("s-1001");
-    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
-    SceneBattle* again = device->enterBattle();
-    ASSERT_NE(again, nullptr);
-    // A won arena battle comes back on its record screen.
-    ASSERT_TRUE(stepUntilMode(MODE_RESULT_ITEM, 1));
-    EXPECT_TRUE(screen(again)->isVisible());
-    // The record screen of the reply read back from the battle file.
-    EXPECT_NE(findColorLabel(screen(again), "100(+0)"), nullptr);
-    EXPECT_EQ(finishCalls(), 0);
-    EXPECT_EQ(device->startCalls(), 0u);
+TEST_F(BattleResult, AResumedWinShowsItsScreenWithoutASecondFinishCall) {
+    for (bool quest : {false, true}) {
+        SCOPED_TRACE(quest ? "quest" : "arena");
+        TearDown();
+        SetUp();
+        SceneBattle* b = quest ? decideQuestBattle(2, true) : decideArenaBattle(true, "points_drop");
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(stepUntilResultButton());
+        ASSERT_EQ(finishCalls(), 1);
+        ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
+        // Killed at the win timeline: the next launch enters the battle again.
+        device.reset();
+        device.reset(new Device(dir.path()));
+        device->launch();
+        ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
+        SceneBattle* again = device->enterBattle();
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(stepUntil([&] {
+            return again->Get_Mode() == MODE_RESULT_ITEM && again->Get_SubStep() == 1;
+        }));
+        EXPECT_TRUE(screen(again)->isVisible());
+        // The screen of the reply read back from the battle file.
+        if (quest) {
+            EXPECT_NE(buttonAt(screen(again), 6), nullptr);
+        } else {
+            EXPECT_NE(findColorLabel(screen(again), "100(+0)"), nullptr);
+        }
+        EXPECT_EQ(finishCalls(), 0);
+        EXPECT_EQ(device->startCalls(), 0u);
+        ASSERT_TRUE(stepUntilLeft());
+    }
 }
 
 TEST_F(BattleResult, TheResultWaitsForTheHpBarsAndCountersToSettle) {
