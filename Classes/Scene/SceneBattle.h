@@ -243,7 +243,9 @@ public:
     // Empties the process-wide slot of the lose screen's capture (removed
     // from its scene and released); nothing when it is empty.
     static void _Release_LoseCapture();
-    // The capture a lost quest battle took of its screen (null: none).
+    // The capture a lost quest battle took of its screen (null: none). A
+    // defeat finding a capture of another scene in the slot releases it and
+    // takes its own.
     static kite::RenderTexture* Get_LoseCapture();
     // The touch callback of the result timeline's button: the next step
     // (resultToNext) becomes the pending action, once, with the tap sound.
@@ -259,8 +261,9 @@ public:
     // The reward screen of a quest battle or the record screen of an arena
     // battle, in the layer at kTagResultLayer.
     void _Create_Result();
-    // Quest rewards: the dropped card or item (a card without a master id
-    // shows the no-drop text); flag shows the rival screen's node tag 4.
+    // Quest rewards: the dropped card or item (the no-drop text while the
+    // quest record's drop count is 0 or below); flag shows the rival
+    // screen's node tag 4.
     void createResultRivalWinCard(FairyCardInfo card, bool flag);
     void createResultRivalWinItem(ItemInfo item, bool flag);
     void createResultKagamiWinCard(FairyCardInfo card);

@@ -115,7 +115,6 @@ void SceneBattle::_Result() {
             resultSaved_ = false;
             if (Is_Tutorial() && tutorialLayer_) {
                 tutorialLayer_->setWindowPos(2);
-                if (kite::Node* dim = tutorialLayer_->getChildByTag(TutorialLayer::kTagDimming)) dim->setVisible(false);
                 tutorialLayer_->setMesRequest(0, 43);
                 tutorialLayer_->setMesRequest(0, 44);
                 tutorialLayer_->start();

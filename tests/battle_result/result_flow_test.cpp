@@ -27,6 +27,7 @@
 #include "Widgets/ColorLabelTTF.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
+#include "Widgets/TutorialLayer.h"
 #include "Widgets/r4Counter.h"
 #include "android/AssetManager.h"
 #include "engine/kite.h"
@@ -192,6 +193,105 @@ TEST_F(BattleResult, AQuestBossWinGoesFromTheWinButtonStraightToTheMap) {
     EXPECT_NE(b->Get_PendingResultAction(), nullptr);
     ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
     EXPECT_EQ(runningSceneName(), "mivet::SceneQuest");
+}
+
+TEST_F(BattleResult, ALostQuestBattleStandsItsContinueScreenOnADimmedCaptureOfItsOwnScreen) {
+    // A capture an earlier battle scene left in the slot (left without a
+    // continue) is of no use to this one.
+    kite::RenderTexture* stale = nullptr;
+    {
+        SceneBattle* first = decideQuestBattle(2, false);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+        stale = SceneBattle::Get_LoseCapture();
+        ASSERT_NE(stale, nullptr);
+        stale->retain();  // kept to tell it from the next one
+        ASSERT_TRUE(stepUntilLeft());
+        EXPECT_EQ(SceneBattle::Get_LoseCapture(), stale);  // given up: the slot still holds it
+    }
+    SceneBattle* b = decideQuestBattle(2, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_LOST);
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_RESULT), nullptr);  // no result timeline: the continue screen
+    EXPECT_NE(b->Get_ContinueLayer(), nullptr);
+    kite::RenderTexture* capture = SceneBattle::Get_LoseCapture();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_NE(capture, stale);
+    EXPECT_EQ(stale->getParent(), nullptr);
+    stale->release();
+    EXPECT_EQ(capture->getParent(), b);
+    EXPECT_EQ(capture->getZOrder(), 10000);
+    EXPECT_EQ(capture->getPosition(), kite::Vec2(160, 240));
+    EXPECT_FALSE(capture->getCapturedCommands().empty());  // the screen drawn into it
+    DarkLayer* dark = nullptr;
+    for (kite::Node* n : capture->getChildren())
+        if (auto* d = dynamic_cast<DarkLayer*>(n)) dark = d;
+    ASSERT_NE(dark, nullptr);
+    EXPECT_TRUE(dark->isVisible());
+    EXPECT_EQ(dark->getPosition(), kite::Vec2(-160, -240));
+
+    SceneBattle::_Release_LoseCapture();
+    EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);
+    for (kite::Node* n : b->getChildren()) EXPECT_EQ(dynamic_cast<kite::RenderTexture*>(n), nullptr);
+}
+
+TEST_F(BattleResult, BackFromTheShopPageTheContinueScreenStandsOnAFreshCapture) {
+    SceneBattle* b = decideQuestBattle(2, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+    ASSERT_NE(SceneBattle::Get_LoseCapture(), nullptr);
+    b->toShop();
+    ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
+    ASSERT_TRUE(gameData::getInstance()->battleFromShop);
+    SceneBattle* back = device->enterBattle();  // the page's way back
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+    EXPECT_FALSE(gameData::getInstance()->battleFromShop);
+    kite::RenderTexture* capture = SceneBattle::Get_LoseCapture();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->getParent(), back);
+    EXPECT_NE(back->Get_ContinueLayer(), nullptr);
+    EXPECT_EQ(finishCalls(), 1);  // the shop's way back sends no second finish
+}
+
+TEST_F(BattleResult, AContinuedBattlePostsItsFinishAgainWhenItIsDecided) {
+    SceneBattle* b = decideQuestBattle(2, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 4));
+    ASSERT_EQ(finishCalls(), 1);
+    ASSERT_GT(b->Get_ContinueItemCount(), 0);
+    b->resultAgainCheck();  // the continue button, with an item in stock
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);  // released as the battle goes on
+    decide(b, true);
+    ASSERT_TRUE(toResultScreen(b));
+    EXPECT_EQ(finishCalls(), 2);
+    EXPECT_NE(buttonAt(screen(b), 6), nullptr);
+}
+
+TEST_F(BattleResult, ATutorialWinShowsItsTwoTextsBeforeTheWinButtonTakesTouches) {
+    gameData::getInstance()->tutorialInProgress = true;
+    SceneBattle* b = decideQuestBattle(2, true);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Is_Tutorial());
+    ASSERT_TRUE(stepUntilMode(MODE_RESULT, 5));
+    SSTimelineManager* tl = b->Get_Timeline(TIMELINE_RESULT);
+    ASSERT_NE(tl, nullptr);
+    EXPECT_FALSE(tl->isTouchEnabled());
+    EXPECT_FALSE(b->getChildByTag(SceneBattle::kTagMenuButton)->isVisible());
+    TutorialLayer* tutorial = b->Get_TutorialLayer();
+    ASSERT_NE(tutorial, nullptr);
+    // The player reads both texts, a tap each.
+    ASSERT_TRUE(stepUntil([&] {
+        if (tutorial->checkEnd() == TUTORIAL_STATE_WAIT_TOUCH) tap(160, 240);
+        return b->Get_SubStep() == 4;
+    }));
+    EXPECT_EQ(tutorial->checkEnd(), TUTORIAL_STATE_FINISHED);
+    EXPECT_TRUE(tl->isTouchEnabled());
+    b->resultWinBtn();
+    ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
+    EXPECT_EQ(runningSceneName(), "mivet::SceneQuest");  // the tutorial goes straight back to the map
 }
 
 // ---- arena battles
@@ -398,7 +498,9 @@ TEST_F(BattleResult, AResultTimelineThatCannotBeMadeFallsBackToItsButtonAfterAFe
     EXPECT_EQ(b->Get_ResultTimelineFailures(), SceneBattle::kResultTimelineTries);
     const std::string log = logText();
     size_t printed = 0;
-    for (size_t at = log.find("not created"); at != std::string::npos; at = log.find("not created", at + 1)) ++printed;
+    const std::string refused = "timeline SS_battle_result_win:";
+    for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+        if (log.substr(at, log.find('\n', at) - at).find("not created") != std::string::npos) ++printed;
     EXPECT_EQ(printed, static_cast<size_t>(SceneBattle::kResultTimelineTries));
     EXPECT_NE(log.find("the result shows its button only"), std::string::npos);
     auto* fallback = dynamic_cast<kite::Menu*>(b->getChildByTag(SceneBattle::kTagResultFallback));
@@ -423,27 +525,37 @@ TEST_F(BattleResult, WithoutItsWhiteFadeTheRecordScreenIsStillBuilt) {
     EXPECT_TRUE(bars(b)->isVisible());
 }
 
-TEST_F(BattleResult, AResumedArenaWinShowsItsRecordScreenWithoutASecondFinishCall) {
-    SceneBattle* b = decideArenaBattle(true, "points_drop");
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(stepUntilResultButton());
-    ASSERT_EQ(finishCalls(), 1);
-    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
-    // Killed at the win timeline: the next launch enters the battle again.
-    device.reset();
-    device.reset(new Device(dir.path()));
-    device->launch();
-    gameData::getInstance()->setSessionId("s-1001");
-    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
-    SceneBattle* again = device->enterBattle();
-    ASSERT_NE(again, nullptr);
-    // A won arena battle comes back on its record screen.
-    ASSERT_TRUE(stepUntilMode(MODE_RESULT_ITEM, 1));
-    EXPECT_TRUE(screen(again)->isVisible());
-    // The record screen of the reply read back from the battle file.
-    EXPECT_NE(findColorLabel(screen(again), "100(+0)"), nullptr);
-    EXPECT_EQ(finishCalls(), 0);
-    EXPECT_EQ(device->startCalls(), 0u);
+TEST_F(BattleResult, AResumedWinShowsItsScreenWithoutASecondFinishCall) {
+    for (bool quest : {false, true}) {
+        SCOPED_TRACE(quest ? "quest" : "arena");
+        TearDown();
+        SetUp();
+        SceneBattle* b = quest ? decideQuestBattle(2, true) : decideArenaBattle(true, "points_drop");
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(stepUntilResultButton());
+        ASSERT_EQ(finishCalls(), 1);
+        ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
+        // Killed at the win timeline: the next launch enters the battle again.
+        device.reset();
+        device.reset(new Device(dir.path()));
+        device->launch();
+        ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_WON);
+        SceneBattle* again = device->enterBattle();
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(stepUntil([&] {
+            return again->Get_Mode() == MODE_RESULT_ITEM && again->Get_SubStep() == 1;
+        }));
+        EXPECT_TRUE(screen(again)->isVisible());
+        // The screen of the reply read back from the battle file.
+        if (quest) {
+            EXPECT_NE(buttonAt(screen(again), 6), nullptr);
+        } else {
+            EXPECT_NE(findColorLabel(screen(again), "100(+0)"), nullptr);
+        }
+        EXPECT_EQ(finishCalls(), 0);
+        EXPECT_EQ(device->startCalls(), 0u);
+        ASSERT_TRUE(stepUntilLeft());
+    }
 }
 
 TEST_F(BattleResult, TheResultWaitsForTheHpBarsAndCountersToSettle) {
