@@ -93,6 +93,7 @@ void World::install(Server& server) {
     installPageRoutes(server, *this);
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
+    installContinueRoutes(server, *this);
 }
 
 }  // namespace devserver

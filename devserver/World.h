@@ -119,6 +119,9 @@ public:
         int finished = 0;            // arena battles finished
     };
     std::shared_ptr<ArenaState> arenaState;
+    // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
+    struct ContinueState;
+    std::shared_ptr<ContinueState> continueState;
 
 private:
     ResourceCheckWorld resourceCheck_;

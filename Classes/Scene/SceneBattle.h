@@ -46,8 +46,10 @@
 #include "Battle/r4BattleSkillView.h"
 #include "Common/HTTP_BATTLE_RESULT.h"
 #include "Common/HTTP_PRE_BATTLE.h"
+#include "Common/ItemInfo.h"
 #include "Common/JSON.h"
 #include "Common/PrintMsg.h"
+#include "Common/QuestInfo_.h"
 #include "Common/UserDeck.h"
 #include "Widgets/r4TutorialInfo.h"
 #include "zephra/base/scene/ZPInteractionControl.h"
@@ -66,6 +68,11 @@ class r4BattleSkill;
 class r4BattleSkillWindow;
 class r4BattleVoice;
 class r4Counter;
+namespace kite {
+class FiniteTimeAction;
+class LabelTTF;
+class RenderTexture;
+}  // namespace kite
 
 // The touch tracker: points in the 320 x 480 design frame, y up.
 struct SB_TOUCH_INFO {
@@ -236,17 +243,129 @@ public:
     // Empties the process-wide slot of the lose screen's capture (removed
     // from its scene and released); nothing when it is empty.
     static void _Release_LoseCapture();
+    // The capture a lost quest battle took of its screen (null: none). A
+    // defeat finding a capture of another scene in the slot releases it and
+    // takes its own.
+    static kite::RenderTexture* Get_LoseCapture();
+    // The touch callback of the result timeline's button: the next step
+    // (resultToNext) becomes the pending action, once, with the tap sound.
+    void resultWinBtn();
+    // The quest map after the stage boss or the tutorial, else the reward
+    // or record screen (MODE_RESULT_ITEM).
+    void resultToNext();
+    // The arena record's button: the arena hub, or the finish reply's
+    // "next_url" page on the game server.
+    void _To_ArenaTopResult();
+    // The music of a won battle, in the result modes only.
+    void _Play_BGMResult();
+    // The reward screen of a quest battle or the record screen of an arena
+    // battle, in the layer at kTagResultLayer.
+    void _Create_Result();
+    // Quest rewards: the dropped card or item (the no-drop text while the
+    // quest record's drop count is 0 or below); flag shows the rival
+    // screen's node tag 4.
+    void createResultRivalWinCard(FairyCardInfo card, bool flag);
+    void createResultRivalWinItem(ItemInfo item, bool flag);
+    void createResultKagamiWinCard(FairyCardInfo card);
+    void createResultKagamiWinItem(ItemInfo item);
+    // The arena's record screens; both end with _Check_ArenaResultPopup.
+    void _Create_ResultArenaWin();
+    void _Create_ResultArenaLose();
+    // The next arena popup (level-up, then rank-up, then the bond message
+    // in the header): true while one is shown.
+    bool _Check_ArenaResultPopup();
+    void levelupEffectEnd();
+    void _Create_ArenaResultRankup();
+    void _Invisible_Rankup();
+    void _Arena_ResultButtonEnable(bool on);
+    void setHeaderKizunaMessage();
+    SSPlayer* Get_LevelupPlayer() const { return levelupPlayer_; }
+    // The win screen's points: "after(<col=5>+gain<col=1>)", the gain never
+    // below 0.
+    static std::string resultPointsText(int before, int after);
+    // Frames the result timeline could not be made on (see kResultTimelineTries).
+    int Get_ResultTimelineFailures() const { return resultTimelineFailures_; }
+    // A result timeline refused this many frames running gives way to a
+    // screen with its button only.
+    static constexpr int kResultTimelineTries = 3;
+    static constexpr int kTagResultPopupDark = 8889;
+    static constexpr int kTagRankupLayer = 88888;
+    static constexpr int kTagResultFallback = 8890;  // the button-only result screen
+    static constexpr int kZResultTimeline = 8;
+    static constexpr int kNextUrlBytes = 256;        // the page address with the base URL, terminator included
 
     // ---- the continue after a defeat (SceneBattleContinue.cpp)
+    // A lost quest battle's continue screen (in the result step, with no
+    // result timeline): give up (a confirmation, then the advice with one
+    // hint, then quest select), continue with a recovery item (the blocking
+    // "continue_url" call, the item's use, the battle back at the line
+    // choice with full lines and phase 1), or, without an item, the shop
+    // offer (the battle kept in the game state, the shop page, and a new
+    // battle scene that shows this screen again). The screen's buttons only
+    // set the pending result action (once); the result step runs it, so no
+    // way out is taken from inside a touch.
+    static constexpr int kZContinue = 10000;        // the continue layer and the drop list
+    static constexpr int kZSideWindow = 1000000;    // the shop offer or the give-up advice
+    static constexpr int kTagDropList = 7777;
+    static constexpr int kTagDropListBar = 7778;
+    // Where the drop list rests (design frame).
+    static constexpr float kDropListX = 160 - 141.5f;
+    static constexpr float kDropListY = 240 - 182;
     // GET "items/recover_item_list/continue"; clears the received flag.
     void _Check_HttpContItem();
     void _Callback_CheckHttpContItem(kite::Ref* reply);
     bool isContinueReplyReceived() const { return continueReceived_; }
     int Get_ContinueItemId() const { return continueItem_; }
     int Get_ContinueItemCount() const { return continueCount_; }
+    // Builds the screen again (the old one removed) and slides it in.
     void createResultContinue();
     // The game state's from-shop flag.
     bool fromShop() const;
+    // A slide in from the right or out to the right, then the callback.
+    void resultWindowTransition(bool in, kite::Node* layer, kite::FiniteTimeAction* callback);
+    // The screen's buttons (tags 0, 1, 2) and the windows' buttons.
+    void resultContinueConfirm(kite::Ref* sender = nullptr);
+    void resultContinueConfirmSub();
+    void resultContinue(kite::Ref* sender = nullptr);
+    void resultGiveupAdvise(kite::Ref* sender = nullptr);
+    void resultGiveupAdviseSub();
+    void resultGiveup(kite::Ref* sender = nullptr);
+    void resultAgainCheck(kite::Ref* sender = nullptr);
+    void resultAgain();
+    void _Result_ContinueShop();
+    // The shop offer's first button: toShop becomes the pending action
+    // (nothing while the continue item id is 0).
+    void _Result_ShopButton(kite::Ref* sender = nullptr);
+    // The battle stored, the from-shop flag set, the scene left for the
+    // shop page (its termScene first); MODE_IDLE.
+    void toShop();
+    void _Release_SBWindow();
+    // The drop list.
+    void createMoreWindow(kite::Ref* sender = nullptr);
+    void pushListButton();
+    // Row `row` of the list (rows from the list's bottom) for one drop.
+    void setListData(const QuestInfo_::Card& entry, int row);
+    void listSelClose(kite::Ref* sender = nullptr);
+    // Ends a slide of the drop list; data non-null: the node is removed.
+    void listSlideEnd(kite::Node* node, void* remove);
+    // The pending action of the continue: the blocking "continue_url" call
+    // (only on the game server's origin), then POST
+    // "items/<id>/use_recover_item"; MODE_CONTINUE_WAIT.
+    void httpStartContinue();
+    // Whatever the reply: the battle again, the lose capture released, the
+    // line choice.
+    void httpResponseContinue(kite::Ref* reply);
+    void _Battle_Again();
+    kite::Node* Get_ContinueLayer() const { return continueLayer_; }
+    kite::LabelTTF* Get_ContinueLabel() const { return continueLabel_; }
+    kite::Node* Get_SideWindow() const { return sideWindow_; }
+
+private:
+    kite::Node* continueLayer_ = nullptr;    // the continue screen (a child of the scene)
+    kite::LabelTTF* continueLabel_ = nullptr;
+    kite::Node* sideWindow_ = nullptr;
+
+public:
     void _Startup_EffVisible(bool visible);
 
     // ---- startup skills and the supporter (SceneBattleSkills.cpp)
@@ -530,6 +649,20 @@ private:
     bool defending_ = false;
     SSPlayer* defendEffect_ = nullptr;
     bool resultRestored_ = false;
+    // ---- the result screens' own state
+    bool resultSaved_ = false;         // step 3's save and log are done for this result
+    int resultTimelineFailures_ = 0;
+    SSPlayer* levelupPlayer_ = nullptr;
+    void buildResultTimeline(bool won);
+    void buildResultFallback();
+    void takeLoseCapture();
+    void ensureResultBars();
+    void resultBarsTouch(bool on);
+    void resultQuestButton(kite::Ref* sender);
+    void resultArenaButton(kite::Ref* sender);
+    void resultRankupButton(kite::Ref* sender);
+    void resultFallbackButton(kite::Ref* sender);
+    void placeRankupRewards(kite::Node* layer);
     int openingStartTime_ = 0;
     int endKind_ = END_NONE;
     BattleExchange exchange_;

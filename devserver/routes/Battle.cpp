@@ -6,7 +6,9 @@
 //                                       (400 once no change is left)
 //   POST /npc_battles, /symbol_npc_battles, /boss_battles   quest starts (and the arena's computer opponent)
 //   POST /battles                       the arena against another player
-//   POST /battles/<id>/finish           the result of a started battle
+//   POST /battles/<id>/finish           the result of a started battle (again after a continue)
+//   GET  /battle_arena/results/<id>     the page an arena result's "next_url" names
+//   GET  /_devserver/battle_finish?shape=NAME   the next finishes answer with that shape
 //
 // Every start and finish body must be the client's text exactly (the start
 // bodies' printf form, the finish body's members in key order): anything
@@ -14,6 +16,13 @@
 // decks with the player's cards of the deck the body names, the tuning
 // values, "skill_effects", "support_master" (quest battles with a
 // supporter), the finish and continue URLs on this server and the music.
+//
+// A finish is answered with the world's "finish" reply of its outcome
+// ("win" or "lose": the result, the records, the points, the level groups,
+// the rank-up rewards, the bond message, "next_url"), overlaid with the
+// members of the shape the control path chose from "finish" → "shapes"
+// (none at the start): the reward and popup cases the result screens
+// show.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +49,7 @@ struct World::BattleState {
         int deck = 0;
     };
     std::map<int, Started> battles;
+    std::string finishShape;  // a key of "finish" -> "shapes"; empty: the plain replies
 };
 
 namespace {
@@ -115,6 +125,19 @@ picojson::array attackDeck(const picojson::object& battles, int deck) {
         }
     }
     return out;
+}
+
+// One query parameter of a control path; empty when absent.
+std::string queryParam(const std::string& query, const std::string& name) {
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(at, end - at);
+        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return std::string();
 }
 
 std::string hostOf(const Request& rq) {
@@ -310,7 +333,30 @@ void installBattleRoutes(Server& server, World& world) {
         if (!w->battleState->battles.count(id)) return Reply::json(404, "{\"error\":\"no such battle\"}");
         arenaBattleFinished(*w, w->battleState->battles[id].path, result, w->battleState->offer);
         const picojson::object& finish = objectAt(w->section("battles"), "finish");
-        return Reply::json(200, picojson::value(objectAt(finish, result == 1 ? "win" : "lose")).serialize());
+        picojson::object reply = objectAt(finish, result == 1 ? "win" : "lose");
+        const std::string& chosen = w->battleState->finishShape;
+        if (!chosen.empty())
+            for (const auto& m : objectAt(objectAt(finish, "shapes"), chosen)) reply[m.first] = m.second;
+        return Reply::json(200, picojson::value(reply).serialize());
+    });
+
+    server.route("GET", "/_devserver/battle_finish", [w](const Request& rq) {
+        const std::string shape = queryParam(rq.query, "shape");
+        std::lock_guard<std::mutex> hold(w->lock());
+        if (!shape.empty() && !at(objectAt(objectAt(w->section("battles"), "finish"), "shapes"), shape).is<picojson::object>())
+            return Reply::json(404, "{\"error\":\"no such finish shape\"}");
+        w->battleState->finishShape = shape;
+        return Reply::text(200, "ok");
+    });
+
+    // The arena result's follow-up page, opened in the web view with the
+    // session appended.
+    server.route("GET", "/battle_arena/results/(\\d+)", [](const Request& rq) {
+        Reply r = Reply::text(queryParam(rq.query, "_masquerade_session").empty() ? 401 : 200,
+                              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>arena result " +
+                                  rq.matches[0] + "</title></head><body></body></html>");
+        r.contentType = "text/html; charset=utf-8";
+        return r;
     });
 }
 

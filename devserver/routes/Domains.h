@@ -36,6 +36,10 @@ void resetArena(World& world);
 // opponent number offer, result 1 won: the record, the combo, a new attack
 // history row, the rank once the rank-up count is reached. Under lock().
 void arenaBattleFinished(World& world, const std::string& startPath, int result, int offer);
+// "items/recover_item_list/continue", each started battle's continue URL,
+// "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
+// last, so its shop page takes the place of the plain one.
+void installContinueRoutes(Server& server, World& world);
 
 // The start reply the battle routes answer: the player's cards of deck, the
 // opponent's deck, the startup skills, the supporter when asked for, the

@@ -297,7 +297,27 @@ void BattleSceneTest::tap(float x, float y) {
 }
 
 bool BattleSceneTest::stepUntilLeft() {
-    return stepUntil([] { return !runningBattle(); });
+    return stepUntil([] {
+        SceneBattle* b = runningBattle();
+        if (!b) return true;
+        pressResultButtons(b);
+        return false;
+    });
+}
+
+void pressResultButtons(SceneBattle* b) {
+    // As a player taps on: the result timeline's button, then the reward or
+    // record screen's.
+    if (b->Get_Mode() == MODE_RESULT && b->Get_SubStep() == 4 && !b->Get_PendingResultAction()) {
+        // A lost quest battle waits on its continue screen: give up there.
+        kite::Node* screen = b->Get_ContinueLayer();
+        if (screen && screen->isVisible()) b->resultGiveup();
+        else b->resultWinBtn();
+    }
+    if (b->Get_Mode() == MODE_RESULT_ITEM && b->Get_SubStep() == 1) {
+        if (b->isQuest()) b->_To_SceneQuest();
+        else b->_To_ArenaTopResult();
+    }
 }
 
 }  // namespace battlescene

@@ -35,6 +35,10 @@ void step();
 bool stepUntil(const std::function<bool()>& pred, int maxFrames = -1);
 // The running battle scene, or null.
 SceneBattle* runningBattle();
+// Presses what the result screens wait on, where they wait (the result
+// timeline's button, the reward or record screen's button, the continue
+// screen's give-up); nothing elsewhere.
+void pressResultButtons(SceneBattle* b);
 // The class name of the running scene's layer ("SceneBattle",
 // "SceneQuestSelect", "mivet::SceneBattleArena", ...).
 std::string runningSceneName();
@@ -52,7 +56,7 @@ public:
 
     // The game state a launch leaves: the world's battle cards as owned
     // cards, its decks, the master tables, the resume state from
-    // "restore.rd" (as the start-up reads it).
+    // "restore.rd" (as the start-up reads it), a session.
     void launch();
     // As the quest map leaves it for a battle (Save_QuestData(17)).
     void leaveMapForBattle(int leaveReason, int deck = 0, int supporterUserId = 0);
@@ -95,7 +99,8 @@ protected:
     void tap(float x, float y);
     void press(float x, float y);
     void release(float x, float y);
-    // The battle leaves: steps until another scene runs.
+    // The battle leaves: steps until another scene runs, pressing the
+    // result screens' buttons on the way.
     bool stepUntilLeft();
 
     testing_support::TempDir dir;
