@@ -17,7 +17,9 @@
 // "@ CLASS [N]" starts a section whose frames count from the frame after the
 // running screen became CLASS for the N-th time (1 when left out), so that a
 // script can play a screen whose arrival time depends on the server; a
-// section waits until the one before it has been anchored.
+// section waits until the one before it has been anchored, and a section's
+// touches stop when the next one starts (a tap repeated until its screen
+// goes does not fall on the next screen).
 //
 // --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
 // after the first frame of that running screen (its class as in the
@@ -389,9 +391,13 @@ int main(int argc, char** argv) {
     long frames = o.frames;
     for (long f = 0; f < frames; ++f) {
         std::vector<Touch> due;
+        const TouchSection* playing = nullptr;
         for (const TouchSection& section : touches) {
             if (section.origin < 0) break;
-            auto range = section.touches.equal_range(f - section.origin);
+            playing = &section;
+        }
+        if (playing) {
+            auto range = playing->touches.equal_range(f - playing->origin);
             for (auto it = range.first; it != range.second; ++it) due.push_back(it->second);
         }
         for (const Touch& t : due) {
