@@ -38,6 +38,8 @@ public:
     // empty object when there is none). Domains copy what they change into
     // state of their own and guard it with lock().
     const picojson::object& section(const std::string& name) const;
+    // The "user_cards" reply: the battle section's cards and decks.
+    std::string ownedCardsReply() const;
     std::mutex& lock() { return lock_; }
     const std::string& fixturesDir() const { return dir_; }
     // The master database's "Last-Modified" (seconds since the epoch); 0

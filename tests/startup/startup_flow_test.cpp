@@ -50,11 +50,10 @@ STARTUP_TEST(ReturningPlayerSeesTheTitleDownloadsBothBatchesAndReachesMyPage) {
 
     EXPECT_TRUE(inOrder(states(), {0, 1, 3, 5, 6, 9, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25})) << ::testing::PrintToString(states());
     EXPECT_FALSE(contains(states(), 23));
-    // The fixture's owned cards hold one card without a master row: its
-    // diagnostic line is posted.
+    // The world's owned cards (its battle cards) all have master rows: no
+    // diagnostic is posted.
     EXPECT_EQ(gamePaths(), (Paths{"POST /users/sessions", "GET /client_requirements/need_update",
-                                  "GET /resources/timestamp.json", "GET /resources/download.json", "GET /user_cards",
-                                  "POST /errors"}))
+                                  "GET /resources/timestamp.json", "GET /resources/download.json", "GET /user_cards"}))
         << ::testing::PrintToString(gamePaths());
     EXPECT_EQ(gameData::Get_AppVersion(), "1.0.4");
     EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), 0);
