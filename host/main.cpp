@@ -19,7 +19,8 @@
 // script can play a screen whose arrival time depends on the server; a
 // section waits until the one before it has been anchored, and a section's
 // touches stop when the next one starts (a tap repeated until its screen
-// goes does not fall on the next screen).
+// goes does not fall on the next screen). "FRAME shot NAME" writes
+// NAME.png into the --screenshots folder after that frame.
 //
 // --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
 // after the first frame of that running screen (its class as in the
@@ -64,9 +65,10 @@ namespace {
 
 struct Touch {
     long frame;
-    std::string phase;
-    int id;
-    float x, y;
+    std::string phase;  // "began", "moved", "ended", "cancelled", or "shot"
+    int id = 0;
+    float x = 0, y = 0;
+    std::string shot;   // a "shot" line's picture name
 };
 
 // Touches counted from the arrival of one screen (anchor empty: from frame 0).
@@ -192,7 +194,9 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
         std::string when;
         long first = 0, last = 0, every = 1;
         char dash = 0, slash = 0;
-        if (!(ss >> when >> t.phase >> t.id >> t.x >> t.y)) {
+        const bool parsed = (ss >> when >> t.phase) &&
+                            (t.phase == "shot" ? static_cast<bool>(ss >> t.shot) : static_cast<bool>(ss >> t.id >> t.x >> t.y));
+        if (!parsed || (t.phase == "shot" && t.shot.find('/') != std::string::npos)) {
             std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
             return false;
         }
@@ -401,6 +405,7 @@ int main(int argc, char** argv) {
             for (auto it = range.first; it != range.second; ++it) due.push_back(it->second);
         }
         for (const Touch& t : due) {
+            if (t.phase == "shot") continue;
             jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;
             std::printf("host: frame %ld touch %s %d (%.0f, %.0f)\n", f, t.phase.c_str(), t.id, t.x, t.y);
             env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
@@ -408,6 +413,8 @@ int main(int argc, char** argv) {
         }
         env->CallStaticIntMethod(device, step);
         if (!check(env, "frame")) return 1;
+        for (const Touch& t : due)
+            if (t.phase == "shot" && !o.shotDir.empty()) screenshot(shots, o.shotDir + "/" + t.shot + ".png", o, f);
         if (replaceScreen) {
             // Between frames on the game thread, as a screen's own replace.
             char name[256];
