@@ -70,6 +70,7 @@ set(MIVET_LAYER_RULES
   client     Classes/Common/MivetUpdateContext     # hands the shell's answer over through the client's poster
   kit        Classes/Battle/r4BattleHPBar        # the battle's gauges: animation players and counters
   kit        Classes/Battle/r4BattlePvPMenu      # the arena pre-battle panel: sprite buttons
+  kit        Classes/Battle/r4BattlePvPMenuPages.cpp  # its build: layout, pages, labels, card pictures
   screens    Classes/Battle/r4BattleSkillWindow  # the skill window: the battle scene's buttons and tutorial
   screens    Classes/Battle/r4BattleDebug        # the developer menu: works on the battle scene itself
   screens    Classes/Common/PlaceholderScene.h

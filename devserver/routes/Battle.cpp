@@ -3,6 +3,7 @@
 // "battles" section.
 //
 //   GET  /battle_arena/confirm          the offer; each further confirm is a change of opponent
+//                                       (400 once no change is left)
 //   POST /npc_battles, /symbol_npc_battles, /boss_battles   quest starts (and the arena's computer opponent)
 //   POST /battles                       the arena against another player
 //   POST /battles/<id>/finish           the result of a started battle (again after a continue)
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -209,11 +211,18 @@ void installBattleRoutes(Server& server, World& world) {
         } else if (state.changesLeft > 0) {
             --state.changesLeft;
             state.offer = (state.offer + 1) % static_cast<int>(opponents.size());
+        } else {
+            return refuse("no opponent changes left");
         }
         picojson::object reply;
         for (const auto& m : arena)
-            if (m.first != "opponents" && m.first != "bgm") reply[m.first] = m.second;
+            if (m.first != "opponents" && m.first != "bgm" && m.first != "combo_seconds_left")
+                reply[m.first] = m.second;
         reply["change_count"] = picojson::value(static_cast<int64_t>(state.changesLeft));
+        // A combo still running: its end this many seconds from now.
+        if (at(arena, "combo_seconds_left").is<int64_t>())
+            reply["combo_end_at"] = picojson::value(static_cast<int64_t>(std::time(nullptr)) +
+                                                    at(arena, "combo_seconds_left").get<int64_t>());
         picojson::object target = opponents[static_cast<size_t>(state.offer)].get<picojson::object>();
         target.erase("deck");
         reply["target_user"] = picojson::value(target);

@@ -102,7 +102,7 @@ Device::Device(const std::string& dir) : dir_(dir) {
     // its textures and the common popups' pictures before any battle.
     const std::string master = cache(AppDatabase::kMasterDBName);
     if (!exists(master)) copyFile(fixtures() + "/masterdb/" + AppDatabase::kMasterDBName, master);
-    for (const char* folder : {"/ssd", "/widgets"}) {
+    for (const char* folder : {"/ssd", "/widgets", "/prebattle/files"}) {
         DIR* d = ::opendir((fixtures() + folder).c_str());
         if (!d) continue;
         while (dirent* e = ::readdir(d)) {
@@ -271,6 +271,16 @@ void BattleSceneTest::pressStart() {
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b->Get_PvPMenu(), nullptr);
     b->Get_PvPMenu()->startBattle();
+}
+
+void BattleSceneTest::pressChange() {
+    SceneBattle* b = runningBattle();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->Get_PvPMenu(), nullptr);
+    kite::Node* button = b->Get_PvPMenu()->getChildByTag(r4BattlePvPMenu::kTagChange);
+    ASSERT_NE(button, nullptr);
+    const kite::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+    tap(at.x, at.y);
 }
 
 void BattleSceneTest::press(float x, float y) {

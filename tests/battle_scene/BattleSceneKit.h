@@ -93,6 +93,8 @@ protected:
     bool stepUntilMode(int mode, int subStep = 0);
     // The arena's pre-battle panel pressed: start with its current deck.
     void pressStart();
+    // The panel's change button tapped by finger (a press on its own item).
+    void pressChange();
     // Taps the screen at a point (design frame).
     void tap(float x, float y);
     void press(float x, float y);

@@ -100,7 +100,7 @@ TEST_F(BattleFlow, AnArenaBattleConfirmsStartsAndFinishesWithTheBodiesTheServerC
 TEST_F(BattleFlow, AChangeOfOpponentAsksAgainAndStartsAgainstTheNewOne) {
     SceneBattle* b = enterArenaBattle(0);
     ASSERT_TRUE(stepUntilMode(MODE_PRE_BATTLE, 1));
-    b->Get_PvPMenu()->change();
+    pressChange();
     ASSERT_TRUE(stepUntil([&] { return device->requests("/battle_arena/confirm").size() == 2 && b->Get_Mode() == MODE_PRE_BATTLE && b->Get_SubStep() == 1; }));
     EXPECT_EQ(b->Get_PreBattle().target_user.defense_user_id, 8002);
     EXPECT_TRUE(b->Get_PreBattle().target_user.npc);

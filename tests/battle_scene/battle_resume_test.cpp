@@ -124,7 +124,7 @@ TEST_F(BattleResume, AnArenaBattleResumesItsPanelAndItsBattleWithoutConfirmingAg
 
     // The panel's opponent was offered by the server before the restart;
     // this server run offers its own first.
-    b->Get_PvPMenu()->change();
+    pressChange();
     ASSERT_TRUE(stepUntil([&] { return device->requests("/battle_arena/confirm").size() == 1 && b->Get_SubStep() == 1; }));
     pressStart();
     ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
