@@ -92,6 +92,7 @@ void World::install(Server& server) {
     installStartupRoutes(server, *this);
     installPageRoutes(server, *this);
     installBattleRoutes(server, *this);
+    installArenaRoutes(server, *this);
     installContinueRoutes(server, *this);
 }
 

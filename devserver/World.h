@@ -105,6 +105,20 @@ public:
     struct BattleState;
     std::shared_ptr<BattleState> battleState;
 
+    // ---- the arena (routes/Arena.cpp): the hub's record, from the world's
+    // "arena" section when the routes are installed; an arena battle's
+    // finish changes it. Guarded by lock().
+    struct ArenaState {
+        picojson::object config;  // the section as read
+        long long rank = 1, maxRank = 1, point = 0;
+        long long attackWin = 0, attackLose = 0, defenseWin = 0, defenseLose = 0;
+        long long winsToRankUp = 0, lossesToRankDown = 0;
+        long long combo = 0, maxCombo = 0, comboEnd = 0;  // comboEnd: Unix seconds, 0 none
+        picojson::array attackHistory, defenseHistory;
+        std::vector<int> readDemos;  // "tutorials/read_demo" calls, in order
+        int finished = 0;            // arena battles finished
+    };
+    std::shared_ptr<ArenaState> arenaState;
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;

@@ -7,6 +7,7 @@
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
 //              [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]
+//              [--until-frames N] [--after-startup arena]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
@@ -16,12 +17,20 @@
 // "@ CLASS [N]" starts a section whose frames count from the frame after the
 // running screen became CLASS for the N-th time (1 when left out), so that a
 // script can play a screen whose arrival time depends on the server; a
-// section waits until the one before it has been anchored.
+// section waits until the one before it has been anchored, and a section's
+// touches stop when the next one starts (a tap repeated until its screen
+// goes does not fall on the next screen).
 //
-// --until-scene CLASS[#N] ends the run 30 frames after the first frame of
-// that running screen (its class as in the screenshot names, "::" or "."),
-// or of its N-th arrival, with --frames as the limit; it exits 3 when the
-// limit came first.
+// --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
+// after the first frame of that running screen (its class as in the
+// screenshot names, "::" or "."), or of its N-th arrival, with --frames as
+// the limit; it exits 3 when the limit came first.
+//
+// --after-startup arena is a development option of the host, not of the
+// game: once the start-up has reached my page, the host has the library's
+// navigation unit replace it by the arena hub (SceneRoutes::replace, looked
+// up in the loaded library), so a screen my page does not yet lead to can
+// be run from launch.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -48,6 +57,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../Classes/Scene/SceneRoutes.h"
 
 namespace {
 
@@ -86,13 +97,16 @@ struct Options {
     std::vector<Shot> shots;
     std::string shotDir;
     std::string untilScene;
+    long untilFrames = 30;
+    std::string afterStartup;  // "" or "arena"
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
                  "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
-                 "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n");
+                 "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n"
+                 "                  [--until-frames N] [--after-startup arena]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -130,6 +144,15 @@ bool parse(int argc, char** argv, Options& o) {
             continue;
         }
         if (a == "--until-scene" && next(o.untilScene)) continue;
+        if (a == "--until-frames" && next(v)) {
+            o.untilFrames = std::atol(v.c_str());
+            if (o.untilFrames < 0) return false;
+            continue;
+        }
+        if (a == "--after-startup" && next(o.afterStartup)) {
+            if (o.afterStartup != "arena") return false;
+            continue;
+        }
         if (a == "--realtime") { o.realtime = true; continue; }
         if (a == "--check-jni") { o.checkJni = true; continue; }
         return false;
@@ -208,6 +231,15 @@ bool findScreenshots(const std::string& libDir, Screenshots& out) {
     out.write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(lib, "kite_write_screenshot"));
     out.scene = reinterpret_cast<unsigned long long (*)(char*, int)>(dlsym(lib, "kite_running_scene"));
     return out.write && out.scene;
+}
+
+// The navigation unit's replace, from the library the Java VM loaded.
+typedef void (*ReplaceScreen)(SceneId);
+ReplaceScreen findReplace(const std::string& libDir) {
+    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
+    // SceneRoutes::replace(SceneId)
+    return lib ? reinterpret_cast<ReplaceScreen>(dlsym(lib, "_ZN11SceneRoutes7replaceE7SceneId")) : nullptr;
 }
 
 // "mivet::StartScene" as a file name: "mivet.StartScene".
@@ -306,9 +338,14 @@ int main(int argc, char** argv) {
     if (!check(env, "System.loadLibrary")) return 1;
     std::printf("host: libmivet loaded\n");
     Screenshots shots;
-    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty();
+    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || !o.afterStartup.empty();
     if (wantShots && !findScreenshots(o.libDir, shots)) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
+        return 1;
+    }
+    ReplaceScreen replaceScreen = nullptr;
+    if (!o.afterStartup.empty() && !(replaceScreen = findReplace(o.libDir))) {
+        std::fprintf(stderr, "host: the loaded library has no navigation unit to call\n");
         return 1;
     }
     if (!o.shotDir.empty() && !makeDirs(o.shotDir)) {
@@ -354,9 +391,13 @@ int main(int argc, char** argv) {
     long frames = o.frames;
     for (long f = 0; f < frames; ++f) {
         std::vector<Touch> due;
+        const TouchSection* playing = nullptr;
         for (const TouchSection& section : touches) {
             if (section.origin < 0) break;
-            auto range = section.touches.equal_range(f - section.origin);
+            playing = &section;
+        }
+        if (playing) {
+            auto range = playing->touches.equal_range(f - playing->origin);
             for (auto it = range.first; it != range.second; ++it) due.push_back(it->second);
         }
         for (const Touch& t : due) {
@@ -367,6 +408,16 @@ int main(int argc, char** argv) {
         }
         env->CallStaticIntMethod(device, step);
         if (!check(env, "frame")) return 1;
+        if (replaceScreen) {
+            // Between frames on the game thread, as a screen's own replace.
+            char name[256];
+            shots.scene(name, sizeof name);
+            if (fileNameOf(name) == "mivet.SceneMypage") {
+                std::printf("host: frame %ld start-up done: my page replaced by the arena hub\n", f);
+                replaceScreen(SceneId::BattleArena);
+                replaceScreen = nullptr;
+            }
+        }
         for (const Shot& s : o.shots)
             if (s.frame == f) screenshot(shots, s.file, o, f);
         if (!o.shotDir.empty()) {
@@ -392,7 +443,7 @@ int main(int argc, char** argv) {
                     std::printf("host: frame %ld touch section %zu starts on %s\n", f, i, name);
                 }
                 if (!untilName.empty() && endFrame < 0 && now == untilName && arrival == untilArrival) {
-                    endFrame = f + 30;
+                    endFrame = f + o.untilFrames;
                     if (endFrame < frames) frames = endFrame;
                     std::printf("host: frame %ld reached %s\n", f, name);
                 }

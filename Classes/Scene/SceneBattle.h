@@ -308,7 +308,7 @@ public:
     static constexpr int kZSideWindow = 1000000;    // the shop offer or the give-up advice
     static constexpr int kTagDropList = 7777;
     static constexpr int kTagDropListBar = 7778;
-    // Where a side window and the drop list rest (design frame).
+    // Where the drop list rests (design frame).
     static constexpr float kDropListX = 160 - 141.5f;
     static constexpr float kDropListY = 240 - 182;
     // GET "items/recover_item_list/continue"; clears the received flag.

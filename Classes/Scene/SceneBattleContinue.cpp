@@ -347,11 +347,17 @@ void SceneBattle::_Result_ShopButton(kite::Ref*) {
 
 void SceneBattle::toShop() {
     if (continueItem_ == 0 || leaving_) return;
+    char url[256];
+    const int length = std::snprintf(url, sizeof url, "%sshops?battle_continue=1", gameData::Get_HostUrl().c_str());
+    if (length < 0 || length >= static_cast<int>(sizeof url)) {
+        // A cut address would open some other page: the screen stays.
+        Print_Msg(3, kPath, __LINE__, "shop page address too long (%d bytes): not opened", length);
+        pendingResult_ = nullptr;
+        return;
+    }
     leaving_ = true;
     _Store_BattleInfo();
     gameData::getInstance()->battleFromShop = true;
-    char url[256];
-    std::snprintf(url, sizeof url, "%sshops?battle_continue=1", gameData::Get_HostUrl().c_str());
     Next_Mode(MODE_IDLE);
     // The page scene replaces this one directly: the template's leaving
     // (termScene, requests cancelled) first, so nothing of it runs late.

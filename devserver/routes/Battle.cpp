@@ -276,7 +276,7 @@ void installBattleRoutes(Server& server, World& world) {
         if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
         picojson::object opponent = offer;
         opponent["bgm"] = at(arena, "bgm");
-        return startReply(rq, battles, state, deck, opponent, false, "npc_battles");
+        return startReply(rq, battles, state, deck, opponent, false, "arena_npc_battles");
     });
 
     server.route("POST", "/battles", [w](const Request& rq) {
@@ -331,6 +331,7 @@ void installBattleRoutes(Server& server, World& world) {
         if (force != (phase > 10 ? 1 : 0)) return refuse("force_finish does not match phase");
         std::lock_guard<std::mutex> hold(w->lock());
         if (!w->battleState->battles.count(id)) return Reply::json(404, "{\"error\":\"no such battle\"}");
+        arenaBattleFinished(*w, w->battleState->battles[id].path, result, w->battleState->offer);
         const picojson::object& finish = objectAt(w->section("battles"), "finish");
         picojson::object reply = objectAt(finish, result == 1 ? "win" : "lose");
         const std::string& chosen = w->battleState->finishShape;

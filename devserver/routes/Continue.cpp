@@ -2,9 +2,10 @@
 // start reply's continue URL (a POST each started battle answers), the use
 // of a continue item (the path without ".json"; the recovery dialog's
 // ".json" path is the player domain's) and the shop page, which offers the
-// way back to the battle when opened from it. Every route checks what it
-// receives: the session (a header for the calls, "_masquerade_session" in
-// the page's query), the method and an empty body for the POSTs.
+// way back to the battle when opened from it. Like the battle routes, the
+// calls take the battle's word for the player (no session header needed);
+// the page wants "_masquerade_session" in its query, like every page; the
+// POSTs must come without a body.
 #include "routes/Continue.h"
 
 #include <string>
@@ -31,8 +32,6 @@ std::string text(const picojson::object& o, const char* key, const std::string& 
     auto it = o.find(key);
     return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : otherwise;
 }
-
-bool sessionMissing(const Request& rq) { return rq.header("X-Session").empty(); }
 
 // A path number of at most nine digits (always an int32).
 bool smallNumber(const std::string& s) { return !s.empty() && s.size() <= 9; }
@@ -75,8 +74,7 @@ void installContinueRoutes(Server& server, World& world) {
     World* w = &world;
 
     // The continue items the player holds, first the one a continue uses.
-    server.route("GET", "/items/recover_item_list/continue", [w](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
+    server.route("GET", "/items/recover_item_list/continue", [w](const Request&) {
         std::lock_guard<std::mutex> hold(w->lock());
         picojson::object reply;
         reply["items"] = picojson::value(w->continueState->items);
@@ -85,7 +83,6 @@ void installContinueRoutes(Server& server, World& world) {
 
     // The start reply's "continue_url": the battle goes on.
     server.route("POST", "/battles/([0-9]+)/continue", [w](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
         if (!rq.body.empty()) return error(400, "a continue takes no body");
         if (!smallNumber(rq.matches[0])) return error(404, "no such battle");
         std::lock_guard<std::mutex> hold(w->lock());
@@ -95,7 +92,6 @@ void installContinueRoutes(Server& server, World& world) {
 
     // One continue item used: its stock drops by one.
     server.route("POST", "/items/([0-9]+)/use_recover_item", [w](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
         if (!rq.body.empty()) return error(400, "a use takes no body");
         if (!smallNumber(rq.matches[0])) return error(404, "no such item");
         const int id = std::stoi(rq.matches[0]);

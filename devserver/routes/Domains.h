@@ -27,6 +27,15 @@ void installStartupRoutes(Server& server, World& world);
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
 
+// "battle_arena", "tutorials/read_demo", "battle_arena/help" (routes/Arena.cpp).
+void installArenaRoutes(Server& server, World& world);
+// The arena record back to the world's "arena" section. Under lock().
+void resetArena(World& world);
+// A finished battle started on startPath ("battles" or "arena_npc_battles":
+// an arena battle; any other path changes nothing) against the arena's
+// opponent number offer, result 1 won: the record, the combo, a new attack
+// history row, the rank once the rank-up count is reached. Under lock().
+void arenaBattleFinished(World& world, const std::string& startPath, int result, int offer);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.

@@ -107,13 +107,6 @@ SceneBattle* ContinueTest::loseQuestBattle() {
     SceneBattle* b = device->enterBattle();
     EXPECT_NE(b, nullptr);
     if (!b || !stepUntilMode(MODE_SELECT_LINE, 5)) return nullptr;
-    // PREMERGE: the result step asks for the list itself once it is built.
-    b->_Check_HttpContItem();
-    if (!stepUntil([b] { return b->isContinueReplyReceived(); })) {
-        for (const devserver::Request& r : device->server().requests())
-            ADD_FAILURE() << r.method << " " << r.path << " " << r.replyStatus;
-        return nullptr;
-    }
     for (float& hp : b->Get_Player().lineHp) hp = 0;
     b->Get_Player().hp = 0;
     b->Next_Mode(MODE_RESULT);

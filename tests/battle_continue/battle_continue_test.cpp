@@ -20,6 +20,7 @@
 #include "devserver/routes/Continue.h"
 #include "Widgets/r4Counter.h"
 #include "engine/kite.h"
+#include "support/HttpConnectionTestPeer.h"
 
 using namespace battlescene;
 using namespace battlecontinue;
@@ -83,6 +84,8 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
             gameData::Set_HostUrl(host);
         }
         for (float hp : b->Get_Player().lineHp) ASSERT_EQ(hp, 0.0f);
+        ASSERT_NE(SceneBattle::Get_LoseCapture(), nullptr);
+        const float enemyHp = b->Get_Enemy().hp;
         const size_t finishes = device->requests("/battles/1/finish").size();
 
         tapChild(b->Get_ContinueLayer(), 1);
@@ -115,8 +118,100 @@ TEST_F(BattleContinue, AContinueWithAnItemResumesAtTheLineChoiceWithFullLinesAnd
         EXPECT_EQ(b->Get_PhaseCounter()->targetValue, 1);
         EXPECT_FALSE(b->_Is_Lose());
         EXPECT_FALSE(b->Get_ContinueLayer()->isVisible());
+        EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr);
         EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
+        EXPECT_EQ(b->Get_Enemy().hp, enemyHp);
         EXPECT_EQ(runningSceneName(), "SceneBattle");
+        if (r.otherOrigin) continue;
+
+        // Lost again: the finish is posted again and the screen comes back
+        // with the stock the server now holds.
+        for (float& hp : b->Get_Player().lineHp) hp = 0;
+        b->Next_Mode(MODE_RESULT);
+        ASSERT_TRUE(continueScreenAtRest(b));
+        EXPECT_EQ(device->requests("/battles/1/finish").size(), finishes + 1);
+        EXPECT_TRUE(holds(labelTexts(b->Get_ContinueLayer()), "持有數：1個"));
+        tapChild(b->Get_ContinueLayer(), 1);
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        EXPECT_EQ(continueCalls(), 2u);
+        EXPECT_EQ(stock(), 0);
+    }
+}
+
+// A battle killed on its continue screen comes back to it from
+// "restore2.rd"; the continue URL read from the file is still held to the
+// game server's origin.
+TEST_F(BattleContinue, AResumedLossShowsTheScreenAgainAndCallsNoContinueUrlTheFileMovedElsewhere) {
+    SceneBattle* b = loseQuestBattle();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(gameData::getInstance()->Get_RestoreState(), 16);
+    const std::string file = device->documents("restore2.rd");
+    std::string text = testing_support::readFile(file);
+    const std::string key = "\"continueUrl\":\"";
+    const size_t from = text.find(key);
+    ASSERT_NE(from, std::string::npos) << text.substr(0, 200);
+    const size_t to = text.find('"', from + key.size());
+    ASSERT_NE(to, std::string::npos);
+    const std::string elsewhere = "http://elsewhere.example/battles/1/continue";
+    text.replace(from + key.size(), to - from - key.size(), elsewhere);
+    testing_support::writeFile(file, text);
+
+    // A new process: the game state is gone, the files stay.
+    device.reset();
+    device.reset(new Device(dir.path()));
+    device->launch();
+    SceneBattle* again = device->enterBattle();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(continueScreenAtRest(again));
+    EXPECT_EQ(again->Get_ContinueUrl(), elsewhere);
+    EXPECT_EQ(device->requests("/battles/1/finish").size(), 0u);
+    EXPECT_EQ(again->Get_ContinueItemCount(), 2);
+    tapChild(again->Get_ContinueLayer(), 1);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(continueCalls(), 0u);
+    EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), 1u);
+    EXPECT_NE(testing_support::readFile(device->documents("DebugLog.txt"))
+                  .find("continue_url is not on the game server: not called"),
+              std::string::npos);
+}
+
+// Neither reply is read: whatever the server answers, the battle goes on;
+// a use that fails is the client's to ask again.
+TEST_F(BattleContinue, TheContinueGoesOnWhateverTheServerAnswers) {
+    struct Row {
+        const char* name;
+        const char* path;
+        int status;
+        const char* body;
+        bool dialog;
+        size_t uses;
+    } rows[] = {
+        {"the use answered with no JSON", "/items/7/use_recover_item", 200, "no json", false, 1},
+        {"the continue URL failing", "/battles/1/continue", 500, "{}", false, 1},
+        {"the use failing once, then sent again", "/items/7/use_recover_item", 500, "{}", true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        SetUp();
+        SceneBattle* b = loseQuestBattle();
+        ASSERT_NE(b, nullptr);
+        devserver::Fault f;
+        f.status = r.status;
+        f.body = r.body;
+        f.times = 1;
+        device->server().fault(r.path, f);
+        tapChild(b->Get_ContinueLayer(), 1);
+        if (r.dialog) {
+            ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
+            EXPECT_EQ(b->Get_Mode(), MODE_CONTINUE_WAIT);
+            HttpConnectionTestPeer::clickRetry(nullptr);
+        }
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+        EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), r.uses);
+        EXPECT_EQ(device->requests("/battles/1/continue").size(), 1u);
+        for (int line = 0; line < 3; ++line)
+            EXPECT_EQ(b->Get_Player().lineHp[line], static_cast<float>(b->Get_Cal()->Get_MaxHP(line))) << line;
     }
 }
 
@@ -145,35 +240,56 @@ TEST_F(BattleContinue, WithoutAnItemTheShopOfferIsShownAndItsSecondButtonLeadsBa
     EXPECT_EQ(runningSceneName(), "SceneBattle");
 }
 
-TEST_F(BattleContinue, WithoutAnyContinueItemTheShopButtonDoesNothing) {
-    {
-        std::lock_guard<std::mutex> hold(device->world().lock());
-        device->world().continueState->items.clear();
+// The page cannot open without a continue item id, nor at an address its
+// 256 bytes would cut: the offer stays, the battle with it.
+TEST_F(BattleContinue, TheShopButtonOpensNothingWithoutAnItemIdOrForAnAddressTooLong) {
+    for (bool noItem : {true, false}) {
+        SCOPED_TRACE(noItem ? "no continue item at all" : "an address too long");
+        TearDown();
+        SetUp();
+        if (noItem) {
+            std::lock_guard<std::mutex> hold(device->world().lock());
+            device->world().continueState->items.clear();
+        } else {
+            setStock(0);
+        }
+        SceneBattle* b = loseQuestBattle();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Get_ContinueItemId(), noItem ? 0 : 7);
+        tapChild(b->Get_ContinueLayer(), 1);
+        ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
+        if (!noItem) gameData::Set_HostUrl(device->server().baseUrl() + std::string(240, 'a') + "/");
+        tapNode(menuItems(b->Get_SideWindow()).at(0));
+        for (int i = 0; i < 10; ++i) step();
+        EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
+        EXPECT_EQ(b->Get_Mode(), MODE_RESULT);
+        EXPECT_NE(b->Get_SideWindow(), nullptr);
+        EXPECT_FALSE(gameData::getInstance()->battleFromShop);
+        EXPECT_EQ(runningSceneName(), "SceneBattle");
+        if (!noItem)
+            EXPECT_NE(testing_support::readFile(device->documents("DebugLog.txt")).find("shop page address too long"),
+                      std::string::npos);
     }
-    SceneBattle* b = loseQuestBattle();
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Get_ContinueItemId(), 0);
-    tapChild(b->Get_ContinueLayer(), 1);
-    ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
-    tapNode(menuItems(b->Get_SideWindow()).at(0));
-    for (int i = 0; i < 10; ++i) step();
-    EXPECT_EQ(b->Get_PendingResultAction(), nullptr);
-    EXPECT_EQ(b->Get_Mode(), MODE_RESULT);
-    EXPECT_FALSE(gameData::getInstance()->battleFromShop);
-    EXPECT_EQ(runningSceneName(), "SceneBattle");
 }
 
-TEST_F(BattleContinue, TheShopButtonStoresTheBattleAndOpensTheShopPageThatLeadsBack) {
+TEST_F(BattleContinue, TheShopButtonOpensTheShopPageAndANewBattleShowsTheScreenAgainWithTheNewStock) {
     setStock(0);
     SceneBattle* b = loseQuestBattle();
     ASSERT_NE(b, nullptr);
     const size_t playerCards = b->Get_Player().cards.size();
     tapChild(b->Get_ContinueLayer(), 1);
     ASSERT_TRUE(stepUntil([&] { return b->Get_SideWindow() && settled(b); }));
+    ASSERT_NE(b->Get_Timeline(TIMELINE_LINE_SELECT), nullptr);
+    b->retain();  // looked at once it is left
     tapNode(menuItems(b->Get_SideWindow()).at(0));
     ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
 
     gameData* gd = gameData::getInstance();
+    // Left the template's way: its termScene ran (the timelines gone, the
+    // layer hidden) before the page scene took over.
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(b->Get_Timeline(TIMELINE_LINE_SELECT), nullptr);
+    b->release();
     EXPECT_TRUE(SceneRoutes::isScreen(SceneId::WebView, zephraBase::ZPSceneBaseLayer::current()));
     EXPECT_TRUE(gd->battleFromShop);
     EXPECT_EQ(gd->battleStore.player.cardInfoList.size(), playerCards);
@@ -192,6 +308,28 @@ TEST_F(BattleContinue, TheShopButtonStoresTheBattleAndOpensTheShopPageThatLeadsB
     EXPECT_EQ(status, 200);
     EXPECT_NE(text.find("webview://battles?continue=1"), std::string::npos) << text;
     EXPECT_EQ(device->requests("/battles/1/continue").size(), 0u);
+
+    // Bought one; the page's battle command opens a new battle scene, which
+    // shows the screen again from the stored battle, without a second finish.
+    setStock(1);
+    SceneBattle* again = device->enterBattle();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(continueScreenAtRest(again));
+    EXPECT_FALSE(gd->battleFromShop);
+    EXPECT_EQ(device->requests("/battles/1/finish").size(), 1u);
+    EXPECT_EQ(device->startCalls(), 1u);
+    EXPECT_EQ(again->Get_ContinueItemCount(), 1);
+    EXPECT_TRUE(holds(labelTexts(again->Get_ContinueLayer()), "持有數：1個"));
+    EXPECT_EQ(again->Get_Player().cards.size(), playerCards);
+
+    // And it continues from there with the stored continue URL.
+    tapChild(again->Get_ContinueLayer(), 1);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(device->requests("/battles/1/continue").size(), 1u);
+    EXPECT_EQ(device->requests("/items/7/use_recover_item").size(), 1u);
+    EXPECT_EQ(stock(), 0);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(again->Get_Player().lineHp[line], static_cast<float>(again->Get_Cal()->Get_MaxHP(line))) << line;
 }
 
 TEST_F(BattleContinue, GivingUpAsksThenAdvisesWithOneHintAndOnlyItsOkLeaves) {
@@ -289,6 +427,51 @@ TEST_F(BattleContinue, TheDropListShowsEveryDropFromTheFirstAtTheTopAndClosesBac
     ASSERT_TRUE(continueScreenAtRest(b, screen));
     EXPECT_EQ(b->getChildByTag(SceneBattle::kTagDropList), nullptr);
     EXPECT_EQ(b->Get_Mode(), MODE_RESULT);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's 200s above mean something only if the server refuses what a
+// client must not send.
+TEST_F(BattleContinue, TheServerRefusesWhatTheContinueCallsMustNotCarry) {
+    setStock(1);
+    const std::string base = device->server().baseUrl();
+    struct Row {
+        const char* method;
+        std::string path;
+        const char* body;
+        int status;
+        const char* reply;
+    } rows[] = {
+        {"POST", "items/7/use_recover_item", "{}", 400, "takes no body"},
+        {"POST", "items/8/use_recover_item", nullptr, 404, "no such item"},
+        {"POST", "items/7/use_recover_item", nullptr, 200, "\"count\":0"},
+        {"POST", "items/7/use_recover_item", nullptr, 400, "no stock"},
+        {"POST", "battles/1/continue", "{}", 400, "takes no body"},
+        {"POST", "battles/1/continue", nullptr, 200, "{}"},
+        {"GET", "items/recover_item_list/continue", nullptr, 200, "\"id\":7"},
+        {"GET", "shops?battle_continue=1", nullptr, 401, "no session"},
+        {"GET", "shops?battle_continue=1&_masquerade_session=s", nullptr, 200, "webview://battles?continue=1"},
+        {"GET", "shops?_masquerade_session=s", nullptr, 200, "<h1>"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        int length = 0, status = 0;
+        char* reply = HttpConnection::connect_s(std::string(r.method) == "GET" ? zephraBase::Net::WebRequest::kGET
+                                                                               : zephraBase::Net::WebRequest::kPOST,
+                                                (base + r.path).c_str(), r.body, &length, &status, false, false);
+        const std::string text = reply ? std::string(reply, static_cast<size_t>(length)) : std::string();
+        std::free(reply);
+        EXPECT_EQ(status, r.status);
+        EXPECT_NE(text.find(r.reply), std::string::npos) << text;
+    }
+    int length = 0, status = 0;
+    char* plain = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, (base + "shops?_masquerade_session=s").c_str(),
+                                            nullptr, &length, &status, false, false);
+    EXPECT_EQ(std::string(plain, static_cast<size_t>(length)).find("battles?"), std::string::npos);
+    std::free(plain);
 }
 
 }  // namespace

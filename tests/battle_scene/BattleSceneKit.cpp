@@ -187,7 +187,6 @@ void Device::launch() {
     }
     gd->updateUserDeck(decks);
     gd->userProfile.level = 12;
-    gd->setSessionId("s-1001");  // the session the start-up's first call leaves
 }
 
 void Device::leaveMapForBattle(int leaveReason, int deck, int supporterUserId) {
@@ -298,25 +297,21 @@ void BattleSceneTest::tap(float x, float y) {
 }
 
 bool BattleSceneTest::stepUntilLeft() {
-    const bool left = stepUntil([] {
+    return stepUntil([] {
         SceneBattle* b = runningBattle();
         if (!b) return true;
         pressResultButtons(b);
         return false;
     });
-    if (!left) {
-        SceneBattle* b = runningBattle();
-        ADD_FAILURE() << "the battle did not leave: mode " << b->Get_Mode() << "." << b->Get_SubStep();
-    }
-    return left;
 }
 
 void pressResultButtons(SceneBattle* b) {
     // As a player taps on: the result timeline's button, then the reward or
     // record screen's.
     if (b->Get_Mode() == MODE_RESULT && b->Get_SubStep() == 4 && !b->Get_PendingResultAction()) {
-        // A lost quest battle's continue screen: given up.
-        if (b->Get_ContinueLayer()) b->resultGiveup();
+        // A lost quest battle waits on its continue screen: give up there.
+        kite::Node* screen = b->Get_ContinueLayer();
+        if (screen && screen->isVisible()) b->resultGiveup();
         else b->resultWinBtn();
     }
     if (b->Get_Mode() == MODE_RESULT_ITEM && b->Get_SubStep() == 1) {

@@ -173,7 +173,15 @@ TEST_F(BattleResume, ADamagedOrMissingFileDropsTheResumeAndLeavesByTheBattlesExi
             ASSERT_TRUE(stepUntilLeft());
             EXPECT_EQ(runningSceneName(), quest ? "SceneQuestSelect" : "mivet::SceneBattleArena");
             EXPECT_EQ(state(), 0);
-            EXPECT_EQ(device->server().requestCount(), 0u);
+            // No battle call (the screen it left for may already ask for its own).
+            std::size_t battleCalls = 0;
+            for (const devserver::Request& rq : device->server().requests()) {
+                const std::string& p = rq.path;
+                if (p.rfind("/battles", 0) == 0 || p.rfind("/battle_arena/", 0) == 0 ||
+                    (p.size() > 8 && p.compare(p.size() - 8, 8, "_battles") == 0))
+                    ++battleCalls;
+            }
+            EXPECT_EQ(battleCalls, 0u);
             PrintMsg::closeLogFile();
             EXPECT_NE(readFile(device->documents("DebugLog.txt")).find("restore2.rd cannot be resumed"), std::string::npos);
         }

@@ -93,7 +93,8 @@ TEST(HostScreenshots, RefusesMalformedScreenshotOptions) {
 TEST(HostScreenshots, ATouchSectionCountsItsFramesFromTheArrivalOfItsScreen) {
     TempDir tmp;
     testing_support::writeFile(tmp.file("script.touches"),
-                               "1 began 1 10 10\n"
+                               "0 began 1 10 10\n"
+                               "3 began 4 40 40\n"  // section 1 has started by then: dropped
                                "@ mivet::StartScene\n"
                                "2 began 2 20 20\n"
                                "@ mivet.SceneMypage\n"  // never reached: its touches never play
@@ -102,9 +103,10 @@ TEST(HostScreenshots, ATouchSectionCountsItsFramesFromTheArrivalOfItsScreen) {
                            "mivet::StartScene#1"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("host: frame 0 touch section 1 starts on mivet::StartScene"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("host: frame 1 touch began 1 (10, 10)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("host: frame 0 touch began 1 (10, 10)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("host: frame 3 touch began 2 (20, 20)"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("touch began 3"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("touch began 4"), std::string::npos) << r.output;
 
     testing_support::writeFile(tmp.file("bad.touches"), "@\n");
     EXPECT_EQ(host(tmp, {"--touches", tmp.file("bad.touches")}).status, 2);
