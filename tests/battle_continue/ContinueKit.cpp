@@ -115,11 +115,17 @@ SceneBattle* ContinueTest::loseQuestBattle() {
 }
 
 bool ContinueTest::continueScreenAtRest(SceneBattle* b, kite::Node* old) {
+    // The old screen is held until the new one is up, so that the new one
+    // cannot be made at its address and pass for it. The wait is for the
+    // screen's own slide, not the whole scene: the scene's delayed music
+    // start runs for 5 s of game time, long under a sanitizer.
+    if (old) old->retain();
     const bool ok = stepUntil([&] {
         kite::Node* layer = b->Get_ContinueLayer();
         return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() == 4 && layer && layer != old &&
-               layer->isVisible() && !stillMoving(b);
+               layer->isVisible() && !stillMoving(layer);
     });
+    if (old) old->release();
     EXPECT_TRUE(ok) << "mode " << b->Get_Mode() << "." << b->Get_SubStep();
     return ok;
 }
