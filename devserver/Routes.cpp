@@ -126,4 +126,16 @@ std::string Routes::queryParam(const std::string& query, const std::string& name
     return std::string();
 }
 
+Reply Routes::error(int status, const std::string& what) {
+    return Reply::json(status, "{\"error\":" + picojson::value(what).serialize() + "}");
+}
+
+int64_t Routes::integer(const picojson::object& o, const std::string& key, int64_t fallback) {
+    auto it = o.find(key);
+    if (it == o.end()) return fallback;
+    if (it->second.is<int64_t>()) return it->second.get<int64_t>();
+    if (it->second.is<double>()) return static_cast<int64_t>(it->second.get<double>());
+    return fallback;
+}
+
 }  // namespace devserver

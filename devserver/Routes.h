@@ -13,8 +13,11 @@
 // Safe from any thread, like the server's own routes.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <picojson.h>
 
 #include "Server.h"
 
@@ -48,6 +51,11 @@ public:
     // The decoded value of name in "a=1&b=2" (the first one; "" when
     // missing or without '='); has says whether name was there at all.
     static std::string queryParam(const std::string& query, const std::string& name, bool* has = nullptr);
+    // A refusal: this status with {"error": what}.
+    static Reply error(int status, const std::string& what);
+    // The whole number under key (a fraction cut toward zero); fallback when
+    // missing or not a number.
+    static int64_t integer(const picojson::object& o, const std::string& key, int64_t fallback = 0);
 };
 
 }  // namespace devserver

@@ -323,6 +323,8 @@ public:
     bool fromShop() const;
     // A slide in from the right or out to the right, then the callback.
     void resultWindowTransition(bool in, kite::Node* layer, kite::FiniteTimeAction* callback);
+    // The side window centred in the frame, on the scene, slid in.
+    void openSideWindow(kite::Node* window);
     // The screen's buttons (tags 0, 1, 2) and the windows' buttons.
     void resultContinueConfirm(kite::Ref* sender = nullptr);
     void resultContinueConfirmSub();

@@ -223,15 +223,20 @@ void SceneBattle::resultGiveupAdvise(kite::Ref*) {
                            kite::CallFunc::create(this, callfunc_selector(SceneBattle::resultGiveupAdviseSub)));
 }
 
-void SceneBattle::resultGiveupAdviseSub() {
-    _Release_SBWindow();
-    kite::Layer* window = UtilFunc::makeWindow(150, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
-    if (!window) return;
+void SceneBattle::openSideWindow(kite::Node* window) {
     const kite::Size s = window->getContentSize();
     window->setPosition((320 - s.width) / 2, (480 - s.height) / 2);
     addChild(window, kZSideWindow);
     sideWindow_ = window;
     resultWindowTransition(true, window, nullptr);
+}
+
+void SceneBattle::resultGiveupAdviseSub() {
+    _Release_SBWindow();
+    kite::Layer* window = UtilFunc::makeWindow(150, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
+    if (!window) return;
+    openSideWindow(window);
+    const kite::Size s = window->getContentSize();
 
     if (kite::Sprite* title = kite::Sprite::create("btl_hint_ttl.png")) {
         title->setPosition(s.width / 2, s.height - 21);
@@ -333,11 +338,7 @@ void SceneBattle::_Result_ContinueShop() {
     d.button2Selector = menu_selector(SceneBattle::resultContinue);
     kite::Layer* window = UtilFunc::makeBundleCommonWindow(d);
     if (!window) return;
-    const kite::Size s = window->getContentSize();
-    window->setPosition((320 - s.width) / 2, (480 - s.height) / 2);
-    addChild(window, kZSideWindow);
-    sideWindow_ = window;
-    resultWindowTransition(true, window, nullptr);
+    openSideWindow(window);
 }
 
 void SceneBattle::_Result_ShopButton(kite::Ref*) {

@@ -438,6 +438,19 @@ void recordRow(kite::Node* layer, int title, const kite::Color3B& colour, int wi
              kite::kTextAlignmentLeft);
 }
 
+// The record rows both arena screens show; the lose screen has them dy
+// higher and its own rank-down message.
+void recordRows(kite::Node* layer, const HTTP_BATTLE_RESULT& r, float dy, int rankDownMessage) {
+    recordRow(layer, 1031, kite::Color3B(0, 202, 158), r.total_win, r.total_lose, 185 + dy);
+    recordRow(layer, 1033, kite::Color3B(236, 58, 150), r.attack_win, r.attack_lose, 170 + dy);
+    addColorLabel(layer, filled(r.last_rank ? 1035 : 1036, "%d", {Arg(r.rank_up_count)}), 10.5f, 160, 176 + dy,
+                  kite::Vec2(0, 0.5f));
+    recordRow(layer, 1037, kite::Color3B(22, 173, 245), r.defense_win, r.defense_lose, 155 + dy);
+    if (r.rank_down_count > 0)
+        addColorLabel(layer, filled(rankDownMessage, "%d", {Arg(r.rank_down_count)}), 10.5f, 160, 161 + dy,
+                      kite::Vec2(0, 0.5f));
+}
+
 }  // namespace
 
 std::string SceneBattle::resultPointsText(int before, int after) {
@@ -457,13 +470,7 @@ void SceneBattle::_Create_ResultArenaWin() {
                                      kite::kTextAlignmentRight))
         l->setColor(kite::Color3B(185, 185, 185));
     addColorLabel(layer, resultPointsText(r.before_point, r.after_point), 12, 200, 215, kite::Vec2(0, 0.5f));
-    recordRow(layer, 1031, kite::Color3B(0, 202, 158), r.total_win, r.total_lose, 185);
-    recordRow(layer, 1033, kite::Color3B(236, 58, 150), r.attack_win, r.attack_lose, 170);
-    addColorLabel(layer, filled(r.last_rank ? 1035 : 1036, "%d", {Arg(r.rank_up_count)}), 10.5f, 160, 176,
-                  kite::Vec2(0, 0.5f));
-    recordRow(layer, 1037, kite::Color3B(22, 173, 245), r.defense_win, r.defense_lose, 155);
-    if (r.rank_down_count > 0)
-        addColorLabel(layer, filled(1038, "%d", {Arg(r.rank_down_count)}), 10.5f, 160, 161, kite::Vec2(0, 0.5f));
+    recordRows(layer, r, 0, 1038);
     _Check_ArenaResultPopup();
 }
 
@@ -475,13 +482,7 @@ void SceneBattle::_Create_ResultArenaLose() {
     const HTTP_BATTLE_RESULT& r = result_;
     addColorLabel(layer, r.result_message.empty() ? message(1083) : r.result_message, 11, 114, 326, kite::Vec2(0, 0));
     addCentred(layer, filled(1030, "獲得經驗值 %d", {Arg(r.add_exp)}), 12, 160, 227);
-    recordRow(layer, 1031, kite::Color3B(0, 202, 158), r.total_win, r.total_lose, 190);
-    recordRow(layer, 1033, kite::Color3B(236, 58, 150), r.attack_win, r.attack_lose, 175);
-    addColorLabel(layer, filled(r.last_rank ? 1035 : 1036, "%d", {Arg(r.rank_up_count)}), 10.5f, 160, 181,
-                  kite::Vec2(0, 0.5f));
-    recordRow(layer, 1037, kite::Color3B(22, 173, 245), r.defense_win, r.defense_lose, 160);
-    if (r.rank_down_count > 0)
-        addColorLabel(layer, filled(1084, "%d", {Arg(r.rank_down_count)}), 10.5f, 160, 166, kite::Vec2(0, 0.5f));
+    recordRows(layer, r, 5, 1084);
     _Check_ArenaResultPopup();
 }
 

@@ -26,14 +26,6 @@ namespace devserver {
 
 namespace {
 
-long long numberOf(const picojson::object& o, const char* key, long long fallback = 0) {
-    auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    if (it->second.is<int64_t>()) return it->second.get<int64_t>();
-    if (it->second.is<double>()) return static_cast<long long>(it->second.get<double>());
-    return fallback;
-}
-
 bool flagOf(const picojson::object& o, const char* key) {
     auto it = o.find(key);
     return it != o.end() && it->second.is<bool>() && it->second.get<bool>();
@@ -62,16 +54,10 @@ long long now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-Reply error(int status, const std::string& what) {
-    picojson::object o;
-    o["error"] = picojson::value(what);
-    return Reply::json(status, picojson::value(o).serialize());
-}
-
 // The rank row of an id in the world's rank table; null when none.
 const picojson::object* rankRow(const picojson::array& ranks, long long id) {
     for (const picojson::value& r : ranks)
-        if (r.is<picojson::object>() && numberOf(r.get<picojson::object>(), "id") == id) return &r.get<picojson::object>();
+        if (r.is<picojson::object>() && Routes::integer(r.get<picojson::object>(), "id") == id) return &r.get<picojson::object>();
     return nullptr;
 }
 
@@ -85,18 +71,18 @@ picojson::object statusReply(const World& world) {
 
     picojson::object current, next;
     const picojson::object* row = rankRow(ranks, a.rank);
-    const long long lastId = ranks.empty() ? 0 : numberOf(ranks.back().get<picojson::object>(), "id");
+    const long long lastId = ranks.empty() ? 0 : Routes::integer(ranks.back().get<picojson::object>(), "id");
     current["id"] = integer(a.rank);
     current["name"] = picojson::value(row ? textOf(*row, "name") : std::string());
-    current["atk_ave"] = integer(row ? numberOf(*row, "atk_ave") : 0);
-    current["hp_ave"] = integer(row ? numberOf(*row, "hp_ave") : 0);
+    current["atk_ave"] = integer(row ? Routes::integer(*row, "atk_ave") : 0);
+    current["hp_ave"] = integer(row ? Routes::integer(*row, "hp_ave") : 0);
     current["last_rank"] = picojson::value(a.rank >= lastId);
     reply["current_rank"] = picojson::value(current);
     if (const picojson::object* up = rankRow(ranks, a.rank + 1)) {
         next["id"] = integer(a.rank + 1);
         next["name"] = picojson::value(textOf(*up, "name"));
-        next["hp_ave"] = integer(numberOf(*up, "hp_ave"));
-        next["atk_ave"] = integer(numberOf(*up, "atk_ave"));
+        next["hp_ave"] = integer(Routes::integer(*up, "hp_ave"));
+        next["atk_ave"] = integer(Routes::integer(*up, "atk_ave"));
     }
     reply["next_rank"] = picojson::value(next);
 
@@ -114,31 +100,31 @@ picojson::object statusReply(const World& world) {
         if (!v.is<picojson::object>()) continue;
         const picojson::object& item = v.get<picojson::object>();
         picojson::object out;
-        out["id"] = integer(numberOf(item, "id"));
-        out["count"] = integer(numberOf(item, "count"));
+        out["id"] = integer(Routes::integer(item, "id"));
+        out["count"] = integer(Routes::integer(item, "count"));
         out["name"] = picojson::value(textOf(item, "name"));
-        stock += numberOf(item, "count");
+        stock += Routes::integer(item, "count");
         items.push_back(picojson::value(out));
     }
     reply["have_ap_recover_item"] = picojson::value(stock > 0);
     reply["ap_recover_items"] = picojson::value(items);
     reply["recove_ap_item_count"] = integer(stock);
 
-    reply["lose_reset_count"] = integer(numberOf(a.config, "lose_reset_count"));
+    reply["lose_reset_count"] = integer(Routes::integer(a.config, "lose_reset_count"));
     reply["rank_up_count"] = integer(a.winsToRankUp);
     reply["rank_down_count"] = integer(a.lossesToRankDown);
-    reply["require_ap"] = integer(numberOf(a.config, "require_ap"));
-    reply["entry"] = integer(numberOf(a.config, "entry"));
+    reply["require_ap"] = integer(Routes::integer(a.config, "require_ap"));
+    reply["entry"] = integer(Routes::integer(a.config, "entry"));
     reply["point"] = integer(a.point);
-    reply["ap"] = integer(numberOf(world.player.user, "ap"));
+    reply["ap"] = integer(Routes::integer(world.player.user, "ap"));
     reply["combo"] = integer(a.combo);
     reply["max_combo"] = integer(a.maxCombo);
     // Numbers of the Unix clock; 0 when none runs.
     reply["combo_end_at"] = integer(a.comboEnd);
-    reply["combo_battle_arena_bonus_point"] = integer(numberOf(a.config, "combo_battle_arena_bonus_point"));
-    const long long fever = numberOf(a.config, "fever_seconds_left");
+    reply["combo_battle_arena_bonus_point"] = integer(Routes::integer(a.config, "combo_battle_arena_bonus_point"));
+    const long long fever = Routes::integer(a.config, "fever_seconds_left");
     reply["fever_end_at"] = integer(fever > 0 ? now() + fever : 0);
-    reply["free_attack_count"] = integer(numberOf(a.config, "free_attack_count"));
+    reply["free_attack_count"] = integer(Routes::integer(a.config, "free_attack_count"));
     reply["free_rank"] = picojson::value(flagOf(a.config, "free_rank"));
     reply["free_attack"] = picojson::value(flagOf(a.config, "free_attack"));
     reply["rank_up_battle"] = picojson::value(flagOf(a.config, "rank_up_battle"));
@@ -165,18 +151,18 @@ void resetArena(World& world) {
     auto state = std::make_shared<World::ArenaState>();
     state->config = world.section("arena");
     const picojson::object& c = state->config;
-    state->rank = numberOf(c, "rank", 1);
-    state->maxRank = std::max(state->rank, numberOf(c, "max_rank", 1));
-    state->point = numberOf(c, "point");
-    state->attackWin = numberOf(c, "attack_win");
-    state->attackLose = numberOf(c, "attack_lose");
-    state->defenseWin = numberOf(c, "defense_win");
-    state->defenseLose = numberOf(c, "defense_lose");
-    state->winsToRankUp = numberOf(c, "rank_up_count");
-    state->lossesToRankDown = numberOf(c, "rank_down_count");
-    state->combo = numberOf(c, "combo");
-    state->maxCombo = numberOf(c, "max_combo");
-    const long long left = numberOf(c, "combo_seconds_left");
+    state->rank = Routes::integer(c, "rank", 1);
+    state->maxRank = std::max<long long>(state->rank, Routes::integer(c, "max_rank", 1));
+    state->point = Routes::integer(c, "point");
+    state->attackWin = Routes::integer(c, "attack_win");
+    state->attackLose = Routes::integer(c, "attack_lose");
+    state->defenseWin = Routes::integer(c, "defense_win");
+    state->defenseLose = Routes::integer(c, "defense_lose");
+    state->winsToRankUp = Routes::integer(c, "rank_up_count");
+    state->lossesToRankDown = Routes::integer(c, "rank_down_count");
+    state->combo = Routes::integer(c, "combo");
+    state->maxCombo = Routes::integer(c, "max_combo");
+    const long long left = Routes::integer(c, "combo_seconds_left");
     state->comboEnd = left > 0 ? now() + left : 0;
     state->attackHistory = arrayOf(c, "attack_history");
     state->defenseHistory = arrayOf(c, "defense_history");
@@ -197,10 +183,10 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
     bool rankUp = false;
     if (won) {
         ++a.attackWin;
-        a.point += numberOf(c, "win_point", 30);
+        a.point += Routes::integer(c, "win_point", 30);
         a.combo += 1;
         a.maxCombo = std::max(a.maxCombo, a.combo);
-        const long long span = numberOf(c, "combo_span_seconds", 3600);
+        const long long span = Routes::integer(c, "combo_span_seconds", 3600);
         a.comboEnd = now() + span;
         if (--a.winsToRankUp <= 0) {
             const picojson::array& ranks = arrayOf(c, "ranks");
@@ -209,31 +195,31 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
                 a.maxRank = std::max(a.maxRank, a.rank);
                 rankUp = true;
             }
-            a.winsToRankUp = numberOf(c, "rank_up_wins", 3);
+            a.winsToRankUp = Routes::integer(c, "rank_up_wins", 3);
         }
     } else {
         ++a.attackLose;
-        a.point += numberOf(c, "lose_point", 5);
+        a.point += Routes::integer(c, "lose_point", 5);
         a.combo = 0;
         a.comboEnd = 0;
     }
     // The battle spent its AP (a free rank or a free attack costs none).
-    if (!flagOf(c, "free_rank") && numberOf(c, "free_attack_count") <= 0) {
+    if (!flagOf(c, "free_rank") && Routes::integer(c, "free_attack_count") <= 0) {
         picojson::object& user = world.player.user;
-        const long long ap = std::max(0LL, numberOf(user, "ap") - numberOf(c, "require_ap"));
+        const long long ap = std::max<long long>(0LL, Routes::integer(user, "ap") - Routes::integer(c, "require_ap"));
         user["ap"] = integer(ap);
     }
 
     picojson::object row;
     const bool npc = flagOf(opponent, "npc");
     row["target_user_name"] = picojson::value(npc ? textOf(opponent, "npc_name") : textOf(opponent, "name"));
-    row["target_user_leader_id"] = integer(numberOf(opponent, "deck_leader_fairy_id"));
-    row["target_user_cst"] = integer(numberOf(opponent, "deck_cst"));
-    row["target_user_defense_win_count"] = integer(numberOf(opponent, "deffense_win") + (won ? 0 : 1));
-    row["target_user_defense_lose_count"] = integer(numberOf(opponent, "deffense_lose") + (won ? 1 : 0));
+    row["target_user_leader_id"] = integer(Routes::integer(opponent, "deck_leader_fairy_id"));
+    row["target_user_cst"] = integer(Routes::integer(opponent, "deck_cst"));
+    row["target_user_defense_win_count"] = integer(Routes::integer(opponent, "deffense_win") + (won ? 0 : 1));
+    row["target_user_defense_lose_count"] = integer(Routes::integer(opponent, "deffense_lose") + (won ? 1 : 0));
     row["result"] = integer(won ? 1 : 0);
     row["rank_up"] = integer(rankUp ? 1 : 0);
-    row["limit_break_count"] = integer(numberOf(opponent, "limit_break_count"));
+    row["limit_break_count"] = integer(Routes::integer(opponent, "limit_break_count"));
     a.attackHistory.insert(a.attackHistory.begin(), picojson::value(row));
     ++a.finished;
 }
@@ -246,8 +232,8 @@ void installArenaRoutes(Server& server, World& world) {
     World* w = &world;
 
     server.route("GET", "/battle_arena", [w](const Request& rq) {
-        if (rq.header("X-Session").empty()) return error(401, "no session");
-        if (!rq.body.empty()) return error(400, "a GET takes no body");
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        if (!rq.body.empty()) return Routes::error(400, "a GET takes no body");
         std::lock_guard<std::mutex> hold(w->lock());
         if (!w->arenaState) resetArena(*w);
         return Reply::json(200, picojson::value(statusReply(*w)).serialize());
@@ -256,11 +242,11 @@ void installArenaRoutes(Server& server, World& world) {
     // The demo leaves the player's pending demos (the session's and the
     // player record's "tutorial_demo_ids"), so the next start-up skips it.
     server.route("GET", "/tutorials/read_demo", [w](const Request& rq) {
-        if (rq.header("X-Session").empty()) return error(401, "no session");
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
         bool has = false;
         const std::string text = Routes::queryParam(rq.query, "tutorial_demo_id", &has);
         if (!has || text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-            return error(400, "tutorial_demo_id is not a demo number");
+            return Routes::error(400, "tutorial_demo_id is not a demo number");
         const long long demo = std::stoll(text);
         std::lock_guard<std::mutex> hold(w->lock());
         auto drop = [demo](picojson::object& user) {

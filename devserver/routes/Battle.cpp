@@ -33,6 +33,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "Routes.h"
 
 #include "../World.h"
 #include "Domains.h"
@@ -72,13 +73,6 @@ const picojson::array& arrayAt(const picojson::object& o, const std::string& key
     return v.is<picojson::array>() ? v.get<picojson::array>() : empty;
 }
 
-long long integerAt(const picojson::object& o, const std::string& key) {
-    const picojson::value& v = at(o, key);
-    if (v.is<int64_t>()) return v.get<int64_t>();
-    if (v.is<double>()) return static_cast<long long>(v.get<double>());
-    return 0;
-}
-
 // The client prints its numbers with %d: a captured number that does not
 // fit an int32 is refused before it is converted.
 bool int32Groups(const std::smatch& m, std::initializer_list<int> groups) {
@@ -116,7 +110,7 @@ picojson::array attackDeck(const picojson::object& battles, int deck) {
         const long long uid = slots[pos].is<int64_t>() ? slots[pos].get<int64_t>() : 0;
         if (uid <= 0) continue;
         for (const picojson::value& c : arrayAt(battles, "player_cards")) {
-            if (!c.is<picojson::object>() || integerAt(c.get<picojson::object>(), "user_fairy_id") != uid) continue;
+            if (!c.is<picojson::object>() || Routes::integer(c.get<picojson::object>(), "user_fairy_id") != uid) continue;
             picojson::object card = c.get<picojson::object>();
             card.erase("user_fairy_id");
             card["position"] = picojson::value(static_cast<int64_t>(pos));
@@ -125,19 +119,6 @@ picojson::array attackDeck(const picojson::object& battles, int deck) {
         }
     }
     return out;
-}
-
-// One query parameter of a control path; empty when absent.
-std::string queryParam(const std::string& query, const std::string& name) {
-    size_t at = 0;
-    while (at <= query.size()) {
-        size_t end = query.find('&', at);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(at, end - at);
-        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return std::string();
 }
 
 std::string hostOf(const Request& rq) {
@@ -207,7 +188,7 @@ void installBattleRoutes(Server& server, World& world) {
         if (!state.confirmed) {
             state.confirmed = true;
             state.offer = 0;
-            state.changesLeft = static_cast<int>(integerAt(arena, "change_count"));
+            state.changesLeft = static_cast<int>(Routes::integer(arena, "change_count"));
         } else if (state.changesLeft > 0) {
             --state.changesLeft;
             state.offer = (state.offer + 1) % static_cast<int>(opponents.size());
@@ -268,9 +249,9 @@ void installBattleRoutes(Server& server, World& world) {
         if (!error.empty() || !name.is<std::string>() || !at(offer, "npc").is<bool>() || !at(offer, "npc").get<bool>() ||
             name.get<std::string>() != at(offer, "npc_name").to_str())
             return refuse("npc_name is not the offered computer opponent's");
-        if (std::stoll(m[2]) != integerAt(offer, "npc_sample_user_id")) return refuse("npc_sample_user_id mismatch");
-        if (std::stoll(m[3]) != integerAt(arena, "kind")) return refuse("kind is not the offer's");
-        if (std::stoll(m[5]) != integerAt(offer, "defense_user_id")) return refuse("npc_user_id mismatch");
+        if (std::stoll(m[2]) != Routes::integer(offer, "npc_sample_user_id")) return refuse("npc_sample_user_id mismatch");
+        if (std::stoll(m[3]) != Routes::integer(arena, "kind")) return refuse("kind is not the offer's");
+        if (std::stoll(m[5]) != Routes::integer(offer, "defense_user_id")) return refuse("npc_user_id mismatch");
         if (m[6] != "0" || m[7] != "0") return refuse("stage_id and symbol_id must be 0");
         const int deck = std::stoi(m[4]);
         if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
@@ -294,8 +275,8 @@ void installBattleRoutes(Server& server, World& world) {
         if (!state.confirmed || opponents.empty()) return refuse("no opponent on offer");
         const picojson::object& offer = opponents[static_cast<size_t>(state.offer)].get<picojson::object>();
         if (at(offer, "npc").is<bool>() && at(offer, "npc").get<bool>()) return refuse("the offer is a computer opponent");
-        if (std::stoll(m[1]) != integerAt(arena, "kind")) return refuse("kind is not the offer's");
-        if (std::stoll(m[4]) != integerAt(offer, "defense_user_id")) return refuse("defense_user_id mismatch");
+        if (std::stoll(m[1]) != Routes::integer(arena, "kind")) return refuse("kind is not the offer's");
+        if (std::stoll(m[4]) != Routes::integer(offer, "defense_user_id")) return refuse("defense_user_id mismatch");
         const int deck = std::stoi(m[2]);
         if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
         picojson::object opponent = offer;
@@ -341,7 +322,7 @@ void installBattleRoutes(Server& server, World& world) {
     });
 
     server.route("GET", "/_devserver/battle_finish", [w](const Request& rq) {
-        const std::string shape = queryParam(rq.query, "shape");
+        const std::string shape = Routes::queryParam(rq.query, "shape");
         std::lock_guard<std::mutex> hold(w->lock());
         if (!shape.empty() && !at(objectAt(objectAt(w->section("battles"), "finish"), "shapes"), shape).is<picojson::object>())
             return Reply::json(404, "{\"error\":\"no such finish shape\"}");
@@ -352,7 +333,7 @@ void installBattleRoutes(Server& server, World& world) {
     // The arena result's follow-up page, opened in the web view with the
     // session appended.
     server.route("GET", "/battle_arena/results/(\\d+)", [](const Request& rq) {
-        Reply r = Reply::text(queryParam(rq.query, "_masquerade_session").empty() ? 401 : 200,
+        Reply r = Reply::text(Routes::queryParam(rq.query, "_masquerade_session").empty() ? 401 : 200,
                               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>arena result " +
                                   rq.matches[0] + "</title></head><body></body></html>");
         r.contentType = "text/html; charset=utf-8";

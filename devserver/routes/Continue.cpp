@@ -10,23 +10,12 @@
 
 #include <string>
 
+#include "Routes.h"
 #include "routes/Domains.h"
 
 namespace devserver {
 
 namespace {
-
-Reply error(int status, const std::string& what) {
-    return Reply::json(status, "{\"error\":" + picojson::value(what).serialize() + "}");
-}
-
-int64_t number(const picojson::object& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return 0;
-    if (it->second.is<int64_t>()) return it->second.get<int64_t>();
-    if (it->second.is<double>()) return static_cast<int64_t>(it->second.get<double>());
-    return 0;
-}
 
 std::string text(const picojson::object& o, const char* key, const std::string& otherwise) {
     auto it = o.find(key);
@@ -35,18 +24,6 @@ std::string text(const picojson::object& o, const char* key, const std::string& 
 
 // A path number of at most nine digits (always an int32).
 bool smallNumber(const std::string& s) { return !s.empty() && s.size() <= 9; }
-
-std::string queryValue(const std::string& query, const std::string& name) {
-    size_t at = 0;
-    while (at <= query.size()) {
-        size_t end = query.find('&', at);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(at, end - at);
-        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return std::string();
-}
 
 Reply page(int status, const std::string& title, const std::string& body) {
     Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
@@ -83,8 +60,8 @@ void installContinueRoutes(Server& server, World& world) {
 
     // The start reply's "continue_url": the battle goes on.
     server.route("POST", "/battles/([0-9]+)/continue", [w](const Request& rq) {
-        if (!rq.body.empty()) return error(400, "a continue takes no body");
-        if (!smallNumber(rq.matches[0])) return error(404, "no such battle");
+        if (!rq.body.empty()) return Routes::error(400, "a continue takes no body");
+        if (!smallNumber(rq.matches[0])) return Routes::error(404, "no such battle");
         std::lock_guard<std::mutex> hold(w->lock());
         ++w->continueState->continueCalls[std::stoi(rq.matches[0])];
         return Reply::json(200, "{}");
@@ -92,30 +69,30 @@ void installContinueRoutes(Server& server, World& world) {
 
     // One continue item used: its stock drops by one.
     server.route("POST", "/items/([0-9]+)/use_recover_item", [w](const Request& rq) {
-        if (!rq.body.empty()) return error(400, "a use takes no body");
-        if (!smallNumber(rq.matches[0])) return error(404, "no such item");
+        if (!rq.body.empty()) return Routes::error(400, "a use takes no body");
+        if (!smallNumber(rq.matches[0])) return Routes::error(404, "no such item");
         const int id = std::stoi(rq.matches[0]);
         std::lock_guard<std::mutex> hold(w->lock());
         for (picojson::value& entry : w->continueState->items) {
             if (!entry.is<picojson::object>()) continue;
             picojson::object& item = entry.get<picojson::object>();
-            if (number(item, "id") != id) continue;
-            const int64_t count = number(item, "count");
-            if (count < 1) return error(400, "no stock");
+            if (Routes::integer(item, "id") != id) continue;
+            const int64_t count = Routes::integer(item, "count");
+            if (count < 1) return Routes::error(400, "no stock");
             item["count"] = picojson::value(count - 1);
             w->continueState->uses.push_back(id);
             picojson::object reply;
             reply["count"] = picojson::value(count - 1);
             return Reply::json(200, picojson::value(reply).serialize());
         }
-        return error(404, "no such item");
+        return Routes::error(404, "no such item");
     });
 
     // The shop page; opened from a lost battle ("battle_continue=1") it
     // carries the page command that takes the player back to the battle.
     server.route("GET", "/shops", [shopTitle](const Request& rq) {
-        if (queryValue(rq.query, "_masquerade_session").empty()) return page(401, "no session", "");
-        if (queryValue(rq.query, "battle_continue") != "1") return page(200, shopTitle, "");
+        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return page(401, "no session", "");
+        if (Routes::queryParam(rq.query, "battle_continue") != "1") return page(200, shopTitle, "");
         return page(200, shopTitle, "<p><a id=\"battle_continue\" href=\"webview://battles?continue=1\">戰鬥</a></p>");
     });
 }

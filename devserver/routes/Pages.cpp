@@ -6,24 +6,12 @@
 // name against the player record.
 #include <string>
 
+#include "Routes.h"
 #include "routes/Domains.h"
 
 namespace devserver {
 
 namespace {
-
-// The value of one query parameter; empty when absent.
-std::string queryValue(const std::string& query, const std::string& name) {
-    size_t at = 0;
-    while (at <= query.size()) {
-        size_t end = query.find('&', at);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(at, end - at);
-        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return std::string();
-}
 
 std::string html(const std::string& title) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
@@ -58,10 +46,10 @@ void installPageRoutes(Server& server, World& world) {
                                      ? pattern->second.get<std::string>()
                                      : "/" + entry.first;
         server.route("GET", path, [&world, title, userId](const Request& rq) {
-            if (queryValue(rq.query, "_masquerade_session").empty()) return page(401, "no session");
+            if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return page(401, "no session");
             if (!userId.empty()) {
                 std::string named = userId == "path" && !rq.matches.empty() ? rq.matches[0]
-                                                                            : queryValue(rq.query, "user_id");
+                                                                            : Routes::queryParam(rq.query, "user_id");
                 std::lock_guard<std::mutex> hold(world.lock());
                 auto id = world.player.user.find("id");
                 std::string mine;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "Routes.h"
 #include "routes/Domains.h"
 
 namespace devserver {
@@ -15,18 +16,6 @@ namespace {
 
 const char* const kKinds[] = {"stamina_recover", "ap_recover"};
 
-Reply error(int status, const std::string& what) {
-    return Reply::json(status, "{\"error\":" + picojson::value(what).serialize() + "}");
-}
-
-int64_t number(const picojson::object& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return 0;
-    if (it->second.is<int64_t>()) return it->second.get<int64_t>();
-    if (it->second.is<double>()) return static_cast<int64_t>(it->second.get<double>());
-    return 0;
-}
-
 long now() {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -34,7 +23,7 @@ long now() {
 
 // When the value reaches its maximum by natural recovery: now when it is full.
 long fullAt(const picojson::object& user, const char* value, const char* max, int secondsPerPoint) {
-    int64_t missing = number(user, max) - number(user, value);
+    int64_t missing = Routes::integer(user, max) - Routes::integer(user, value);
     return now() + static_cast<long>(missing > 0 ? missing * secondsPerPoint : 0);
 }
 
@@ -55,14 +44,14 @@ void installPlayerRoutes(Server& server, World& world) {
         auto seconds = section.find("recover_seconds");
         if (seconds != section.end() && seconds->second.is<picojson::object>()) {
             const picojson::object& s = seconds->second.get<picojson::object>();
-            if (number(s, "stamina") > 0) world.player.staminaSeconds = static_cast<int>(number(s, "stamina"));
-            if (number(s, "ap") > 0) world.player.apSeconds = static_cast<int>(number(s, "ap"));
+            if (Routes::integer(s, "stamina") > 0) world.player.staminaSeconds = static_cast<int>(Routes::integer(s, "stamina"));
+            if (Routes::integer(s, "ap") > 0) world.player.apSeconds = static_cast<int>(Routes::integer(s, "ap"));
         }
     }
 
     // The player record, as the header stores it: the "user" object itself.
     server.route("GET", "/users/home\\.json", [&world](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
+        if (sessionMissing(rq)) return Routes::error(401, "no session");
         std::lock_guard<std::mutex> hold(world.lock());
         return Reply::json(200, picojson::value(world.player.user).serialize());
     });
@@ -70,14 +59,14 @@ void installPlayerRoutes(Server& server, World& world) {
     // {"type": "stamina_recover" | "ap_recover"} -> the items of that kind,
     // both recovery end times and the player's stamina and AP.
     server.route("POST", "/items/recover_item_list", [&world](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
+        if (sessionMissing(rq)) return Routes::error(401, "no session");
         picojson::value body;
         if (!picojson::parse(body, rq.body).empty() || !body.is<picojson::object>())
-            return error(400, "the body is not a JSON object");
+            return Routes::error(400, "the body is not a JSON object");
         const picojson::object& request = body.get<picojson::object>();
         auto type = request.find("type");
         std::string kind = type != request.end() && type->second.is<std::string>() ? type->second.get<std::string>() : "";
-        if (kind != kKinds[0] && kind != kKinds[1]) return error(400, "unknown type");
+        if (kind != kKinds[0] && kind != kKinds[1]) return Routes::error(400, "unknown type");
         std::lock_guard<std::mutex> hold(world.lock());
         const picojson::object& user = world.player.user;
         picojson::object reply;
@@ -89,16 +78,16 @@ void installPlayerRoutes(Server& server, World& world) {
             picojson::value(static_cast<int64_t>(fullAt(user, "stamina", "max_stamina", world.player.staminaSeconds)));
         reply["ap_recover_time"] =
             picojson::value(static_cast<int64_t>(fullAt(user, "ap", "max_ap", world.player.apSeconds)));
-        reply["stamina"] = picojson::value(number(user, "stamina"));
-        reply["ap"] = picojson::value(number(user, "ap"));
+        reply["stamina"] = picojson::value(Routes::integer(user, "stamina"));
+        reply["ap"] = picojson::value(Routes::integer(user, "ap"));
         return Reply::json(200, picojson::value(reply).serialize());
     });
 
     // One item used: its stock drops by one and the value it restores rises
     // by its "recover", up to the maximum; the reply carries the new value.
     server.route("POST", "/items/([0-9]+)/use_recover_item\\.json", [&world](const Request& rq) {
-        if (sessionMissing(rq)) return error(401, "no session");
-        if (!rq.body.empty()) return error(400, "a use takes no body");
+        if (sessionMissing(rq)) return Routes::error(401, "no session");
+        if (!rq.body.empty()) return Routes::error(400, "a use takes no body");
         const int64_t id = std::stoll(rq.matches[0]);
         std::lock_guard<std::mutex> hold(world.lock());
         for (int k = 0; k < 2; ++k) {
@@ -107,22 +96,22 @@ void installPlayerRoutes(Server& server, World& world) {
             for (picojson::value& entry : list->second.get<picojson::array>()) {
                 if (!entry.is<picojson::object>()) continue;
                 picojson::object& item = entry.get<picojson::object>();
-                if (number(item, "id") != id) continue;
-                const int64_t count = number(item, "count");
-                if (count < 1) return error(400, "no stock");
+                if (Routes::integer(item, "id") != id) continue;
+                const int64_t count = Routes::integer(item, "count");
+                if (count < 1) return Routes::error(400, "no stock");
                 item["count"] = picojson::value(count - 1);
                 const char* value = k == 0 ? "stamina" : "ap";
                 const char* max = k == 0 ? "max_stamina" : "max_ap";
                 picojson::object& user = world.player.user;
-                int64_t after = number(user, value) + number(item, "recover");
-                if (after > number(user, max)) after = number(user, max);
+                int64_t after = Routes::integer(user, value) + Routes::integer(item, "recover");
+                if (after > Routes::integer(user, max)) after = Routes::integer(user, max);
                 user[value] = picojson::value(after);
                 picojson::object reply;
                 reply["after_status_point"] = picojson::value(after);
                 return Reply::json(200, picojson::value(reply).serialize());
             }
         }
-        return error(404, "no such item");
+        return Routes::error(404, "no such item");
     });
 }
 

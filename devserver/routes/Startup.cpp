@@ -12,15 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Routes.h"
 #include "routes/Domains.h"
 
 namespace devserver {
 
 namespace {
-
-Reply error(int status, const std::string& what) {
-    return Reply::json(status, "{\"error\":" + picojson::value(what).serialize() + "}");
-}
 
 bool bodyObject(const Request& rq, picojson::object& out) {
     picojson::value v;
@@ -34,20 +31,6 @@ bool textMember(const picojson::object& o, const char* key, std::string& out) {
     if (it == o.end() || !it->second.is<std::string>()) return false;
     out = it->second.get<std::string>();
     return true;
-}
-
-// One parameter of a query of plain words (the control path's own).
-std::string queryParam(const std::string& query, const std::string& name) {
-    size_t pos = 0;
-    while (pos <= query.size()) {
-        const size_t amp = query.find('&', pos);
-        const std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-        const size_t eq = pair.find('=');
-        if (pair.substr(0, eq) == name) return eq == std::string::npos ? "" : pair.substr(eq + 1);
-        if (amp == std::string::npos) break;
-        pos = amp + 1;
-    }
-    return std::string();
 }
 
 std::string originOf(const Request& rq) { return "http://" + rq.header("Host") + "/"; }
@@ -139,10 +122,10 @@ void installStartupRoutes(Server& server, World& world) {
         picojson::object body;
         std::string uuid;
         if (!bodyObject(rq, body) || !textMember(body, "uuid", uuid) || uuid.empty())
-            return error(400, "a session needs {\"uuid\"}");
+            return Routes::error(400, "a session needs {\"uuid\"}");
         std::lock_guard<std::mutex> hold(w->lock());
         World::StartupState& s = w->startup;
-        if (s.maintenance) return error(503, "maintenance");
+        if (s.maintenance) return Routes::error(503, "maintenance");
         auto known = s.players.find(uuid);
         if (known != s.players.end()) return Reply::json(200, sessionReply(s, uuid, &known->second));
         if (s.everyDeviceKnown) {
@@ -157,10 +140,10 @@ void installStartupRoutes(Server& server, World& world) {
         std::string uuid, token;
         if (!bodyObject(rq, body) || !textMember(body, "uuid", uuid) || uuid.empty() ||
             !textMember(body, "push_notification_token", token))
-            return error(400, "a registration needs {\"uuid\", \"push_notification_token\"}");
+            return Routes::error(400, "a registration needs {\"uuid\", \"push_notification_token\"}");
         std::lock_guard<std::mutex> hold(w->lock());
         World::StartupState& s = w->startup;
-        if (s.maintenance) return error(503, "maintenance");
+        if (s.maintenance) return Routes::error(503, "maintenance");
         if (s.registerWithoutUser > 0) {
             --s.registerWithoutUser;
             return Reply::json(200, sessionReply(s, uuid, nullptr));
@@ -173,7 +156,7 @@ void installStartupRoutes(Server& server, World& world) {
     server.route("GET", "/client_requirements/need_update", [w](const Request&) {
         std::lock_guard<std::mutex> hold(w->lock());
         const World::StartupState& s = w->startup;
-        if (s.maintenance) return error(503, "maintenance");
+        if (s.maintenance) return Routes::error(503, "maintenance");
         picojson::object reply;
         reply["need_update"] = picojson::value(s.needUpdate);
         reply["app_review"] = picojson::value(s.appReview);
@@ -182,7 +165,7 @@ void installStartupRoutes(Server& server, World& world) {
 
     server.route("GET", "/tutorials/prepare_start", [w](const Request& rq) {
         std::lock_guard<std::mutex> hold(w->lock());
-        if (!w->startup.sessions.count(rq.header("X-Session"))) return error(401, "no session");
+        if (!w->startup.sessions.count(rq.header("X-Session"))) return Routes::error(401, "no session");
         picojson::object reply;
         reply["tutorial_url"] = picojson::value(originOf(rq) + "tutorials/start_page");
         return Reply::json(200, picojson::value(reply).serialize());
@@ -203,22 +186,22 @@ void installStartupRoutes(Server& server, World& world) {
     server.route("POST", "/errors", [](const Request& rq) {
         picojson::object body;
         std::string text;
-        if (!bodyObject(rq, body) || !textMember(body, "error", text)) return error(400, "a report needs {\"error\"}");
+        if (!bodyObject(rq, body) || !textMember(body, "error", text)) return Routes::error(400, "a report needs {\"error\"}");
         return Reply::json(200, "{}");
     });
 
     // Control path: the scenario and the switches (routes/Startup.h).
     server.route("GET", "/_devserver/startup", [w](const Request& rq) {
-        const std::string scenario = queryParam(rq.query, "scenario");
-        if (!scenario.empty() && !startup::setScenario(*w, scenario)) return error(400, "no such scenario");
+        const std::string scenario = Routes::queryParam(rq.query, "scenario");
+        if (!scenario.empty() && !startup::setScenario(*w, scenario)) return Routes::error(400, "no such scenario");
         auto flag = [&](const char* name, void (*set)(World&, bool)) {
-            const std::string v = queryParam(rq.query, name);
+            const std::string v = Routes::queryParam(rq.query, name);
             if (!v.empty()) set(*w, v == "1" || v == "true");
         };
         flag("need_update", startup::setNeedUpdate);
         flag("app_review", startup::setAppReview);
         flag("maintenance", startup::setMaintenance);
-        const std::string empty = queryParam(rq.query, "register_without_user");
+        const std::string empty = Routes::queryParam(rq.query, "register_without_user");
         if (!empty.empty()) startup::setRegisterWithoutUser(*w, std::atoi(empty.c_str()));
         return Reply::text(200, "ok\n");
     });
