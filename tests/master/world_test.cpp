@@ -8,6 +8,8 @@
 #include "Common/MasterData.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include <picojson.h>
+
 #include "devserver/Server.h"
 #include "devserver/World.h"
 #include "support/TestSupport.h"
@@ -41,5 +43,42 @@ TEST(DevserverWorld, ServesTheOwnedCardsAndTheMasterDatabase) {
                                 false);
     EXPECT_EQ(modified, 1700000000);
     EXPECT_EQ(devserver::World::httpDate(1700000000), "Tue, 14 Nov 2023 22:13:20 GMT");
+    server.stop();
+}
+
+namespace {
+
+std::string call(HttpConnection::Method method, const std::string& url, const char* body = nullptr) {
+    int length = 0, status = 0;
+    char* reply = HttpConnection::connect_s(method, url.c_str(), body, &length, &status, true, false);
+    std::string text = reply && status == 200 ? std::string(reply, static_cast<size_t>(length)) : std::string();
+    std::free(reply);
+    return text;
+}
+
+}  // namespace
+
+// The owned cards reply reads the world's decks; an arena start after it
+// still fights with the deck's cards (reading the decks once turned their
+// integer ids into numbers the start reply no longer matched).
+TEST(DevserverWorld, AnArenaStartAfterTheOwnedCardsStillFightsWithTheDecksCards) {
+    zephraBase::Net::ZPWebRequest_Android::initializeTB();
+    devserver::Server server;
+    devserver::World world(MIVET_FIXTURES_DIR);
+    world.install(server);
+    ASSERT_TRUE(server.start());
+    const std::string base = server.baseUrl();
+    ASSERT_FALSE(call(zephraBase::Net::WebRequest::kGET, base + "user_cards").empty());
+    picojson::value offer;
+    ASSERT_TRUE(picojson::parse(offer, call(zephraBase::Net::WebRequest::kGET, base + "battle_arena/confirm")).empty());
+    const picojson::value& target = offer.get("target_user");
+    const std::string body = "{ \"kind\":" + offer.get("kind").to_str() +
+                             ",\"attack_deck_sort_order\":0,\"defense_user_id\":" + target.get("defense_user_id").to_str() +
+                             ",\"support_user_id\":0,\"stage_id\":0 }";
+    picojson::value start;
+    ASSERT_TRUE(picojson::parse(start, call(zephraBase::Net::WebRequest::kPOST, base + "battles", body.c_str())).empty())
+        << body;
+    ASSERT_TRUE(start.get("attack_deck").is<picojson::array>()) << start.serialize();
+    EXPECT_EQ(start.get("attack_deck").get<picojson::array>().size(), 9u);
     server.stop();
 }

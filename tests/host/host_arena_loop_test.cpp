@@ -1,0 +1,127 @@
+// The device program plays the arena loop from launch with the generated
+// touch script: the start-up, the hub's challenge, the pre-battle panel, a
+// battle fought line by line to its verdict, the finish call, the result's
+// screens and the hub again, against the local game and resource server.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <picojson.h>
+
+#include <cstdlib>
+
+#include "Common/gameData.h"
+#include "Http/HttpConnection.h"
+#include "devserver/Server.h"
+#include "devserver/World.h"
+#include "support/TestSupport.h"
+#include "zephra/base/net/ZPWebRequest.h"
+
+extern char** environ;
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+HostRun host(const testing_support::TempDir& tmp, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {MIVET_HOST_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = tmp.file("host.log");
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&io, 1, 2);
+    HostRun r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0 && waitpid(pid, &r.status, 0) == pid)
+        r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+    posix_spawn_file_actions_destroy(&io);
+    r.output = testing_support::readFile(log);
+    return r;
+}
+
+// The hub's status as the server answers it now.
+picojson::object arenaStatus(const devserver::Server& server) {
+    zephraBase::Net::ZPWebRequest_Android::initializeTB();
+    gameData::Set_HostUrl(server.baseUrl());  // the session goes to the game server only
+    gameData::getInstance()->setSessionId("sess-loop");
+    int length = 0, status = 0;
+    char* bytes = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET, (server.baseUrl() + "battle_arena").c_str(),
+                                            nullptr, &length, &status, true, false);
+    picojson::value v;
+    if (bytes && status == 200) picojson::parse(v, std::string(bytes, static_cast<size_t>(length)));
+    std::free(bytes);
+    gameData::getInstance()->setSessionId(nullptr);
+    return v.is<picojson::object>() ? v.get<picojson::object>() : picojson::object();
+}
+
+long long number(const picojson::object& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<int64_t>() ? it->second.get<int64_t>() : -1;
+}
+
+size_t rows(const picojson::object& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>().size() : 0;
+}
+
+}  // namespace
+
+TEST(HostArenaLoop, TheTouchScriptPlaysAnArenaBattleAndComesBackToTheHubWithTheNewRecord) {
+    testing_support::TempDir tmp;
+    devserver::Server server;
+    devserver::World world(MIVET_FIXTURES_DIR);
+    world.install(server);
+    ASSERT_TRUE(server.start());
+    const picojson::object before = arenaStatus(server);
+    ASSERT_GT(number(before, "point"), 0);
+    const std::string screens = tmp.file("screens");
+    // The frames cover the start-up, the hub, the battle's downloads, the
+    // script's wait before its swipes, the battle, its result and the hub.
+    HostRun r = host(tmp, {"--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
+                           "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
+                           std::string(MIVET_FIXTURES_DIR) + "/touches/arena_loop.touches", "--frames", "400000",
+                           "--until-scene", "mivet.SceneBattleArena#2", "--until-frames", "6000", "--after-startup",
+                           "arena", "--screenshots", screens});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("touch section 2 starts on SceneBattle"), std::string::npos) << r.output;
+    // The battle's own pictures are all on the device from its first frame.
+    for (const char* picture : {"number_battle", "font22_q", "font30_q", "cmm_balloon_1"})
+        EXPECT_EQ(r.output.find(std::string("texture ") + picture), std::string::npos) << picture;
+    EXPECT_NE(r.output.find("reached mivet::SceneBattleArena"), std::string::npos) << r.output;
+    std::string start, finish;
+    int hubCalls = 0;
+    for (const devserver::Request& q : server.requests()) {
+        if (q.method == "POST" && q.path == "/battles") start = q.body;
+        if (q.method == "POST" && q.path == "/battles/1/finish") finish = q.body;
+        if (q.method == "GET" && q.path == "/battle_arena") ++hubCalls;
+    }
+    // The hub asked before the battle and again after it: the second
+    // answer is the server's record after the finish.
+    EXPECT_EQ(hubCalls, 3);  // ours before the run, the device's two
+    const picojson::object after = arenaStatus(server);
+    server.stop();
+    EXPECT_GT(number(after, "point"), number(before, "point"));
+    EXPECT_EQ(number(after, "total_win"), number(before, "total_win") + 1);
+    EXPECT_EQ(number(after, "attack_win"), number(before, "attack_win") + 1);
+    EXPECT_EQ(rows(after, "attack_history"), rows(before, "attack_history") + 1);
+    ASSERT_FALSE(start.empty()) << "no arena start call";
+    ASSERT_FALSE(finish.empty()) << "no finish call";
+    // Fought with the offensive deck's nine cards, the world's battle is won.
+    EXPECT_NE(finish.find("\"result\":1"), std::string::npos) << finish;
+    const std::vector<std::string> shots = testing_support::listDir(screens);
+    for (const char* name : {"loop_line_select.png", "loop_skill_window.png", "loop_result.png", "loop_record.png",
+                             "loop_hub_after.png"})
+        EXPECT_NE(std::find(shots.begin(), shots.end(), name), shots.end()) << name;
+}
