@@ -77,7 +77,8 @@ TEST_F(ArenaServerTest, TheStatusComesFromTheWorldWithClockTimesAndTheLongIds) {
     EXPECT_EQ(r.top.ap, 15);  // the player's own
     EXPECT_EQ(r.top.ap_recover_items.size(), 2u);
     EXPECT_EQ(r.top.recove_ap_item_count, 4);
-    EXPECT_GE(r.top.combo_end_at, before + 1800);
+    // The world set its clock times when the fixture made it, a moment before.
+    EXPECT_GE(r.top.combo_end_at, before + 1800 - 2);
     EXPECT_LE(r.top.combo_end_at, std::time(nullptr) + 1800);
     ASSERT_EQ(r.top.defense_history.size(), 2u);
     EXPECT_EQ(r.top.defense_history[0].id, 4294967302LL);
