@@ -2,10 +2,7 @@
 // touch script: the start-up, the hub's challenge, the pre-battle panel, a
 // battle fought line by line to its verdict, the finish call, the result's
 // screens and the hub again, against the local game and resource server.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
@@ -22,33 +19,14 @@
 #include "support/TestSupport.h"
 #include "zephra/base/net/ZPWebRequest.h"
 
-extern char** environ;
-
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using HostRun = testing_support::ProgramRun;
 
 HostRun host(const testing_support::TempDir& tmp, const std::vector<std::string>& args) {
     std::vector<std::string> all = {MIVET_HOST_BIN};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = tmp.file("host.log");
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&io, 1, 2);
-    HostRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0 && waitpid(pid, &r.status, 0) == pid)
-        r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
-    posix_spawn_file_actions_destroy(&io);
-    r.output = testing_support::readFile(log);
-    return r;
+    return testing_support::runProgram(all, tmp.file("host.log"));
 }
 
 // The hub's status as the server answers it now.

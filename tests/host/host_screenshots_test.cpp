@@ -1,10 +1,7 @@
 // The host's screenshot options, run as the main job runs the host: a
 // picture of every scene and of the frames asked for, at the surface size.
 // (What the pictures show is the rasteriser's tests' concern.)
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -12,16 +9,11 @@
 #include "engine/Image.h"
 #include "support/TestSupport.h"
 
-extern char** environ;
-
 using testing_support::TempDir;
 
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using HostRun = testing_support::ProgramRun;
 
 // The host with its loopback-only server addresses and `args`.
 HostRun host(const TempDir& tmp, const std::vector<std::string>& args) {
@@ -29,21 +21,7 @@ HostRun host(const TempDir& tmp, const std::vector<std::string>& args) {
                                     tmp.path(),           "--game-url", "http://127.0.0.1:9/", "--resource-url",
                                     "http://127.0.0.1:9/"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = tmp.file("host.log");
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&io, 1, 2);
-    HostRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0 && waitpid(pid, &r.status, 0) == pid)
-        r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
-    posix_spawn_file_actions_destroy(&io);
-    r.output = testing_support::readFile(log);
-    return r;
+    return testing_support::runProgram(all, tmp.file("host.log"));
 }
 
 void expectPicture(const std::string& path, int w, int h) {

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,8 @@
 #include "android/Log.h"
 #include "engine/kite.h"
 #include "zephra/base/threading/ZPGameThread.h"
+
+extern char** environ;
 
 namespace testing_support {
 
@@ -137,6 +142,26 @@ void resetEngine() {
 
 void frames(int n) {
     for (int i = 0; i < n; ++i) kite::Director::getInstance()->mainLoop();
+}
+
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& logFile) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> raw;
+    for (std::string& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&io, 1, 2);
+    ProgramRun r;
+    pid_t pid = 0;
+    int status = 0;
+    if (!raw.empty() && raw[0] && posix_spawn(&pid, raw[0], &io, nullptr, raw.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid)
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    posix_spawn_file_actions_destroy(&io);
+    r.output = readFile(logFile);
+    return r;
 }
 
 }  // namespace testing_support

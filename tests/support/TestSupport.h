@@ -29,6 +29,15 @@ std::string readFile(const std::string& path);
 // Entries of a folder, sorted, without "." and "..".
 std::vector<std::string> listDir(const std::string& path);
 
+// A program run to its end with its standard output and error together in
+// logFile: the exit status (-1 when it did not start or was killed) and
+// what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& logFile);
+
 // Captures the Android log while alive; lines as "P/tag: text".
 class LogCapture {
 public:
