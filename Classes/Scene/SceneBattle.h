@@ -457,7 +457,9 @@ public:
     void _Send_Finish();
     void _Callback_FinishEnd(kite::Ref* reply);
     void _Set_ResultResponse(const char* text);
-    // The continue-item reply text as received (kept for the save).
+    // Marks the continue-item reply received and takes the first item's id
+    // and count from it (both kept when it lists none). The text itself is
+    // kept for the save by the callers.
     void _Set_ContItem(const char* text);
 
     // ---- save and resume (SceneBattleSave.cpp)
@@ -612,7 +614,6 @@ private:
     int continueItem_ = 0;
     int continueCount_ = 0;
     bool continueReceived_ = false;
-    bool continueItemSet_ = false;
     ResultAction pendingResult_ = nullptr;
     bool gaveUp_ = false;
     int subStep_ = 0;

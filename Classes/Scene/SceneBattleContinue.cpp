@@ -125,7 +125,6 @@ void SceneBattle::_Callback_CheckHttpContItem(kite::Ref* reply) {
 void SceneBattle::_Set_ContItem(const char* text) {
     continueReceived_ = true;
     if (!text) return;
-    continueText_ = text;
     const picojson::array items = JSON::getArray(JSON::JSONParse(text), "items");
     if (items.empty() || !items.front().is<picojson::object>()) return;
     const picojson::object& first = items.front().get<picojson::object>();
