@@ -132,9 +132,12 @@ Reply Routes::error(int status, const std::string& what) {
 
 int64_t Routes::integer(const picojson::object& o, const std::string& key, int64_t fallback) {
     auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    if (it->second.is<int64_t>()) return it->second.get<int64_t>();
-    if (it->second.is<double>()) return static_cast<int64_t>(it->second.get<double>());
+    return it == o.end() ? fallback : integer(it->second, fallback);
+}
+
+int64_t Routes::integer(const picojson::value& v, int64_t fallback) {
+    if (v.is<int64_t>()) return v.get<int64_t>();
+    if (v.is<double>()) return static_cast<int64_t>(v.get<double>());
     return fallback;
 }
 

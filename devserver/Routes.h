@@ -56,6 +56,10 @@ public:
     // The whole number under key (a fraction cut toward zero); fallback when
     // missing or not a number.
     static int64_t integer(const picojson::object& o, const std::string& key, int64_t fallback = 0);
+    // The same for a value. Read as an integer first: picojson's
+    // get<double>() turns an integer value into a double in place, and
+    // routes that read the world again look for integers.
+    static int64_t integer(const picojson::value& v, int64_t fallback = 0);
 };
 
 }  // namespace devserver

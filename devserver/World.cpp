@@ -1,5 +1,6 @@
 #include "World.h"
 
+#include "Routes.h"
 #include "routes/Domains.h"
 
 #include <sys/stat.h>
@@ -11,15 +12,6 @@
 namespace devserver {
 
 namespace {
-// A card id of a deck slot, 0 when it is none. Read as an integer first:
-// picojson's get<double>() turns an integer value into a double in place,
-// and the world's decks are read again by the battle routes, which look
-// for integers.
-long long slotId(const picojson::value& v) {
-    if (v.is<int64_t>()) return v.get<int64_t>();
-    return v.is<double>() ? static_cast<long long>(v.get<double>()) : 0;
-}
-
 bool readWhole(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -132,7 +124,7 @@ std::string World::ownedCardsReply() const {
             if (!list[d].is<picojson::array>()) continue;
             bool full = list[d].get<picojson::array>().size() == 9;
             for (const picojson::value& slot : list[d].get<picojson::array>())
-                full = full && slotId(slot) > 0;
+                full = full && Routes::integer(slot) > 0;
             if (full) defensive = static_cast<int>(d);
         }
         for (std::size_t d = 0; d < list.size() && d < 5; ++d) {
@@ -145,7 +137,7 @@ std::string World::ownedCardsReply() const {
             if (list[d].is<picojson::array>()) {
                 const picojson::array& ids = list[d].get<picojson::array>();
                 for (std::size_t p = 0; p < ids.size() && p < 9; ++p) {
-                    if (slotId(ids[p]) <= 0) continue;
+                    if (Routes::integer(ids[p]) <= 0) continue;
                     picojson::object entry;
                     entry["position"] = picojson::value(static_cast<double>(p));
                     entry["user_fairy_id"] = ids[p];

@@ -255,8 +255,7 @@ void installArenaRoutes(Server& server, World& world) {
             picojson::array& ids = it->second.get<picojson::array>();
             ids.erase(std::remove_if(ids.begin(), ids.end(),
                                      [demo](const picojson::value& v) {
-                                         return (v.is<int64_t>() && v.get<int64_t>() == demo) ||
-                                                (v.is<double>() && static_cast<long long>(v.get<double>()) == demo);
+                                         return (v.is<int64_t>() || v.is<double>()) && Routes::integer(v) == demo;
                                      }),
                       ids.end());
         };
