@@ -225,6 +225,10 @@ public:
     void createBattleArenaTop();
     void visibleBattleArenaTop(bool visible);
     kite::Node* createNumber(int value, int font);
+    // A label of the views and windows ("Arial"), placed and coloured.
+    static kite::LabelTTF* viewLabel(const std::string& text, float size, const kite::Vec2& at,
+                                     const kite::Vec2& anchor,
+                                     const kite::Color3B& colour = kite::Color3B(255, 255, 255));
     void rankUpAnimSet(kite::Node* node);
     void rankDownAnimSet(kite::Node* node);
     void rankUpAnimEnd();

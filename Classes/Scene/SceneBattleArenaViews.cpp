@@ -64,16 +64,6 @@ constexpr int kSeLeader = 10;
 constexpr int kSeCancel = 3;
 constexpr const char* kLastRankButton = "btl_toprankbtn_toprank.png";
 
-kite::LabelTTF* label(const std::string& text, float size, const kite::Vec2& at, const kite::Vec2& anchor,
-                      const kite::Color3B& colour = kite::Color3B(255, 255, 255)) {
-    kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), kFont, size);
-    if (!l) return nullptr;
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    l->setColor(colour);
-    return l;
-}
-
 std::string number(int value) { return std::to_string(value); }
 
 // A record "N wins M losses" in the message table's words.
@@ -98,6 +88,16 @@ kite::FiniteTimeAction* pulses(kite::Ref* target, kite::SEL_CallFunc then) {
 }  // namespace
 
 // ---------------------------------------------------------------- top view
+
+kite::LabelTTF* SceneBattleArena::viewLabel(const std::string& text, float size, const kite::Vec2& at,
+                                            const kite::Vec2& anchor, const kite::Color3B& colour) {
+    kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), kFont, size);
+    if (!l) return nullptr;
+    l->setAnchorPoint(anchor);
+    l->setPosition(at);
+    l->setColor(colour);
+    return l;
+}
 
 void SceneBattleArena::createBattleArenaTop() {
     kite::Node* holder = fadeLayer(kTagFadeTop);
@@ -136,23 +136,23 @@ void SceneBattleArena::createBattleArenaTop() {
         if (n) top->addChild(n, 300);
     };
     const kite::Vec2 centre(0.5f, 0.5f), corner(0, 0);
-    add(label(number(gd->getAttackDeckTotalHP()), 18, {260, 352}, centre));
-    add(label(number(gd->getAttackDeckTotalATK()), 18, {170, 352}, centre));
-    add(label(info_.current_rank_name, 14, {118, 389}, centre, kite::Color3B(0, 0, 0)));
-    add(label(info_.current_rank_name, 14, {117, 390}, centre));
-    add(label(record(info_.total_win, info_.total_lose), 13, {190, 314}, corner));
-    add(label(record(info_.attack_win, info_.attack_lose), 12, {173, 286}, centre));
-    add(label(record(info_.defense_win, info_.defense_lose), 12, {258, 286}, centre));
-    add(label(number(info_.point), 12, {282, 249}, centre));
+    add(viewLabel(number(gd->getAttackDeckTotalHP()), 18, {260, 352}, centre));
+    add(viewLabel(number(gd->getAttackDeckTotalATK()), 18, {170, 352}, centre));
+    add(viewLabel(info_.current_rank_name, 14, {118, 389}, centre, kite::Color3B(0, 0, 0)));
+    add(viewLabel(info_.current_rank_name, 14, {117, 390}, centre));
+    add(viewLabel(record(info_.total_win, info_.total_lose), 13, {190, 314}, corner));
+    add(viewLabel(record(info_.attack_win, info_.attack_lose), 12, {173, 286}, centre));
+    add(viewLabel(record(info_.defense_win, info_.defense_lose), 12, {258, 286}, centre));
+    add(viewLabel(number(info_.point), 12, {282, 249}, centre));
     const std::string cost =
         MessageFormat::fill(r4MessageManager::Get_Message(1034), "消耗 %d AP", {Arg(info_.require_ap)});
     if (ColorLabelTTF* c = ColorLabelTTF::create(cost.c_str(), kFont, 11)) {
         c->setPosition(kite::Vec2(160, 159));
         add(c);
     }
-    add(label(info_.next_rank_name, 10, {108, 102}, centre));
-    add(label(number(info_.next_rank_atk_ave), 13, {100, 82}, corner));
-    add(label(number(info_.next_rank_hp_ave), 13, {100, 68}, corner));
+    add(viewLabel(info_.next_rank_name, 10, {108, 102}, centre));
+    add(viewLabel(number(info_.next_rank_atk_ave), 13, {100, 82}, corner));
+    add(viewLabel(number(info_.next_rank_hp_ave), 13, {100, 68}, corner));
 
     // 4. The balloon.
     rankUpAnimSet(top);
@@ -266,7 +266,7 @@ void SceneBattleArena::createBattleArenaTop() {
             mark->setAnchorPoint(kite::Vec2(1, 0.5f));
             top->addChild(mark, 1001, kTagComboMark);
         }
-        comboTimerLabel_ = label("", 11, info_.rank_up_battle ? kite::Vec2(237, 197) : kite::Vec2(226, 188), corner);
+        comboTimerLabel_ = viewLabel("", 11, info_.rank_up_battle ? kite::Vec2(237, 197) : kite::Vec2(226, 188), corner);
         if (comboTimerLabel_) top->addChild(comboTimerLabel_, 1000);
     } else {
         for (int tag : {kTopNodeComboFrame, kTopNodeComboBonus, kTopNodeComboTimer})
@@ -349,9 +349,9 @@ void SceneBattleArena::rankUpAnimSet(kite::Node* node) {
     kite::Sprite* balloon = freshBalloon(top, "btl_balloon1.png");
     if (!balloon) return;
     const kite::Size s = balloon->getContentSize();
-    if (kite::LabelTTF* count = label(number(info_.rank_up_count), 12, {s.width / 2 - 28, s.height / 2 - 2}, {0.5f, 0.5f}))
+    if (kite::LabelTTF* count = viewLabel(number(info_.rank_up_count), 12, {s.width / 2 - 28, s.height / 2 - 2}, {0.5f, 0.5f}))
         balloon->addChild(count, 1000, kTagBalloonCount);
-    if (kite::LabelTTF* text = label(MessageFormat::fill(r4MessageManager::Get_Message(1090), "還需贏　　勝升級", {}), 11,
+    if (kite::LabelTTF* text = viewLabel(MessageFormat::fill(r4MessageManager::Get_Message(1090), "還需贏　　勝升級", {}), 11,
                                      {s.width / 2 - 33, s.height / 2 - 2}, {0.5f, 0.5f}))
         balloon->addChild(text, 1000, kTagBalloonText);
     balloon->runAction(pulses(this, callfunc_selector(SceneBattleArena::rankUpAnimEnd)));

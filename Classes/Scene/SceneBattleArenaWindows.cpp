@@ -37,7 +37,6 @@ namespace mivet {
 
 namespace {
 
-constexpr const char* kFont = "Arial";
 constexpr int kResourceCard = 1;
 constexpr int kResourceImage = 3;
 constexpr int kSeCancel = 3;
@@ -53,16 +52,6 @@ constexpr int kTagDetailFirstRow = 17;
 constexpr int kTagDetailClose = 12;
 constexpr int kTagDetailHighlight = 11;
 constexpr int kTagTabLine = 10;
-
-kite::LabelTTF* label(const std::string& text, float size, const kite::Vec2& at, const kite::Vec2& anchor,
-                      const kite::Color3B& colour = kite::Color3B(255, 255, 255)) {
-    kite::LabelTTF* l = kite::LabelTTF::create(text.c_str(), kFont, size);
-    if (!l) return nullptr;
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    l->setColor(colour);
-    return l;
-}
 
 kite::Sprite* emblemOf(int rankId) {
     if (rankId < 1) return nullptr;
@@ -152,13 +141,13 @@ void SceneBattleArena::createRank() {
         const float offsets[8][2] = {{-0.1f, 0}, {0.1f, 0}, {0, -0.1f}, {0, 0.1f},
                                      {-0.1f, -0.1f}, {-0.1f, 0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}};
         for (const auto& o : offsets)
-            addAt(row, label(rank.name, 13, {70 + o[0], -20 + o[1]}, {0, 0}), {70 + o[0], -20 + o[1]}, 2,
+            addAt(row, viewLabel(rank.name, 13, {70 + o[0], -20 + o[1]}, {0, 0}), {70 + o[0], -20 + o[1]}, 2,
                   static_cast<uint8_t>(opacity / 8));
-        addAt(row, label(rank.name, 13, {70, -20}, {0, 0}), {70, -20}, 3, opacity);
+        addAt(row, viewLabel(rank.name, 13, {70, -20}, {0, 0}), {70, -20}, 3, opacity);
         const std::string capacity =
             rank.capacity < 1 ? std::string()
                               : MessageFormat::fill(r4MessageManager::Get_Message(1215), "定員%d名", {Arg(rank.capacity)});
-        addAt(row, label(capacity, 12, {200, -5}, {0, 0}), {200, -5}, 3, opacity);
+        addAt(row, viewLabel(capacity, 12, {200, -5}, {0, 0}), {200, -5}, 3, opacity);
         view->addChild(row);
     }
 
@@ -229,7 +218,7 @@ void SceneBattleArena::createReward() {
     const std::string next = info_.last_rank || info_.next_rank_name.empty()
                                  ? MessageFormat::fill(r4MessageManager::Get_Message(1092), "已達最高階級", {})
                                  : info_.next_rank_name;
-    if (kite::LabelTTF* l = label(next, 12, {160, 294}, {0.5f, 0.5f}, kite::Color3B(26, 230, 248))) layer->addChild(l, 300);
+    if (kite::LabelTTF* l = viewLabel(next, 12, {160, 294}, {0.5f, 0.5f}, kite::Color3B(26, 230, 248))) layer->addChild(l, 300);
 
     // 5. The first two rewards of the next rank-up.
     for (size_t i = 0; i < 2 && i < rankUpRewards_.size(); ++i) {
@@ -242,7 +231,7 @@ void SceneBattleArena::createReward() {
         layer->addChild(picture, 300);
         char text[256];
         std::snprintf(text, sizeof text, "%s x %d", reward.name.c_str(), reward.quantity);
-        if (kite::LabelTTF* l = label(text, 12, {86, y}, {0, 0.5f})) layer->addChild(l, 300);
+        if (kite::LabelTTF* l = viewLabel(text, 12, {86, y}, {0, 0.5f})) layer->addChild(l, 300);
     }
 
     // 6.
@@ -377,13 +366,13 @@ void SceneBattleArena::rewardDetailSelectedTab(int tab) {
         }
         addAt(row, OrderTableDisplay::createSprite("cmm_decoline.png"), {128, -24}, 2, opacity);
         addAt(row, emblemOf(rank.id), {25, 0}, 4, opacity);
-        addAt(row, label(rank.name, 11, {51, 16}, corner), {51, 16}, 5, opacity, 0);
+        addAt(row, viewLabel(rank.name, 11, {51, 16}, corner), {51, 16}, 5, opacity, 0);
 
         // 4 to 6. The chosen tab's lines.
         auto line = [&](int k, const std::string& left, float leftX, const std::string& right) {
             const float y = -7 - 15.0f * static_cast<float>(k);
-            addAt(row, label(left, 11, {leftX, y}, corner), {leftX, y}, 6 + k, opacity);
-            if (!right.empty()) addAt(row, label(right, 11, {237, y}, {1, 0}), {237, y}, 6 + k, opacity);
+            addAt(row, viewLabel(left, 11, {leftX, y}, corner), {leftX, y}, 6 + k, opacity);
+            if (!right.empty()) addAt(row, viewLabel(right, 11, {237, y}, {1, 0}), {237, y}, 6 + k, opacity);
         };
         if (tab == 0) {
             bool any = false;
@@ -404,10 +393,10 @@ void SceneBattleArena::rewardDetailSelectedTab(int tab) {
                 const float y = -7 - 15.0f * static_cast<float>(k);
                 const std::string name = MessageFormat::fill(r4MessageManager::Get_Message(1094 + k),
                                                              k == 0 ? "攻擊力" : "體力", {});
-                addAt(row, label(name, 11, {46, y}, corner), {46, y}, 6 + k, opacity);
+                addAt(row, viewLabel(name, 11, {46, y}, corner), {46, y}, 6 + k, opacity);
                 char value[48];
                 std::snprintf(value, sizeof value, "＋%.1f％", bonus[k]);
-                addAt(row, label(value, 11, {106, y}, corner, kite::Color3B(255, 228, 0)), {106, y}, 6 + k, opacity);
+                addAt(row, viewLabel(value, 11, {106, y}, corner, kite::Color3B(255, 228, 0)), {106, y}, 6 + k, opacity);
             }
         } else {
             bool shown = false;
@@ -419,7 +408,7 @@ void SceneBattleArena::rewardDetailSelectedTab(int tab) {
             }
             if (!shown) {
                 const std::string none = MessageFormat::fill(r4MessageManager::Get_Message(1098), "沒有停留獎勵", {});
-                addAt(row, label(none, 11, {46, -7}, corner), {46, -7}, 6, opacity);
+                addAt(row, viewLabel(none, 11, {46, -7}, corner), {46, -7}, 6, opacity);
             }
         }
     }
@@ -541,7 +530,7 @@ void SceneBattleArena::changeHistoryContents(bool attack) {
     // 2.
     if (n == 0) {
         const std::string none = MessageFormat::fill(r4MessageManager::Get_Message(1099), "沒有對戰記錄", {});
-        if (kite::LabelTTF* l = label(none, 16, {140, 240}, {0.5f, 0.5f})) window->addChild(l, 400, kTagEmptyList);
+        if (kite::LabelTTF* l = viewLabel(none, 16, {140, 240}, {0.5f, 0.5f})) window->addChild(l, 400, kTagEmptyList);
         return;
     }
 
@@ -568,11 +557,11 @@ void SceneBattleArena::changeHistoryContents(bool attack) {
                                            : (h.rank_flag ? "btl_archive_loserank.png" : "btl_archive_lose.png");
         addAt(row, OrderTableDisplay::createSprite(result), {24, 28}, 2, 255);
         const kite::Vec2 left(0, 0.5f);
-        addAt(row, label(h.target_user_name, 12, {-58, 11}, left), {-58, 11}, 3, 255);
-        addAt(row, label(std::to_string(h.target_user_cst), 12, {20, -7}, left), {20, -7}, 3, 255);
+        addAt(row, viewLabel(h.target_user_name, 12, {-58, 11}, left), {-58, 11}, 3, 255);
+        addAt(row, viewLabel(std::to_string(h.target_user_cst), 12, {20, -7}, left), {20, -7}, 3, 255);
         const std::string record = MessageFormat::fill(r4MessageManager::Get_Message(1032), "%d勝%d敗",
                                                        {Arg(h.target_user_win_count), Arg(h.target_user_lose_count)});
-        addAt(row, label(record, 12, {20, -24}, left), {20, -24}, 3, 255);
+        addAt(row, viewLabel(record, 12, {20, -24}, left), {20, -24}, 3, 255);
         view->addChild(row);
     }
     view->setContentOffset(view->minContainerOffset());
