@@ -3,8 +3,11 @@
 #include "Routes.h"
 #include "routes/Domains.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -23,11 +26,36 @@ bool readWhole(const std::string& path, std::string& out) {
 }  // namespace
 
 World::World(std::string fixturesDir) : dir_(std::move(fixturesDir)) {
-    std::string text;
-    if (dir_.empty() || !readWhole(dir_ + "/world/world.json", text)) return;
-    picojson::value doc;
-    std::string error = picojson::parse(doc, text);
-    if (error.empty() && doc.is<picojson::object>()) description_ = doc.get<picojson::object>();
+    if (dir_.empty()) return;
+    // "world.json" first, then every other description file of the folder in
+    // name order; each adds its own top-level sections, so that a domain's
+    // world lies in a file of its own ("quest.json", "room.json", ...).
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir((dir_ + "/world").c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "world.json" && name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+                names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    names.insert(names.begin(), "world.json");
+    for (const std::string& name : names) {
+        std::string text;
+        if (!readWhole(dir_ + "/world/" + name, text)) continue;
+        picojson::value doc;
+        std::string error = picojson::parse(doc, text);
+        if (!error.empty() || !doc.is<picojson::object>()) {
+            std::fprintf(stderr, "devserver: world/%s is not a JSON object: %s\n", name.c_str(), error.c_str());
+            continue;
+        }
+        for (const auto& kv : doc.get<picojson::object>()) {
+            if (!description_.emplace(kv.first, kv.second).second)
+                std::fprintf(stderr, "devserver: world/%s: section \"%s\" is described twice; the first is kept\n",
+                             name.c_str(), kv.first.c_str());
+        }
+    }
 }
 
 const picojson::object& World::section(const std::string& name) const {

@@ -1,7 +1,8 @@
 // The small deterministic world the local server speaks for: the player's
 // owned cards and decks, the master database, and the resource tree, all
 // read from the generated fixtures; the domains' own data comes from the
-// world description "world/world.json", one section per domain.
+// world description "world/world.json" and the other "world/*.json" files
+// beside it (read in name order), one top-level section per domain.
 //
 //   devserver::World world(MIVET_FIXTURES_DIR);
 //   world.setMasterLastModified(1700000000);

@@ -2,7 +2,9 @@
 // the master database with its "Last-Modified".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <string>
 
 #include "Common/MasterData.h"
@@ -81,4 +83,30 @@ TEST(DevserverWorld, AnArenaStartAfterTheOwnedCardsStillFightsWithTheDecksCards)
     ASSERT_TRUE(start.get("attack_deck").is<picojson::array>()) << start.serialize();
     EXPECT_EQ(start.get("attack_deck").get<picojson::array>().size(), 9u);
     server.stop();
+}
+
+// A domain's world may lie in a file of its own beside "world.json": its
+// sections are read after that file's, and a section described twice keeps
+// the first description.
+TEST(DevserverWorld, ReadsTheDomainsFilesBesideTheWorldDescription) {
+    char folder[] = "/tmp/mivet-world-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "/world").c_str()), 0);
+    auto write = [&](const char* name, const char* text) {
+        FILE* f = std::fopen((dir + "/world/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("world.json", "{\"player\": {\"from\": \"world\"}}");
+    write("b_room.json", "{\"room\": {\"cells\": 35}, \"player\": {\"from\": \"room\"}}");
+    write("a_quest.json", "{\"quest\": {\"stages\": [100101]}}");
+    write("broken.json", "[1, 2");
+    devserver::World world(dir);
+    EXPECT_EQ(world.section("player").at("from").get<std::string>(), "world");
+    EXPECT_EQ(world.section("room").at("cells").get<double>(), 35);
+    ASSERT_TRUE(world.section("quest").at("stages").is<picojson::array>());
+    EXPECT_TRUE(world.section("broken").empty());
+    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
