@@ -7,7 +7,7 @@
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
 //              [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]
-//              [--until-frames N] [--after-startup arena]
+//              [--until-frames N] [--after-startup SCREEN]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
@@ -27,11 +27,14 @@
 // screenshot names, "::" or "."), or of its N-th arrival, with --frames as
 // the limit; it exits 3 when the limit came first.
 //
-// --after-startup arena is a development option of the host, not of the
+// --after-startup SCREEN is a development option of the host, not of the
 // game: once the start-up has reached my page, the host has the library's
-// navigation unit replace it by the arena hub (SceneRoutes::replace, looked
+// navigation unit replace it by that screen (SceneRoutes::replace, looked
 // up in the loaded library), so a screen my page does not yet lead to can
-// be run from launch.
+// be run from launch. SCREEN names a SceneId in lower case with dashes:
+// arena, quest-select, quest, quest-result, battle, deck-organize,
+// reinforce, exchange, data-exchange, room, bath-room, web-view, option,
+// debug.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -100,7 +103,8 @@ struct Options {
     std::string shotDir;
     std::string untilScene;
     long untilFrames = 30;
-    std::string afterStartup;  // "" or "arena"
+    std::string afterStartup;  // "" or a screen's name (screenByName)
+    SceneId afterStartupScreen = SceneId::Mypage;
 };
 
 void usage() {
@@ -108,7 +112,29 @@ void usage() {
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
                  "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
                  "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n"
-                 "                  [--until-frames N] [--after-startup arena]\n");
+                 "                  [--until-frames N] [--after-startup SCREEN]\n");
+}
+
+// The screens --after-startup can name.
+bool screenByName(const std::string& name, SceneId& out) {
+    static const struct {
+        const char* name;
+        SceneId id;
+    } kScreens[] = {
+        {"arena", SceneId::BattleArena},         {"quest-select", SceneId::QuestSelect},
+        {"quest", SceneId::Quest},               {"quest-result", SceneId::QuestResult},
+        {"battle", SceneId::Battle},             {"deck-organize", SceneId::DeckOrganize},
+        {"reinforce", SceneId::Reinforce},       {"exchange", SceneId::Exchange},
+        {"data-exchange", SceneId::DataExchange}, {"room", SceneId::MivvetRoom},
+        {"bath-room", SceneId::BathRoom},        {"web-view", SceneId::WebView},
+        {"option", SceneId::Option},             {"debug", SceneId::Debug},
+    };
+    for (const auto& s : kScreens)
+        if (name == s.name) {
+            out = s.id;
+            return true;
+        }
+    return false;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -152,7 +178,7 @@ bool parse(int argc, char** argv, Options& o) {
             continue;
         }
         if (a == "--after-startup" && next(o.afterStartup)) {
-            if (o.afterStartup != "arena") return false;
+            if (!screenByName(o.afterStartup, o.afterStartupScreen)) return false;
             continue;
         }
         if (a == "--realtime") { o.realtime = true; continue; }
@@ -420,8 +446,8 @@ int main(int argc, char** argv) {
             char name[256];
             shots.scene(name, sizeof name);
             if (fileNameOf(name) == "mivet.SceneMypage") {
-                std::printf("host: frame %ld start-up done: my page replaced by the arena hub\n", f);
-                replaceScreen(SceneId::BattleArena);
+                std::printf("host: frame %ld start-up done: my page replaced by %s\n", f, o.afterStartup.c_str());
+                replaceScreen(o.afterStartupScreen);
                 replaceScreen = nullptr;
             }
         }

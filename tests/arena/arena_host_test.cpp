@@ -44,7 +44,7 @@ TEST(ArenaHost, TheDevelopmentOptionGoesOnFromMyPageToTheSettledHub) {
                            "--after-startup", "arena", "--screenshots", screens});
     server.stop();
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("start-up done: my page replaced by the arena hub"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("start-up done: my page replaced by arena"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("initScene mivet::SceneMypage"), std::string::npos);
     // The hub's own requests, in the device's run.
     EXPECT_EQ(requestsFor(server, "/battle_arena"), 1u);
@@ -57,6 +57,6 @@ TEST(ArenaHost, TheDevelopmentOptionGoesOnFromMyPageToTheSettledHub) {
 
 TEST(ArenaHost, RefusesAnUnknownScreenForTheOption) {
     testing_support::TempDir tmp;
-    HostRun r = host(tmp, {"--data", tmp.file("device"), "--after-startup", "quest"});
+    HostRun r = host(tmp, {"--data", tmp.file("device"), "--after-startup", "no-such-screen"});
     EXPECT_EQ(r.status, 2) << r.output;
 }
