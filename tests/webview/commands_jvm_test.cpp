@@ -417,3 +417,26 @@ TEST_F(WebViewCommandsTest, TheTutorialDownloadsRunInTwoPartsThenThePageGetsItsN
     entry("download_resources");
     EXPECT_EQ(SceneWebView::tutorial_download1, nullptr);
 }
+
+TEST_F(WebViewCommandsTest, TheViewsRedirectsAndItsPagesCallsGoThroughTheGameFirst) {
+    setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", true);
+    auto redirect = [](const char* to) {
+        return [to](const devserver::Request&) {
+            devserver::Reply r = devserver::Reply::text(302, "");
+            r.headers.emplace_back("Location", to);
+            return r;
+        };
+    };
+    server->route("GET", "/webview/moved", redirect("/webview/card"));
+    server->route("GET", "/webview/away", redirect("webview://mypage"));
+    // A redirect to a page is let through and is the page from then on; the
+    // card page's own call then asks for the card.
+    SceneWebView* page = open("webview/moved");
+    ASSERT_TRUE(stepUntil([&] { return page->isCardDetailRequested() || mask(page); }));
+    EXPECT_EQ(SceneWebView::currentPage(), host() + "webview/card");
+    EXPECT_EQ(requests("/webview/card"), 1u);
+    // A redirect to a native call is the game's and is never loaded.
+    open("webview/away");
+    ASSERT_TRUE(stepUntil([&] { return running<mivet::SceneMypage>() != nullptr; }));
+    setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
+}
