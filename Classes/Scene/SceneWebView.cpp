@@ -32,8 +32,6 @@ constexpr int kHeaderZ = 10, kFooterZ = 10, kMaskZ = 200, kPopupZ = 1000000, kRe
 constexpr int kLoadingZ = 1000;
 constexpr uint8_t kMaskAlpha = 128;
 const char* const kRetryOk = "ＯＫ";
-const char* const kPlayScript = "edgeEx._fromServerAction('play');";
-const char* const kNextButtonScript = "edgeEx._showObject('Stage_btn_Next');";
 const char* const kBackScript = "history.back()";
 
 // Under g_lock: the running scene's serial, its pages (the last is the one
@@ -324,8 +322,14 @@ void SceneWebView::runPosted(void* context) {
             page_busy = false;
             break;
         case kSound: scene->_Play_Sound(work->text); break;
-        case kEdgeReady: scene->_Edge_Ready(); break;
-        case kEdgeFinish: scene->_Edge_Finish(); break;
+        case kEdgeReady:
+            page_busy = false;
+            scene->_Enter_Edge(false);
+            break;
+        case kEdgeFinish:
+            page_busy = false;
+            scene->_Leave_Edge(false);
+            break;
     }
 }
 
@@ -401,12 +405,18 @@ bool SceneWebView::_Call_WebView(void* argument) {
 
 // ---- their work, on the game thread -----------------------------------------------------------
 
-void SceneWebView::_Edge_Ready() {
-    page_busy = false;
+// The edge rectangle: the page over the whole screen, the bars without
+// touch (the commands' form hides them too).
+void SceneWebView::_Enter_Edge(bool hideBars) {
     edge_rect = true;
     const rules::ViewRect r = _Get_WebviewSize();
     zephraBase::setRectWebView(r.x, r.y, r.w, r.h, kWebViewId, false);
     _Set_HeaderFooterTouch(false, false);
+    if (hideBars) {
+        if (GlobalFotter* f = footer()) f->setVisible(false);
+        if (r4StatusBar* h = header()) h->setVisible(false);
+        if (kite::Node* bar = getChildByTag(kTagHeaderBar)) bar->setVisible(false);
+    }
     edge_active = true;
     zephraBase::executeJsInWebView(kPlayScript, kWebViewId);
     if (next_button_wait) {
@@ -415,14 +425,31 @@ void SceneWebView::_Edge_Ready() {
     }
 }
 
-void SceneWebView::_Edge_Finish() {
-    page_busy = false;
+void SceneWebView::_Leave_Edge(bool showBars) {
     edge_active = next_button_wait = edge_rect = false;
+    _Normal_Rect();
+    _Bars_ByMenuType(showBars);
+    if (showBars)
+        if (kite::Node* bar = getChildByTag(kTagHeaderBar)) bar->setVisible(true);
+}
+
+void SceneWebView::_Normal_Rect() {
     const kite::Size win = kite::Director::getInstance()->getWinSize();
     const rules::ViewRect r = rules::normalRect(menuType_, win.width, win.height);
     zephraBase::setRectWebView(r.x, r.y, r.w, r.h, kWebViewId, true);
-    _Set_HeaderFooterTouch((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_HEADER) != 0,
-                           (menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_FOOTER) != 0);
+}
+
+// Touch on exactly for the menu type's enabled bits; shown, when asked,
+// for either bit.
+void SceneWebView::_Bars_ByMenuType(bool show) {
+    if (GlobalFotter* f = footer()) {
+        if (show) f->setVisible(rules::hasFooter(menuType_));
+        f->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_FOOTER) ? 1 : 0);
+    }
+    if (r4StatusBar* h = header()) {
+        if (show) h->setVisible(rules::hasHeader(menuType_));
+        h->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_HEADER) ? 1 : 0);
+    }
 }
 
 void SceneWebView::_Play_Sound(const std::string& argument) {

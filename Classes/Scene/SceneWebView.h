@@ -88,6 +88,9 @@ public:
     static constexpr int kTagDarkMask = 10500;
     static constexpr int kWebViewId = 1;
 
+    // The scene's own scripts for the page.
+    static constexpr const char* kPlayScript = "edgeEx._fromServerAction('play');";
+    static constexpr const char* kNextButtonScript = "edgeEx._showObject('Stage_btn_Next');";
     static constexpr int kIndicatorAnimation = 4;  // "cmm_indicator_anim.ssd"
     static constexpr float kSeChainSeconds = 0.2f;
     static constexpr int kTapSE = 2;
@@ -210,15 +213,16 @@ private:
     struct Posted;
     static void runPosted(void* context);
     static void post(int kind, const std::string& text);
-    void _Edge_Ready();
-    void _Edge_Finish();
+    void _Enter_Edge(bool hideBars);
+    void _Leave_Edge(bool showBars);
+    void _Normal_Rect();
+    void _Bars_ByMenuType(bool show);
     void _Play_Sound(const std::string& argument);
     void _Loaded_Page(const std::string& url);
     void _Poll_Downloads();
     void _Set_HeaderFooterTouch(bool header, bool footer);
     void _Page_Touch(bool on);
     void _Leave(SceneId next);
-    void _Edge_Command(bool ready);
     // One group's actions; 0 when the entry ends (the scene was left).
     int _Run_Group(int group, const std::string& command, const std::string& name);
     void _Run_Action(const SceneWebViewRules::Action& a);

@@ -43,8 +43,6 @@ constexpr int kTutorialGaugeSplit = 70;
 const char* const kCopiedTitle = "コピー完了";
 const char* const kCopiedText = "クリップボードにコピーしました";
 const char* const kSendFinishScript = "rw.setSendFinish(false)";
-const char* const kNextButtonScript = "edgeEx._showObject('Stage_btn_Next');";
-const char* const kPlayScript = "edgeEx._fromServerAction('play');";
 const char* const kFirstTutorialVoice = "voice_rarud_0200_01.m4a";
 const char* const kLastTutorialVoice = "voice_rarud_0300_01.m4a";
 
@@ -141,8 +139,8 @@ void SceneWebView::_Run_Action(const rules::Action& a) {
             if (f) f->setTouchEnabled(0);
             break;
         case Act::RebuildHeader: _Set_StatusBar(); break;
-        case Act::EdgeReady: _Edge_Command(true); break;
-        case Act::EdgeFinish: _Edge_Command(false); break;
+        case Act::EdgeReady: _Enter_Edge(true); break;
+        case Act::EdgeFinish: _Leave_Edge(true); break;
         case Act::PlaySeList: _Play_SeList(a); break;
         case Act::PlaySeFile: AppSoundPlayer::playSE(a.text.c_str()); break;
         case Act::PlayBgmId: AppSoundPlayer::playBGM(a.number); break;
@@ -175,65 +173,15 @@ void SceneWebView::_Run_Action(const rules::Action& a) {
 
 // ---- edges, the header, the normal state ------------------------------------------------------
 
-void SceneWebView::_Edge_Command(bool ready) {
-    GlobalFotter* f = footer();
-    r4StatusBar* h = header();
-    kite::Node* bar = getChildByTag(kTagHeaderBar);
-    if (ready) {
-        edge_rect = true;
-        const rules::ViewRect r = _Get_WebviewSize();
-        zephraBase::setRectWebView(r.x, r.y, r.w, r.h, kWebViewId, false);
-        if (f) {
-            f->setTouchEnabled(0);
-            f->setVisible(false);
-        }
-        if (h) {
-            h->setTouchEnabled(0);
-            h->setVisible(false);
-        }
-        if (bar) bar->setVisible(false);
-        edge_active = true;
-        zephraBase::executeJsInWebView(kPlayScript, kWebViewId);
-        if (next_button_wait) {
-            next_button_wait = false;
-            if (!tutorial_download1 && !tutorial_download2)
-                zephraBase::executeJsInWebView(kNextButtonScript, kWebViewId);
-        }
-        return;
-    }
-    edge_active = next_button_wait = edge_rect = false;
-    const kite::Size win = kite::Director::getInstance()->getWinSize();
-    const rules::ViewRect r = rules::normalRect(menuType_, win.width, win.height);
-    zephraBase::setRectWebView(r.x, r.y, r.w, r.h, kWebViewId, true);
-    if (f) {
-        f->setVisible(rules::hasFooter(menuType_));
-        f->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_FOOTER) ? 1 : 0);
-    }
-    if (h) {
-        h->setVisible(rules::hasHeader(menuType_));
-        h->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_HEADER) ? 1 : 0);
-    }
-    if (bar) bar->setVisible(true);
-}
-
 void SceneWebView::_Initial() {
     edge_active = false;
     if (edge_rect) {
-        const kite::Size win = kite::Director::getInstance()->getWinSize();
-        const rules::ViewRect r = rules::normalRect(menuType_, win.width, win.height);
-        zephraBase::setRectWebView(r.x, r.y, r.w, r.h, kWebViewId, true);
+        _Normal_Rect();
         edge_rect = false;
     }
     _Page_Touch(true);
     page_loading = false;
-    if (GlobalFotter* f = footer()) {
-        f->setVisible(rules::hasFooter(menuType_));
-        f->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_FOOTER) ? 1 : 0);
-    }
-    if (r4StatusBar* h = header()) {
-        h->setVisible(rules::hasHeader(menuType_));
-        h->setTouchEnabled((menuType_ & UtilFunc::WEB_VIEW_MENU_TYPE_HEADER) ? 1 : 0);
-    }
+    _Bars_ByMenuType(true);
 }
 
 void SceneWebView::_Set_StatusBar() {
@@ -429,12 +377,7 @@ void SceneWebView::_Tutorial_Download1() {
     tutorial_download1->setGaugeRange(0, kTutorialGaugeSplit);
     const SSController::Enqueue queue = queueOn(tutorial_download1);
     SSController::downloadSSD(queue);
-    for (int id = 1; id <= AppSoundPlayer::kBgmCount; ++id)
-        if (*AppSoundPlayer::BGM_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::BGM_TABLE[id]);
-    for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id)
-        if (*AppSoundPlayer::SE_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::SE_TABLE[id]);
-    for (int id = 1; id <= AppSoundPlayer::kJingleCount; ++id)
-        if (*AppSoundPlayer::JINGLE_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::JINGLE_TABLE[id]);
+    AppSoundPlayer::forEachTableFile([&queue](const char* file) { queue(RESOURCE_TYPE_SOUND, file); });
     ResourceCheckView::Download_Resource(tutorial_download1);
     tutorial_download1->setPosition(0, 0);
     tutorial_download1->start();

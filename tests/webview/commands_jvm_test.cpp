@@ -37,18 +37,11 @@ using webview_test::WebViewTest;
 
 namespace {
 
-void setStaticBool(const char* cls, const char* field, bool value) {
-    JNIEnv* e = Jvm::env();
-    jclass c = Jvm::shellClass(cls);
-    e->SetStaticBooleanField(c, e->GetStaticFieldID(c, field, "Z"), value);
-    e->DeleteLocalRef(c);
-}
-
 class WebViewCommandsTest : public WebViewTest {
 protected:
     void SetUp() override {
         WebViewTest::SetUp();
-        setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
+        Jvm::setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
         ASSERT_GT(MasterData::Set_MasterTable(), 0);  // the card the pages show
         Jvm::clearCalls();
     }
@@ -388,9 +381,7 @@ TEST_F(WebViewCommandsTest, TheTutorialDownloadsRunInTwoPartsThenThePageGetsItsN
     };
     SSController::downloadSSD(cached);
     SSController::downloadIMG(cached);
-    for (int i = 1; i <= AppSoundPlayer::kSeCount; ++i) cached(6, AppSoundPlayer::SE_TABLE[i]);
-    for (int i = 1; i <= AppSoundPlayer::kJingleCount; ++i) cached(6, AppSoundPlayer::JINGLE_TABLE[i]);
-    for (int i = 1; i <= AppSoundPlayer::kBgmCount; ++i) cached(6, AppSoundPlayer::BGM_TABLE[i]);
+    AppSoundPlayer::forEachTableFile([&](const char* file) { cached(6, file); });
     std::remove((cache + "/BGM_gacha.m4a").c_str());
     InfoList::clear();  // no optional downloads from an earlier check
     // The voices the two parts may play.
@@ -419,7 +410,7 @@ TEST_F(WebViewCommandsTest, TheTutorialDownloadsRunInTwoPartsThenThePageGetsItsN
 }
 
 TEST_F(WebViewCommandsTest, TheViewsRedirectsAndItsPagesCallsGoThroughTheGameFirst) {
-    setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", true);
+    Jvm::setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", true);
     auto redirect = [](const char* to) {
         return [to](const devserver::Request&) {
             devserver::Reply r = devserver::Reply::text(302, "");
@@ -438,5 +429,5 @@ TEST_F(WebViewCommandsTest, TheViewsRedirectsAndItsPagesCallsGoThroughTheGameFir
     // A redirect to a native call is the game's and is never loaded.
     open("webview/away");
     ASSERT_TRUE(stepUntil([&] { return running<mivet::SceneMypage>() != nullptr; }));
-    setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
+    Jvm::setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
 }
