@@ -1,6 +1,7 @@
 #include "Scene/SceneWebView.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"

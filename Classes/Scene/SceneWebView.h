@@ -47,7 +47,6 @@
 // which refuse names that are not plain file names.
 #pragma once
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
