@@ -290,6 +290,7 @@ TEST_F(WebViewCommandsTest, ScreensAndTheStateTheyAreHandedInGameData) {
         gd->tutorialInProgress = !std::string(c.entry).compare(0, 12, "tutorial_end");
         mivet::SceneDeckOrganize::_directJump = 0;
         SceneWebView* page = open("webview/leave");
+        page->retain();  // looked at after it has gone
         Jvm::clearCalls();
         entry(c.entry);
         stepFrames(2);
@@ -297,6 +298,7 @@ TEST_F(WebViewCommandsTest, ScreensAndTheStateTheyAreHandedInGameData) {
         EXPECT_TRUE(c.handed());
         // Every way out takes the page with it.
         EXPECT_TRUE(page->isLeft());
+        page->release();
         EXPECT_TRUE(recorded("ZPWebViewDispatcherNotify.removeWebView(1)"));
     }
 }

@@ -49,10 +49,21 @@ std::vector<SceneId> scenes(const EntryRun& r) {
     return out;
 }
 
-const rules::Action* find(const EntryRun& r, Act act) {
+// The first action of that kind (a copy: runs are temporaries), or none.
+struct Found {
+    bool found = false;
+    rules::Action action;
+    const rules::Action* operator->() const { return &action; }
+};
+Found find(const EntryRun& r, Act act) {
+    Found f;
     for (const rules::Action& a : r.actions)
-        if (a.act == act) return &a;
-    return nullptr;
+        if (a.act == act) {
+            f.found = true;
+            f.action = a;
+            break;
+        }
+    return f;
 }
 
 }  // namespace
@@ -215,8 +226,8 @@ TEST(WebViewRules, TheTitleCommandSetsOrClearsMaintenance) {
                  {"title_back", -1}, {"title_back?maintenance=", -1}};
     for (const Case& c : cases) {
         const EntryRun r = run(c.entry);
-        const rules::Action* m = find(r, Act::Maintenance);
-        EXPECT_EQ(m ? (m->flag ? 1 : 0) : -1, c.maintenance) << c.entry;
+        const Found m = find(r, Act::Maintenance);
+        EXPECT_EQ(m.found ? (m->flag ? 1 : 0) : -1, c.maintenance) << c.entry;
         EXPECT_EQ(scenes(r), std::vector<SceneId>{SceneId::Start}) << c.entry;
         EXPECT_FALSE(r.wholeEntry);
     }
@@ -310,17 +321,17 @@ TEST(WebViewRules, ParametersAndJson) {
     EXPECT_EQ(find(run("clip_board&text=A%0D%0AB&x=1"), Act::ClipBoard)->text, "A\nB");
 
     // The header notice's fields.
-    const rules::Action* notice = find(
+    const Found notice = find(
         run("header_notice?json=%7B%22type%22%3A%22friendship_up%22%2C%22message%22%3A%22%E7%B5%86%22%2C%22delay%22%3A0.5%2C%22disp%22%3A2%7D"),
         Act::HeaderNotice);
-    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice.found);
     EXPECT_EQ(notice->text2, "絆");
     EXPECT_DOUBLE_EQ(notice->delay, 0.5);
     EXPECT_DOUBLE_EQ(notice->hold, 2);
 
     // Card detail: with and without JSON; JSON starts after the first "json=".
-    const rules::Action* card = find(run("card_detail?a=1&json=%7B%22fairy_id%22%3A101%7D"), Act::CardDetail);
-    ASSERT_NE(card, nullptr);
+    const Found card = find(run("card_detail?a=1&json=%7B%22fairy_id%22%3A101%7D"), Act::CardDetail);
+    ASSERT_TRUE(card.found);
     EXPECT_TRUE(card->flag);
     EXPECT_EQ(JSON::getInteger(card->json, "fairy_id"), 101);
     EXPECT_FALSE(find(run("card_detail?fairy_id=101"), Act::CardDetail)->flag);

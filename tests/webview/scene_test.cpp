@@ -64,10 +64,12 @@ TEST_F(WebViewSceneTest, ShellCallsAreReadAsNativeCallsOrLoadedAsPages) {
     EXPECT_TRUE(indicator(page, 1));
     EXPECT_NE(running<SceneWebView>(), nullptr);
     // The whole argument is one entry: its first command leaves.
+    page->retain();  // looked at after it has gone
     EXPECT_FALSE(call("webview://stages;mypage"));
     stepFrames(2);
     EXPECT_NE(running<mivet::SceneQuest>(), nullptr);
     EXPECT_TRUE(page->isLeft());
+    page->release();
 }
 
 TEST_F(WebViewSceneTest, EntriesRunOneAFrameInArrivalOrderAndAFullRingDropsTheNewest) {
@@ -93,6 +95,7 @@ TEST_F(WebViewSceneTest, EntriesRunOneAFrameInArrivalOrderAndAFullRingDropsTheNe
 // sounds while the game thread runs frames.
 TEST_F(WebViewSceneTest, CallsFromAShellThreadReachTheGameThreadInOrder) {
     SceneWebView* page = open("webview/list");
+    page->retain();  // looked at after it has gone
     std::atomic<int> sent{0};
     std::atomic<bool> done{false};
     std::thread shell([&] {
@@ -111,6 +114,7 @@ TEST_F(WebViewSceneTest, CallsFromAShellThreadReachTheGameThreadInOrder) {
     shell.join();
     EXPECT_EQ(sent.load(), 200);
     EXPECT_TRUE(page->isLeft());
+    page->release();
     // The last pair left the loading indicator off and the music stopped.
     EXPECT_FALSE(SceneWebView::page_loading);
     EXPECT_FALSE(AppSoundPlayer::isBgmPlaying());
@@ -245,9 +249,11 @@ TEST_F(WebViewSceneTest, LoadFailuresAndTheRetryPopup) {
 
 TEST_F(WebViewSceneTest, TheReviewRecordsItAndOpensItsReturnPageInANewScene) {
     SceneWebView* page = open("webview/review", UtilFunc::WEB_VIEW_MENU_TYPE_HEADER);
+    page->retain();  // looked at after it has gone
     EXPECT_FALSE(call("webview://review?return_url=shops"));
     ASSERT_TRUE(stepUntil([&] { return running<SceneWebView>() && running<SceneWebView>() != page; }));
     EXPECT_TRUE(page->isLeft());
+    page->release();
     size_t records = 0;
     for (const devserver::Request& r : server->requests())
         if (r.path == "/invitations/add_invitation_review_record" && r.header("X-Session") == "sess-kit") ++records;
