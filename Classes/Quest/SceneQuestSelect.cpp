@@ -430,9 +430,10 @@ void SceneQuestSelect::clickBack(kite::Ref* sender) {
         return;
     }
     addChild(black, kZCover, kTagFade);
+    // The layer goes last: removing it ends the sequence.
     black->runAction(kite::Sequence::create(kite::FadeIn::create(kBackFade),
-                                            kite::CallFuncND::create(this, callfuncND_selector(SceneQuestSelect::_Map_FadeEnd), this),
                                             kite::CallFunc::create(this, callfunc_selector(SceneQuestSelect::_Select_Mypage)),
+                                            kite::CallFuncND::create(this, callfuncND_selector(SceneQuestSelect::_Map_FadeEnd), this),
                                             nullptr));
 }
 

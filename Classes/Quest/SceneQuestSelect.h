@@ -65,7 +65,6 @@
 class GlobalFotter;
 class ResourcesDownloadLayer;
 class ScriptLayer;
-class ScrollView;
 class r4StatusBar;
 class DarkLayer;
 namespace kite {
@@ -230,9 +229,9 @@ public:
     bool isSnapping() const { return snapping_; }
     bool isMusicStarted() const { return musicStarted_; }
     ResourcesDownloadLayer* getListQueue() const { return listQueue_; }
-    ScrollView* getListView() const { return listView_; }
-    ScrollView* getMapView() const { return mapView_; }
-    ScrollView* getSupporterView() const { return helperView_; }
+    kite::ScrollView* getListView() const { return listView_; }
+    kite::ScrollView* getMapView() const { return mapView_; }
+    kite::ScrollView* getSupporterView() const { return helperView_; }
     r4StatusBar* getHeader() const { return header_; }
     // Row index of the list content (null when none).
     kite::Node* getRow(int index) const;
@@ -281,13 +280,13 @@ private:
     ResourcesDownloadLayer* helperQueue_ = nullptr;
 
     // ---- nodes of the screen parts (owned by the tree)
-    ScrollView* mapView_ = nullptr;
+    kite::ScrollView* mapView_ = nullptr;   // the game's scroll views (Widgets/ScrollView.h)
     kite::Node* mapHolder_ = nullptr;
     kite::Node* mapBackground_ = nullptr;
     kite::Node* mapOverlay_ = nullptr;
-    ScrollView* listView_ = nullptr;
+    kite::ScrollView* listView_ = nullptr;
     kite::Node* listHolder_ = nullptr;
-    ScrollView* helperView_ = nullptr;
+    kite::ScrollView* helperView_ = nullptr;
     kite::Node* helperBar_ = nullptr;
     DarkLayer* dark_ = nullptr;
     r4StatusBar* header_ = nullptr;
