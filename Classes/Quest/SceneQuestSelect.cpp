@@ -168,7 +168,24 @@ void SceneQuestSelect::_Callback_HttpCardData() {
 }
 
 void SceneQuestSelect::buildParts() {
+    buildListWindow();
     gameData* gd = gameData::getInstance();
+    footer_ = GlobalFotter::create(this);
+    header_ = r4StatusBar::create(this);
+    if (header_) {
+        header_->Create_UI(r4StatusBar::STATUS_BAR_MODE_NORMAL, false, false);
+        header_->Set_BackButton(this, menu_selector(SceneQuestSelect::clickBack));
+        header_->Set_TextString(gd->Get_MarqueeText(kMarqueeType).c_str());
+        if (footer_) header_->setRefreshCallback(footer_, callfunc_selector(GlobalFotter::setGachaCount));
+        addChild(header_, kZBars, kTagHeader);
+    }
+    if (footer_) {
+        addChild(footer_, kZBars, kTagFooter);
+        footer_->Create_UI();
+    }
+}
+
+void SceneQuestSelect::buildListWindow() {
     if (kite::Sprite* s = picture("qst_select_areaselectbg.png", {0, 0}, {0, 97})) addChild(s, kZBackground, kTagAreaSelectBg);
     if (kite::Sprite* s = picture("qst_select_bottombg1.jpg", {0, 0}, {0, 48})) addChild(s, kZBackground, kTagBottomBg);
 
@@ -208,20 +225,6 @@ void SceneQuestSelect::buildParts() {
 
     dark_ = DarkLayer::create();
     if (dark_) addChild(dark_, kZStory, kTagDark);
-
-    footer_ = GlobalFotter::create(this);
-    header_ = r4StatusBar::create(this);
-    if (header_) {
-        header_->Create_UI(r4StatusBar::STATUS_BAR_MODE_NORMAL, false, false);
-        header_->Set_BackButton(this, menu_selector(SceneQuestSelect::clickBack));
-        header_->Set_TextString(gd->Get_MarqueeText(kMarqueeType).c_str());
-        if (footer_) header_->setRefreshCallback(footer_, callfunc_selector(GlobalFotter::setGachaCount));
-        addChild(header_, kZBars, kTagHeader);
-    }
-    if (footer_) {
-        addChild(footer_, kZBars, kTagFooter);
-        footer_->Create_UI();
-    }
 }
 
 // The supporter screen's parts, all hidden until a stage is chosen.

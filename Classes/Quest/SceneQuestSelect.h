@@ -235,6 +235,11 @@ public:
     r4StatusBar* getHeader() const { return header_; }
     // Row index of the list content (null when none).
     kite::Node* getRow(int index) const;
+    // The screen's parts but the header and the footer (which ask the
+    // server for the player record): the backgrounds, the map, the list
+    // window, the supporter screen's hidden parts, the list frame, the
+    // dimming layer. The entry builds them once; a benchmark alone.
+    void buildListWindow();
 
 private:
     void buildParts();

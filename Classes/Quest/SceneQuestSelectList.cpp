@@ -2,6 +2,7 @@
 // window and its rows, the centred row that follows the scroll, the snap,
 // a tap on a row, the moves between lists and the row of buttons under the
 // list.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ int SceneQuestSelect::_Get_SelectIndex(const AreaList& list, int id) { return ru
 
 void SceneQuestSelect::setAreaList(AreaList& list, int selectedId) {
     if (!listView_) return;
+    // The old rows and buttons stay alive, out of the tree, until the new
+    // ones stand: clearing the slots drops every texture nothing holds, and
+    // the pictures both lists show would be decoded again.
+    std::vector<kite::Node*> old(listHolder_->getChildren().begin(), listHolder_->getChildren().end());
+    for (int tag : {kTagTitlePlate, kTagBackMenu, kTagButtonMenu, kTagEventMenu}) old.push_back(getChildByTag(tag));
+    old.erase(std::remove(old.begin(), old.end(), nullptr), old.end());
+    for (kite::Node* n : old) n->retain();
     _Clear_AreaList();
     _Display_Button(list);
     const float height = rules::contentHeight(list.activeCount);
@@ -177,6 +185,7 @@ void SceneQuestSelect::setAreaList(AreaList& list, int selectedId) {
     setListFrame(true);
     musicStarted_ = true;
     playListMusic();
+    for (kite::Node* n : old) n->release();
 }
 
 void SceneQuestSelect::selectRow(kite::Node* row, bool selected, float scale) {

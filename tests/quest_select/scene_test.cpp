@@ -303,3 +303,20 @@ TEST_F(QuestSelectScene, TheHeaderBackFadesToBlackThenGoesToMyPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuestSelectScene, TheSupporterListTicksOncePerRowScrolled) {
+    ASSERT_NE(enter(), nullptr);
+    kite::ScrollView* supporters = qs->getSupporterView();
+    ASSERT_NE(supporters, nullptr);
+    EXPECT_FALSE(supporters->isVisible());  // built hidden with the screen
+    supporters->setVisible(true);
+    supporters->setContentSize({283, 66 * 20 + 29});
+    sounds.clear();
+    for (float y : {-30.0f, -67.0f, -100.0f, -133.0f, -134.0f, -300.0f}) supporters->setContentOffset({0, y});
+    // Ticks past 66 points from the last tick: at -67, -134 and -300.
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), SceneQuestSelect::kSeSelect), 3);
+}
+
+}  // namespace
