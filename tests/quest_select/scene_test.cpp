@@ -320,3 +320,63 @@ TEST_F(QuestSelectScene, TheSupporterListTicksOncePerRowScrolled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuestSelectScene, TheEntriesThatSkipTheListsAskForNoList) {
+    const struct {
+        const char* what;
+        bool resume, tutorial;
+        int maxCards, cards;
+        bool header;
+        size_t homeRequests;
+    } cases[] = {
+        {"resume", true, true, 100, 48, false, 0},  // resume wins over the tutorial
+        {"tutorial", false, true, 100, 48, false, 1},
+        {"too many cards", false, false, 10, 11, true, 1},  // the header fetches the player record
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->clearRequests();
+        gameData* gd = gameData::getInstance();
+        gd->resumeStored = c.resume;
+        gd->tutorialInProgress = c.tutorial;
+        gd->userProfile.maxFairyCount = c.maxCards;
+        gd->userProfile.fairyCount = c.cards;
+        ASSERT_NE(start(), nullptr);
+        frames(12);  // the entry runs 0.1 s after the scene starts
+        if (c.homeRequests) ASSERT_TRUE(stepUntil([&] { return server->requestCount() >= c.homeRequests; }));
+        frames(10);
+        EXPECT_EQ(requests("/users/home.json", ""), c.homeRequests);
+        EXPECT_EQ(requests("/user_cards", ""), 0u);
+        EXPECT_TRUE(listRequests().empty());
+        EXPECT_EQ(qs->getListView(), nullptr);
+        EXPECT_EQ(qs->getHeader() != nullptr, c.header);
+        EXPECT_EQ(qs->getChildByTag(SceneQuestSelect::kTagSupporterBg) != nullptr, c.header);  // the background alone
+    }
+}
+
+TEST_F(QuestSelectScene, AnInactiveRowReadsFourQuestionMarksAndCannotBeOpened) {
+    {
+        // The third chapter closed again: the fourth row of five shown is inactive.
+        std::lock_guard<std::mutex> hold(world->lock());
+        picojson::array& areas = world->questSelectState->config["small_areas"].get<picojson::array>();
+        areas[3].get<picojson::object>()["active"] = picojson::value(false);
+    }
+    ASSERT_NE(enter(), nullptr);
+    const AreaList& list = qs->getAreaList();
+    EXPECT_EQ(list.activeCount, 4);  // rows for the first four records: the fourth is the closed one
+    ASSERT_NE(qs->getRow(3), nullptr);
+    EXPECT_EQ(static_cast<kite::LabelTTF*>(qs->getRow(3)->getChildByTag(SceneQuestSelect::kTagRowName))->getString(),
+              std::string("????"));
+    qs->getListView()->setContentOffset({0, centring(3)});
+    frames(5);
+    EXPECT_EQ(list.selectedId, 1003);
+    EXPECT_FALSE(shownSelected(qs->getRow(3)));
+    tapAt(kCentreX, kCentreY);
+    frames(40);
+    EXPECT_EQ(listRequests().size(), 1u);
+    EXPECT_TRUE(qs->acceptsTouches());
+}
+
+}  // namespace
