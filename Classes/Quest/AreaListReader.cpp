@@ -51,6 +51,17 @@ void readEnemy(const picojson::object& row, AreaCell& cell, std::vector<Download
     queue(files, RESOURCE_TYPE_BOSS, cell.enemyImage);
 }
 
+// The fields areas and stages share; completion is under its own key in each.
+void readShared(const picojson::object& row, const char* completionKey, AreaCell& cell, std::vector<Download>& files) {
+    cell.useBadge = JSON::getBool(row, "use_badge");
+    cell.useSquareComplete = JSON::getBool(row, "use_square_complete");
+    cell.completion = clampTo(JSON::getInteger(row, completionKey), 0, 100);
+    cell.cleared = JSON::getInteger(row, "is_clear");
+    cell.active = JSON::getBool(row, "active");
+    cell.enable = JSON::getBool(row, "enable");
+    readEnemy(row, cell, files);
+}
+
 void readStage(const picojson::object& row, int eventId, AreaCell& cell, std::vector<Download>& files) {
     cell.id = JSON::getInteger(row, "id");
     cell.nextKind = eventId != 0 ? AreaCell::kEventStageKind : AreaCell::kStageKind;
@@ -58,18 +69,12 @@ void readStage(const picojson::object& row, int eventId, AreaCell& cell, std::ve
     copyFileName(cell.selectedMapImage, kStageMapImage, "map_select");
     cell.x = JSON::getInteger(row, "x_position");
     cell.y = JSON::getInteger(row, "y_position");
-    cell.useBadge = JSON::getBool(row, "use_badge");
-    cell.useSquareComplete = JSON::getBool(row, "use_square_complete");
-    cell.completion = clampTo(JSON::getInteger(row, "square_complete"), 0, 100);
+    readShared(row, "square_complete", cell, files);
     cell.cost = JSON::getInteger(row, "cost");
-    cell.cleared = JSON::getInteger(row, "is_clear");
     cell.challengeCount = JSON::getInteger(row, "challenge_count");
     cell.badge = clampTo(JSON::getInteger(row, "badge"), 0, 3);
-    cell.active = JSON::getBool(row, "active");
     cell.isNew = cell.challengeCount == 0;
     cell.extraStage = JSON::getBool(row, "extra_stage");
-    cell.enable = JSON::getBool(row, "enable");
-    readEnemy(row, cell, files);
 }
 
 void readArea(const picojson::object& row, int index, int eventId, AreaCell& cell, std::vector<Download>& files) {
@@ -80,14 +85,8 @@ void readArea(const picojson::object& row, int index, int eventId, AreaCell& cel
     copyFileName(cell.unselectedMapImage, JSON::getString(row, "map_deselect"), "map_deselect");
     cell.x = 320 * index;
     cell.y = 0;
-    cell.useBadge = JSON::getBool(row, "use_badge");
-    cell.useSquareComplete = JSON::getBool(row, "use_square_complete");
-    cell.completion = clampTo(JSON::getInteger(row, "complete_percent"), 0, 100);
-    cell.cleared = JSON::getInteger(row, "is_clear");
-    cell.active = JSON::getBool(row, "active");
+    readShared(row, "complete_percent", cell, files);
     cell.isNew = JSON::getBool(row, "new_flag");
-    cell.enable = JSON::getBool(row, "enable");
-    readEnemy(row, cell, files);
     queue(files, RESOURCE_TYPE_EPISODE, cell.selectedMapImage);
     queue(files, RESOURCE_TYPE_BG, cell.unselectedMapImage);
 }

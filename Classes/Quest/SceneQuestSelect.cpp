@@ -88,6 +88,15 @@ void SceneQuestSelect::dropQueue(ResourcesDownloadLayer*& queue) {
     queue = nullptr;
 }
 
+int SceneQuestSelect::takeFinished(ResourcesDownloadLayer*& queue, bool heldTouches) {
+    if (!queue) return 0;
+    const int end = queue->checkEnd();
+    if (end != DownloadQueueState_Done && end != DownloadQueueState_Cancelled) return 0;
+    if (heldTouches) touchLock_->endInteractionExclusiveControl();
+    dropQueue(queue);
+    return end;
+}
+
 void SceneQuestSelect::dropScript(ScriptLayer*& layer) {
     if (!layer) return;
     layer->removeFromParentAndCleanup(true);
@@ -129,20 +138,7 @@ void SceneQuestSelect::_Init_Scene(float dt) {
             const kite::Size win = kite::Director::getInstance()->getWinSize();
             if (kite::Sprite* bg = picture("cmm_bg2.jpg", {0.5f, 0.5f}, {win.width / 2, win.height / 2}))
                 addChild(bg, kZBackground, kTagSupporterBg);
-            footer_ = GlobalFotter::create(this);
-            header_ = r4StatusBar::create(this);
-            if (header_) {
-                header_->Create_UI(r4StatusBar::STATUS_BAR_MODE_NORMAL, false, false);
-                header_->Set_BackButton(this, menu_selector(SceneQuestSelect::clickBack));
-                header_->Set_TextString(gd->Get_MarqueeText(kMarqueeType).c_str());
-                header_->setTouchEnabled(0);
-                if (footer_) header_->setRefreshCallback(footer_, callfunc_selector(GlobalFotter::setGachaCount));
-                addChild(header_, kZBars, kTagHeader);
-            }
-            if (footer_) {
-                addChild(footer_, kZBars, kTagFooter);
-                footer_->Create_UI();
-            }
+            buildBars(false);
             setDeckOverPopup();
             return;
         }
@@ -169,13 +165,17 @@ void SceneQuestSelect::_Callback_HttpCardData() {
 
 void SceneQuestSelect::buildParts() {
     buildListWindow();
-    gameData* gd = gameData::getInstance();
+    buildBars(true);
+}
+
+void SceneQuestSelect::buildBars(bool headerTouch) {
     footer_ = GlobalFotter::create(this);
     header_ = r4StatusBar::create(this);
     if (header_) {
         header_->Create_UI(r4StatusBar::STATUS_BAR_MODE_NORMAL, false, false);
         header_->Set_BackButton(this, menu_selector(SceneQuestSelect::clickBack));
-        header_->Set_TextString(gd->Get_MarqueeText(kMarqueeType).c_str());
+        header_->Set_TextString(gameData::getInstance()->Get_MarqueeText(kMarqueeType).c_str());
+        if (!headerTouch) header_->setTouchEnabled(0);
         if (footer_) header_->setRefreshCallback(footer_, callfunc_selector(GlobalFotter::setGachaCount));
         addChild(header_, kZBars, kTagHeader);
     }
@@ -318,46 +318,31 @@ void SceneQuestSelect::_Update_QSScene(float dt) {
         }
     }
     // 3. The stage start's downloads.
-    if (stageQueue_) {
-        const int s = stageQueue_->checkEnd();
-        if (s == DownloadQueueState_Done) {
-            dropQueue(stageQueue_);
+    switch (takeFinished(stageQueue_, false)) {
+        case DownloadQueueState_Done:
             SceneRoutes::replace(SceneId::Quest);
             return;
-        }
-        if (s == DownloadQueueState_Cancelled) {
-            dropQueue(stageQueue_);
+        case DownloadQueueState_Cancelled:
             SceneRoutes::replace(gd->tutorialInProgress ? SceneId::Start : SceneId::Mypage);
             return;
-        }
     }
     // 4. The list's downloads.
-    if (listQueue_) {
-        const int s = listQueue_->checkEnd();
-        if (s == DownloadQueueState_Done) {
-            touchLock_->endInteractionExclusiveControl();
-            dropQueue(listQueue_);
+    switch (takeFinished(listQueue_, true)) {
+        case DownloadQueueState_Done:
             setAreaList(areaList_, selectedId_);
-        } else if (s == DownloadQueueState_Cancelled) {
-            touchLock_->endInteractionExclusiveControl();
-            dropQueue(listQueue_);
+            break;
+        case DownloadQueueState_Cancelled:
             _Select_Mypage();
             return;
-        }
     }
     // 5. The supporters' downloads.
-    if (helperQueue_) {
-        const int s = helperQueue_->checkEnd();
-        if (s == DownloadQueueState_Done) {
-            touchLock_->endInteractionExclusiveControl();
-            dropQueue(helperQueue_);
+    switch (takeFinished(helperQueue_, true)) {
+        case DownloadQueueState_Done:
             _Display_HelperList();
-        } else if (s == DownloadQueueState_Cancelled) {
-            touchLock_->endInteractionExclusiveControl();
-            dropQueue(helperQueue_);
+            break;
+        case DownloadQueueState_Cancelled:
             _Select_Mypage();
             return;
-        }
     }
     // 6.
     state_ = state_.updateScene(this);

@@ -243,8 +243,14 @@ public:
 
 private:
     void buildParts();
+    // The header (back button to clickBack, the ticker, its refresh running
+    // the footer's gacha count) and the footer.
+    void buildBars(bool headerTouch);
     void buildSupporterParts();
     void dropQueue(ResourcesDownloadLayer*& queue);
+    // A queue that has ended (done or cancelled) is dropped, giving the
+    // touches it held back first; its end, or 0 while it runs.
+    int takeFinished(ResourcesDownloadLayer*& queue, bool heldTouches);
     void dropScript(ScriptLayer*& layer);
     void scrollListTo(int index, bool animated);
     void selectRow(kite::Node* row, bool selected, float scale);

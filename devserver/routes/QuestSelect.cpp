@@ -15,9 +15,12 @@
 // always present (two of them empty); the numbers the client reads through
 // their text form go out as texts.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../Routes.h"
 #include "../World.h"
@@ -172,42 +175,42 @@ void installQuestSelectRoutes(Server& server, World& world) {
     }
     World* w = &world;
 
-    server.route("GET", "/stages", [w](const Request& rq) {
-        std::lock_guard<std::mutex> hold(w->lock());
-        const World::QuestSelectState& state = *w->questSelectState;
-        const picojson::object* lists = nullptr;
-        Reply refusal;
-        if (!admit(rq, state, lists, refusal)) return refusal;
-        if (!state.entryStages) return json(areaListReply(*lists));
+    // A list route: the checks, then the answer from the game's or the event's lists.
+    typedef std::function<Reply(const Request&, const World::QuestSelectState&, const picojson::object& lists)> Answer;
+    auto listRoute = [&server, w](const char* pattern, Answer answer) {
+        server.route("GET", pattern, [w, answer](const Request& rq) {
+            std::lock_guard<std::mutex> hold(w->lock());
+            const World::QuestSelectState& state = *w->questSelectState;
+            const picojson::object* lists = nullptr;
+            Reply refusal;
+            if (!admit(rq, state, lists, refusal)) return refusal;
+            return answer(rq, state, *lists);
+        });
+    };
+
+    listRoute("/stages", [](const Request&, const World::QuestSelectState& state, const picojson::object& lists) {
+        if (!state.entryStages) return json(areaListReply(lists));
         picojson::object reply;
-        if (!stageListReply(*lists, state.entryArea, reply)) return Routes::error(404, "no such small area");
+        if (!stageListReply(lists, state.entryArea, reply)) return Routes::error(404, "no such small area");
         return json(reply);
     });
 
-    server.route("GET", "/middle_areas/([0-9]+)/small_areas", [w](const Request& rq) {
-        std::lock_guard<std::mutex> hold(w->lock());
-        const World::QuestSelectState& state = *w->questSelectState;
-        const picojson::object* lists = nullptr;
-        Reply refusal;
-        if (!admit(rq, state, lists, refusal)) return refusal;
-        long long id = 0;
-        if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(objectOf(*lists, "middle_area"), "id"))
-            return Routes::error(404, "no such middle area");
-        return json(areaListReply(*lists));
-    });
+    listRoute("/middle_areas/([0-9]+)/small_areas",
+              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+                  long long id = 0;
+                  if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(objectOf(lists, "middle_area"), "id"))
+                      return Routes::error(404, "no such middle area");
+                  return json(areaListReply(lists));
+              });
 
-    server.route("GET", "/small_areas/([0-9]+)/stages", [w](const Request& rq) {
-        std::lock_guard<std::mutex> hold(w->lock());
-        const World::QuestSelectState& state = *w->questSelectState;
-        const picojson::object* lists = nullptr;
-        Reply refusal;
-        if (!admit(rq, state, lists, refusal)) return refusal;
-        long long id = 0;
-        picojson::object reply;
-        if (!wholeNumber(rq.matches[0], id) || !stageListReply(*lists, id, reply))
-            return Routes::error(404, "no such small area");
-        return json(reply);
-    });
+    listRoute("/small_areas/([0-9]+)/stages",
+              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+                  long long id = 0;
+                  picojson::object reply;
+                  if (!wholeNumber(rq.matches[0], id) || !stageListReply(lists, id, reply))
+                      return Routes::error(404, "no such small area");
+                  return json(reply);
+              });
 
     server.route("GET", "/_devserver/quest_select", [w](const Request& rq) {
         long long area = 0;

@@ -345,7 +345,9 @@ TEST_F(QuestSelectScene, TheEntriesThatSkipTheListsAskForNoList) {
         gd->userProfile.fairyCount = c.cards;
         ASSERT_NE(start(), nullptr);
         frames(12);  // the entry runs 0.1 s after the scene starts
-        if (c.homeRequests) ASSERT_TRUE(stepUntil([&] { return server->requestCount() >= c.homeRequests; }));
+        if (c.homeRequests) {
+            ASSERT_TRUE(stepUntil([&] { return server->requestCount() >= c.homeRequests; }));
+        }
         frames(10);
         EXPECT_EQ(requests("/users/home.json", ""), c.homeRequests);
         EXPECT_EQ(requests("/user_cards", ""), 0u);
