@@ -120,6 +120,7 @@ void World::install(Server& server) {
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
     installContinueRoutes(server, *this);
+    installWebPageRoutes(server, *this);
 }
 
 // The player's owned cards and decks as "user_cards" answers them: the

@@ -43,6 +43,10 @@ void installQuestSelectRoutes(Server& server, World& world);
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
 void installContinueRoutes(Server& server, World& world);
+// The web page scene's scripted pages from the world's "webview" section
+// and "invitations/add_invitation_review_record" (routes/WebPages.cpp); last,
+// so a scripted page takes the place of another domain's plain one.
+void installWebPageRoutes(Server& server, World& world);
 
 // The start reply the battle routes answer: the player's cards of deck, the
 // opponent's deck, the startup skills, the supporter when asked for, the
