@@ -87,7 +87,7 @@ void DeckScrollView::liftCopy(DragMenu* floating, kite::MenuItemSprite* entry, c
         kite::MenuItemSprite* copy = normal && pressed ? kite::MenuItemSprite::create(normal, pressed) : nullptr;
         if (copy) {
             copy->setPosition(at);
-            if (kite::Sprite* arrow = createArrow()) copy->addChild(arrow, 1);
+            if (kite::Sprite* arrow = createArrow()) copy->addChild(arrow, 1, kTagArrow);
             floating->addChild(copy, 0, 0);
         }
     }

@@ -60,6 +60,7 @@ public:
     static constexpr float kCostX = 10, kCostY = 10;
     static constexpr float kArrowX = 30, kArrowY = 90;
     static constexpr int kRetagShift = 99999;
+    static constexpr int kTagArrow = 10;  // the marker on the floating card (the item's pictures are 1 to 3)
     static constexpr const char* kCostMark = "deck_cstmk.png";
     static constexpr const char* kArrowPicture = "deck_catch_ar.png";
     static constexpr const char* kFloatingPicture = "card_dummy2.jpg";
