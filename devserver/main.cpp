@@ -120,7 +120,9 @@ const char* const kHelp =
     "  --need-update       the update check demands an update\n"
     "  --app-review        the update check says \"app_review\" (the client switches to the review pair)\n"
     "  --maintenance       maintenance: the start-up's paths answer 503\n"
-    "The same switches while running: GET /_devserver/startup?scenario=new&need_update=1&app_review=0&maintenance=0\n";
+    "The same switches while running: GET /_devserver/startup?scenario=new&need_update=1&app_review=0&maintenance=0\n"
+    "The card box: GET /_devserver/decks (the deck posts received), ?cards=500 or 1000 (that many owned cards),\n"
+    "  ?demo=1 (the deck tutorial pending), ?reset=1 (the box as the world describes it)\n";
 
 int main(int argc, char** argv) {
     int port = 0;

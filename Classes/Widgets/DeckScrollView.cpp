@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "Common/OrderTableDisplay.h"
 #include "Widgets/CardPicture.h"
@@ -50,6 +52,29 @@ kite::MenuItemSprite* DeckScrollView::createSpriteItem(kite::Sprite* normal, kit
     if (kite::Sprite* mark = OrderTableDisplay::createSprite(kCostMark)) {
         mark->setPosition(kite::Vec2(kCostX, kCostY));
         item->addChild(mark, 1);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", cost);
+    if (kite::LabelTTF* label = kite::LabelTTF::create(text, "Arial", 10)) {
+        label->setPosition(kite::Vec2(kCostX, kCostY));
+        item->addChild(label, 2);
+    }
+    return item;
+}
+
+kite::MenuItemSprite* DeckScrollView::entryOf(kite::Texture2D* picture, kite::Texture2D* mark, int cost) {
+    kite::Sprite* normal = picture ? kite::Sprite::createWithTexture(picture) : nullptr;
+    kite::Sprite* selected = picture ? kite::Sprite::createWithTexture(picture) : nullptr;
+    if (!normal || !selected) return nullptr;
+    selected->setColor(kGrey);
+    kite::MenuItemSprite* item = kite::MenuItemSprite::create(normal, selected);
+    if (!item) return nullptr;
+    item->setPosition(kite::Vec2(0, 0));
+    item->setVisible(true);
+    item->setEnabled(false);
+    if (kite::Sprite* m = mark ? kite::Sprite::createWithTexture(mark) : nullptr) {
+        m->setPosition(kite::Vec2(kCostX, kCostY));
+        item->addChild(m, 1);
     }
     char text[16];
     std::snprintf(text, sizeof text, "%02d", cost);
@@ -118,10 +143,25 @@ kite::Layer* DeckScrollView::createLayer(const std::vector<FairyCardInfo>& cards
     container->setPosition(kite::Vec2(0, 0));
     container->setAnchorPoint(kite::Vec2(0, 0));
     cards_.clear();
+    menus_.clear();
+    items_.clear();
     m_enableBits.clear();
     cards_.reserve(cards.size());
+    menus_.reserve(cards.size());
+    items_.reserve(cards.size());
+    // A few dozen pictures serve a thousand cards: each is looked for once,
+    // by its card id and limit breaks (the two that name it).
+    std::unordered_map<int64_t, kite::Texture2D*> pictures;
+    kite::Sprite* markSprite = OrderTableDisplay::createSprite(kCostMark);
+    kite::Texture2D* mark = markSprite ? markSprite->getTexture() : nullptr;
     for (size_t i = 0; i < cards.size(); ++i) {
-        kite::MenuItemSprite* item = createSpriteItem(cards[i]);
+        const int64_t key = (static_cast<int64_t>(cards[i].fairyId) << 32) ^ static_cast<uint32_t>(cards[i].limitBreakCount);
+        auto found = pictures.find(key);
+        if (found == pictures.end()) {
+            kite::Sprite* s = CardPicture::sprite(UtilFunc::getFairyFilename(cards[i], UtilFunc::CARD_SIZE_L3), true);
+            found = pictures.emplace(key, s ? s->getTexture() : nullptr).first;
+        }
+        kite::MenuItemSprite* item = entryOf(found->second, mark, cards[i].cost);
         if (!item) continue;  // no picture: no entry; the tags stay consecutive
         kite::Menu* menu = kite::Menu::create();
         if (!menu) continue;
@@ -132,8 +172,27 @@ kite::Layer* DeckScrollView::createLayer(const std::vector<FairyCardInfo>& cards
         m_enableBits.push_back(true);
         container->addChild(menu, 0, static_cast<int>(cards_.size()));
         cards_.push_back(cards[i]);
+        menus_.push_back(menu);
+        items_.push_back(item);
     }
     return container;
+}
+
+kite::Menu* DeckScrollView::entryMenu(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < menus_.size() ? menus_[static_cast<size_t>(i)] : nullptr;
+}
+
+kite::MenuItemSprite* DeckScrollView::entryItem(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < items_.size() ? items_[static_cast<size_t>(i)] : nullptr;
+}
+
+void DeckScrollView::visibleItemSprite(int i, bool visible) {
+    if (kite::MenuItemSprite* item = entryItem(i)) item->setVisible(visible);
+}
+
+bool DeckScrollView::isSpriteEnable(int i) const {
+    kite::MenuItemSprite* item = entryItem(i);
+    return item && item->isVisible();
 }
 
 const FairyCardInfo* DeckScrollView::getCard(int i) const {
@@ -143,8 +202,8 @@ const FairyCardInfo* DeckScrollView::getCard(int i) const {
 void DeckScrollView::plugItem() {
     int k = 0;
     for (int i = 0; i < getItemNum(); ++i) {
-        kite::Menu* menu = getMenu(i);
-        kite::MenuItemSprite* item = getSprite(i);
+        kite::Menu* menu = entryMenu(i);
+        kite::MenuItemSprite* item = entryItem(i);
         if (!menu || !item) continue;
         item->setColor(kWhite);
         if (!item->isVisible()) {
@@ -183,38 +242,31 @@ int DeckScrollView::getVisibleItemNum() const {
 
 void DeckScrollView::sort(UtilFunc::CompFairyFunc compare) {
     if (!compare) return;
-    std::vector<kite::Menu*> menus;
-    menus.reserve(cards_.size());
-    for (int i = 0; i < getItemNum(); ++i) menus.push_back(getMenu(i));
-    std::vector<FairyCardInfo> sorted = cards_;
-    std::sort(sorted.begin(), sorted.end(), compare);
-    std::vector<int> tagOf(cards_.size(), -1);
-    std::vector<bool> taken(sorted.size(), false);
-    for (size_t i = 0; i < cards_.size(); ++i) {
-        for (size_t j = 0; j < sorted.size(); ++j) {
-            // Two records of one card (a reply that repeats an id) take a
-            // place each, so no two menus end up with one tag.
-            if (taken[j] || !UtilFunc::isSameFairy(sorted[j], cards_[i])) continue;
-            taken[j] = true;
-            tagOf[i] = static_cast<int>(j);
-            break;
-        }
-    }
+    // The records are large: their order is sorted, then they move once.
+    std::vector<size_t> order(cards_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(cards_[a], cards_[b]); });
+    std::vector<FairyCardInfo> sorted;
+    std::vector<kite::Menu*> menus(menus_.size());
+    std::vector<kite::MenuItemSprite*> items(items_.size());
     std::vector<bool> bits(m_enableBits.size(), true);
-    for (size_t i = 0; i < menus.size(); ++i) {
-        if (!menus[i]) continue;
-        const float j = static_cast<float>(tagOf[i]);
-        menus[i]->setPosition(kite::Vec2(start_.x + step_.x * j, start_.y + step_.y * j));
-        menus[i]->setTag(kRetagShift + static_cast<int>(i));
+    sorted.reserve(cards_.size());
+    for (size_t j = 0; j < order.size(); ++j) {
+        const size_t i = order[j];  // old entry i takes place and tag j
+        sorted.push_back(std::move(cards_[i]));
+        menus[j] = menus_[i];
+        items[j] = items_[i];
+        if (i < m_enableBits.size() && j < bits.size()) bits[j] = m_enableBits[i];
+        const float k = static_cast<float>(j);
+        menus[j]->setPosition(kite::Vec2(start_.x + step_.x * k, start_.y + step_.y * k));
     }
-    for (size_t i = 0; i < menus.size(); ++i) {
-        if (!menus[i]) continue;
-        menus[i]->setTag(tagOf[i]);
-        if (static_cast<size_t>(tagOf[i]) < bits.size() && i < m_enableBits.size())
-            bits[static_cast<size_t>(tagOf[i])] = m_enableBits[i];
-    }
-    m_enableBits = bits;
+    // Every tag out of the way first, so no two entries ever share one.
+    for (size_t j = 0; j < menus.size(); ++j) menus[j]->setTag(kRetagShift + static_cast<int>(order[j]));
+    for (size_t j = 0; j < menus.size(); ++j) menus[j]->setTag(static_cast<int>(j));
     cards_.swap(sorted);
+    menus_.swap(menus);
+    items_.swap(items);
+    m_enableBits = bits;
 }
 
 void DeckScrollView::reset() {
@@ -232,8 +284,8 @@ void DeckScrollView::setDragMenuTarget(kite::Ref* target, kite::SEL_CallFunc sel
 void DeckScrollView::listMenuAutoVisibleAutoSet() {
     const kite::Vec2 shift = getContainer()->getPosition() + getPosition();
     for (int i = 0; i < getItemNum(); ++i) {
-        kite::Menu* menu = getMenu(i);
-        kite::MenuItemSprite* item = getSprite(i);
+        kite::Menu* menu = entryMenu(i);
+        kite::MenuItemSprite* item = entryItem(i);
         if (!menu || !item) continue;
         const float x = item->getPositionX() + menu->getPositionX() + shift.x;
         menu->setVisible(x > kCullLeft && x < kCullRight);
@@ -267,7 +319,7 @@ void DeckScrollView::longPush(bool on) {
 
 void DeckScrollView::changeDragMenu(int i) {
     if (dragTarget_ && dragSelector_) (dragTarget_->*dragSelector_)();
-    liftCopy(getDragMenu(), getSprite(i), m_lastPoint);
+    liftCopy(getDragMenu(), entryItem(i), m_lastPoint);
 }
 
 // ---------------------------------------------------------------- touches

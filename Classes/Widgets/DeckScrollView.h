@@ -48,6 +48,7 @@ namespace kite {
 class Layer;
 class MenuItemSprite;
 class Sprite;
+class Texture2D;
 }  // namespace kite
 
 namespace mivet {
@@ -115,13 +116,26 @@ public:
     void touchEnded(kite::Touch* touch) override;
     void touchCancelled(kite::Touch* touch) override;
 
+    // The entry's menu and item by index, without a walk over the
+    // container (the strip runs to a thousand cards and is walked every
+    // frame); the base's getMenu(i) and getSprite(i) find the same nodes.
+    kite::Menu* entryMenu(int i) const;
+    kite::MenuItemSprite* entryItem(int i) const;
+    // Shows or hides entry i's item (its menu is enabled again by plugItem).
+    void visibleItemSprite(int i, bool visible);
+    bool isSpriteEnable(int i) const;
+
 private:
     DeckScrollView(const kite::Vec2& start, const kite::Vec2& step) : start_(start), step_(step) {}
     bool heldLongEnough() const;
+    // An entry item on shared textures (the picture twice, the cost mark).
+    static kite::MenuItemSprite* entryOf(kite::Texture2D* picture, kite::Texture2D* mark, int cost);
 
     kite::Vec2 start_;
     kite::Vec2 step_;
     std::vector<FairyCardInfo> cards_;
+    std::vector<kite::Menu*> menus_;          // entry i's menu (the container owns them)
+    std::vector<kite::MenuItemSprite*> items_;
     int tappedID_ = -1;
     kite::Ref* dragTarget_ = nullptr;
     kite::SEL_CallFunc dragSelector_ = nullptr;
