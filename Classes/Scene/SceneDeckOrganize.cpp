@@ -743,6 +743,27 @@ void SceneDeckOrganize::createWindow(const UtilFunc::BundleCommonWindowDesc& des
     UtilFunc::setCommonWindowInEaseAction(window, nullptr, UtilFunc::EASE_TYPE_EXPONENTIAL_OUT);
 }
 
+UtilFunc::BundleCommonWindowDesc SceneDeckOrganize::confirmWindow(int title, int text, float margin,
+                                                                  kite::SEL_MenuHandler ok) {
+    UtilFunc::BundleCommonWindowDesc d;
+    d.windowTag = kTagWindow;
+    d.menuTag = kTagWindowMenu;
+    d.titleType = 3;
+    d.title = message(title);
+    d.message = message(text);
+    d.alignment = 0;
+    d.margin = margin;
+    d.button1Type = 1;
+    d.button1Text = "cmm_btn_ok.png";
+    d.button1Target = this;
+    d.button1Selector = ok;
+    d.button2Type = 1;
+    d.button2Text = "cmm_cancelbtn.png";
+    d.button2Target = this;
+    d.button2Selector = menu_selector(SceneDeckOrganize::exitWindow);
+    return d;
+}
+
 void SceneDeckOrganize::exitWindow(kite::Ref*) {
     WidgetSound::playSE(kSeCancel);
     exitWindowSub(false);
@@ -772,23 +793,7 @@ void SceneDeckOrganize::exitWindowFinishCallback() {
 void SceneDeckOrganize::autoDeckCopy(kite::Ref*) {
     UserDeckView* panel = getUserDeckView();
     if (!panel || panel->getMode() == 1) return;
-    UtilFunc::BundleCommonWindowDesc d;
-    d.windowTag = kTagWindow;
-    d.menuTag = kTagWindowMenu;
-    d.titleType = 3;
-    d.title = message(kAutoTitle);
-    d.message = message(kAutoText);
-    d.alignment = 0;
-    d.margin = 24;
-    d.button1Type = 1;
-    d.button1Text = "cmm_btn_ok.png";
-    d.button1Target = this;
-    d.button1Selector = menu_selector(SceneDeckOrganize::autoDeckCopySub);
-    d.button2Type = 1;
-    d.button2Text = "cmm_cancelbtn.png";
-    d.button2Target = this;
-    d.button2Selector = menu_selector(SceneDeckOrganize::exitWindow);
-    createWindow(d);
+    createWindow(confirmWindow(kAutoTitle, kAutoText, kAutoMargin, menu_selector(SceneDeckOrganize::autoDeckCopySub)));
 }
 
 void SceneDeckOrganize::autoDeckCopySub(kite::Ref*) {
@@ -810,23 +815,7 @@ void SceneDeckOrganize::clearDeck(kite::Ref*) {
     if (!panel || dragLock_) return;
     panel->update3x3CardTextureSub(panel->getCurrentDeck());
     panel->setDragFlag(true);
-    UtilFunc::BundleCommonWindowDesc d;
-    d.windowTag = kTagWindow;
-    d.menuTag = kTagWindowMenu;
-    d.titleType = 3;
-    d.title = message(kClearTitle);
-    d.message = message(kClearText);
-    d.alignment = 0;
-    d.margin = 31;
-    d.button1Type = 1;
-    d.button1Text = "cmm_btn_ok.png";
-    d.button1Target = this;
-    d.button1Selector = menu_selector(SceneDeckOrganize::clearDeckSub);
-    d.button2Type = 1;
-    d.button2Text = "cmm_cancelbtn.png";
-    d.button2Target = this;
-    d.button2Selector = menu_selector(SceneDeckOrganize::exitWindow);
-    createWindow(d);
+    createWindow(confirmWindow(kClearTitle, kClearText, kClearMargin, menu_selector(SceneDeckOrganize::clearDeckSub)));
 }
 
 void SceneDeckOrganize::clearDeckSub(kite::Ref*) {

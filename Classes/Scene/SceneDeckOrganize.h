@@ -128,6 +128,7 @@ public:
                          kSeReturn = 3, kSeCancel = 3;
     static constexpr int kNoCardMessage = 1246;
     static constexpr int kAutoTitle = 1146, kAutoText = 1147, kClearTitle = 1039, kClearText = 1040;
+    static constexpr float kAutoMargin = 24, kClearMargin = 31;
     static constexpr const char* kOrganizeLayout = "deck_organize_scroll.ini";
     static constexpr const char* kConfirmLayout = "deck_organize_confirm.ini";
     static constexpr const char* kTutorialScript = "tutorial_03.sc";
@@ -162,6 +163,9 @@ public:
     void exitWindowSub(bool sound);
     void exitWindowFinishCallback();
     void createWindow(const UtilFunc::BundleCommonWindowDesc& desc);
+    // The auto deck's and the clear's window: a text title, a left-aligned
+    // message narrowed by margin, OK (ok) and cancel (exitWindow).
+    UtilFunc::BundleCommonWindowDesc confirmWindow(int title, int text, float margin, kite::SEL_MenuHandler ok);
 
     // ---- sort and filter
     void visibleSort(kite::Ref* sender = nullptr);

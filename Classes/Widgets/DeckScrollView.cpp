@@ -40,7 +40,7 @@ DragMenu* DeckScrollView::createFloatingMenu() {
     return menu;
 }
 
-kite::MenuItemSprite* DeckScrollView::createSpriteItem(kite::Sprite* normal, kite::Sprite* selected, int cost) {
+kite::MenuItemSprite* DeckScrollView::itemOf(kite::Sprite* normal, kite::Sprite* selected, kite::Sprite* mark, int cost) {
     if (!normal || !selected) return nullptr;
     selected->setColor(kGrey);
     kite::MenuItemSprite* item = kite::MenuItemSprite::create(normal, selected);
@@ -49,7 +49,7 @@ kite::MenuItemSprite* DeckScrollView::createSpriteItem(kite::Sprite* normal, kit
     item->setVisible(true);
     // The strip reads its taps itself: the item never fires.
     item->setEnabled(false);
-    if (kite::Sprite* mark = OrderTableDisplay::createSprite(kCostMark)) {
+    if (mark) {
         mark->setPosition(kite::Vec2(kCostX, kCostY));
         item->addChild(mark, 1);
     }
@@ -62,27 +62,14 @@ kite::MenuItemSprite* DeckScrollView::createSpriteItem(kite::Sprite* normal, kit
     return item;
 }
 
+kite::MenuItemSprite* DeckScrollView::createSpriteItem(kite::Sprite* normal, kite::Sprite* selected, int cost) {
+    return itemOf(normal, selected, OrderTableDisplay::createSprite(kCostMark), cost);
+}
+
 kite::MenuItemSprite* DeckScrollView::entryOf(kite::Texture2D* picture, kite::Texture2D* mark, int cost) {
-    kite::Sprite* normal = picture ? kite::Sprite::createWithTexture(picture) : nullptr;
-    kite::Sprite* selected = picture ? kite::Sprite::createWithTexture(picture) : nullptr;
-    if (!normal || !selected) return nullptr;
-    selected->setColor(kGrey);
-    kite::MenuItemSprite* item = kite::MenuItemSprite::create(normal, selected);
-    if (!item) return nullptr;
-    item->setPosition(kite::Vec2(0, 0));
-    item->setVisible(true);
-    item->setEnabled(false);
-    if (kite::Sprite* m = mark ? kite::Sprite::createWithTexture(mark) : nullptr) {
-        m->setPosition(kite::Vec2(kCostX, kCostY));
-        item->addChild(m, 1);
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", cost);
-    if (kite::LabelTTF* label = kite::LabelTTF::create(text, "Arial", 10)) {
-        label->setPosition(kite::Vec2(kCostX, kCostY));
-        item->addChild(label, 2);
-    }
-    return item;
+    if (!picture) return nullptr;
+    return itemOf(kite::Sprite::createWithTexture(picture), kite::Sprite::createWithTexture(picture),
+                  mark ? kite::Sprite::createWithTexture(mark) : nullptr, cost);
 }
 
 kite::MenuItemSprite* DeckScrollView::createSpriteItem(const char* normalFile, const char* selectedFile, int cost) {
@@ -104,18 +91,8 @@ kite::Sprite* DeckScrollView::createArrow() {
 
 void DeckScrollView::liftCopy(DragMenu* floating, kite::MenuItemSprite* entry, const kite::Vec2& at) {
     if (!floating) return;
-    floating->removeChildByTag(0, true);
-    auto* picture = entry ? dynamic_cast<kite::Sprite*>(entry->getNormalImage()) : nullptr;
-    if (picture) {
-        kite::Sprite* normal = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
-        kite::Sprite* pressed = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
-        kite::MenuItemSprite* copy = normal && pressed ? kite::MenuItemSprite::create(normal, pressed) : nullptr;
-        if (copy) {
-            copy->setPosition(at);
-            if (kite::Sprite* arrow = createArrow()) copy->addChild(arrow, 1, kTagArrow);
-            floating->addChild(copy, 0, 0);
-        }
-    }
+    if (kite::MenuItemSprite* copy = copyEntryOnto(floating, entry, at))
+        if (kite::Sprite* arrow = createArrow()) copy->addChild(arrow, 1, kTagArrow);
     floating->setVisible(false);
 }
 

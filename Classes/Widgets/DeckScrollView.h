@@ -128,7 +128,9 @@ public:
 private:
     DeckScrollView(const kite::Vec2& start, const kite::Vec2& step) : start_(start), step_(step) {}
     bool heldLongEnough() const;
-    // An entry item on shared textures (the picture twice, the cost mark).
+    // An entry item: the pictures with the cost mark and the cost on them.
+    static kite::MenuItemSprite* itemOf(kite::Sprite* normal, kite::Sprite* selected, kite::Sprite* mark, int cost);
+    // The same on shared textures (the picture twice, the cost mark).
     static kite::MenuItemSprite* entryOf(kite::Texture2D* picture, kite::Texture2D* mark, int cost);
 
     kite::Vec2 start_;

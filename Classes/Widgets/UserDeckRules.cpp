@@ -17,6 +17,19 @@ bool UserDeckRules::isEdgeBlocked(int current, float d) {
     return (current == UserDeck::kDecks - 1 && d < 0) || (current == 0 && d >= 0);
 }
 
+std::array<bool, UserDeck::kDecks> UserDeckRules::pagesShownInSlide(int current, int target) {
+    std::array<bool, UserDeck::kDecks> shown{};
+    auto show = [&shown](int deck) { shown[static_cast<size_t>((deck % UserDeck::kDecks + UserDeck::kDecks) % UserDeck::kDecks)] = true; };
+    show(current);
+    if (target == current) {
+        show(current + 1);
+        show(current - 1);
+    } else {
+        show(target);
+    }
+    return shown;
+}
+
 UserDeckRules::Release UserDeckRules::release(int current, float d, float lastDelta, bool beganOnCard) {
     Release r;
     int target = current;

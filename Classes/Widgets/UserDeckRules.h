@@ -44,6 +44,10 @@ public:
     static std::array<float, UserDeck::kDecks> pagePositions(int centre);
     // A drag of d points from the touch start on deck current moves nothing.
     static bool isEdgeBlocked(int current, float d);
+    // The pages a slide from current to target shows (the rest are hidden
+    // while it runs): both, or for a slide back in place the page and its
+    // two neighbours.
+    static std::array<bool, UserDeck::kDecks> pagesShownInSlide(int current, int target);
 
     struct Release {
         bool slide = false;  // the pages slide (to target, possibly back in place)

@@ -350,18 +350,10 @@ void UserDeckView::slideDeck() {
             kite::Node* page = getPage(d);
             frames_[d] = 0;
             step_[d] = (targetX_[d] - (page ? page->getPositionX() : baseX_[d])) / UserDeckRules::kSlideFrames;
-            if (page) page->setVisible(false);
         }
-        auto show = [this](int deck) {
-            if (kite::Node* page = getPage((deck + UserDeck::kDecks) % UserDeck::kDecks)) page->setVisible(true);
-        };
-        show(currentDeck_);
-        if (targetDeck_ == currentDeck_) {
-            show(currentDeck_ + 1);
-            show(currentDeck_ - 1);
-        } else {
-            show(targetDeck_);
-        }
+        const std::array<bool, UserDeck::kDecks> shown = UserDeckRules::pagesShownInSlide(currentDeck_, targetDeck_);
+        for (int d = 0; d < UserDeck::kDecks; ++d)
+            if (kite::Node* page = getPage(d)) page->setVisible(shown[static_cast<size_t>(d)]);
         slideState_ = SLIDE_MOVING;
         return;
     }

@@ -34,6 +34,7 @@
 #include "devserver/routes/CardBox.h"
 #include "engine/kite.h"
 #include "support/AllocationCounter.h"
+#include "support/DragFrames.h"
 #include "support/HttpConnectionTestPeer.h"
 #include "support/PostQueue.h"
 #include "support/TestSupport.h"
@@ -44,7 +45,6 @@
 namespace {
 
 const std::string kFixtures = MIVET_FIXTURES_DIR;
-constexpr int kDragFrames = 120;
 const kite::Vec2 kStart(60, 70), kStep(60, 0);
 
 devserver::Server* g_server = nullptr;
@@ -176,39 +176,6 @@ void BM_SortDeckScrollView(benchmark::State& state) {
 }
 BENCHMARK(BM_SortDeckScrollView)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// A drag of 120 frames over the list, 2 points a frame, then the finger
-// lifts and the list is put back for the next drag.
-template <class List>
-void dragFrames(benchmark::State& state, List* list, std::function<void()> ownerFrame) {
-    kite::Director* d = kite::Director::getInstance();
-    kite::TouchDispatcher* touches = d->getTouchDispatcher();
-    for (int i = 0; i < 10; ++i) d->mainLoop();
-    long allocs = 0;
-    int frame = kDragFrames;
-    float x = 0;
-    for (auto _ : state) {
-        if (frame == kDragFrames) {
-            state.PauseTiming();
-            touches->touch(kite::TouchDispatcher::Ended, 1, kite::Vec2(x, 90));
-            list->stopDeceleration();
-            list->setContentOffset(kite::Vec2(0, 0));
-            x = 300;
-            touches->touch(kite::TouchDispatcher::Began, 1, kite::Vec2(x, 90));
-            frame = 0;
-            state.ResumeTiming();
-        }
-        const long before = bench_alloc::allocations();
-        x -= 2;
-        touches->touch(kite::TouchDispatcher::Moved, 1, kite::Vec2(x, 90));
-        ownerFrame();
-        d->mainLoop();
-        allocs += bench_alloc::allocations() - before;
-        ++frame;
-    }
-    state.counters["draw_commands"] = static_cast<double>(d->getDrawList().size());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-}
-
 void BM_DragDeckScrollView(benchmark::State& state) {
     resetDirector();
     const std::vector<FairyCardInfo> records = cards(static_cast<int>(state.range(0)));
@@ -220,7 +187,7 @@ void BM_DragDeckScrollView(benchmark::State& state) {
     scene->addChild(list);
     kite::Director::getInstance()->runWithScene(scene);
     // The scene's own step each frame: the long press, the culling.
-    dragFrames(state, list, [list] { list->update(); });
+    bench_drag::dragFrames(state, list, 90, [list] { list->update(); });
     kite::Director::getInstance()->reset();
 }
 BENCHMARK(BM_DragDeckScrollView)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -235,19 +202,10 @@ void BM_DragDragScrollView(benchmark::State& state) {
     list->setPosition(kite::Vec2(0, 20));
     scene->addChild(list);
     kite::Director::getInstance()->runWithScene(scene);
-    dragFrames(state, list, [list] { list->update(); });
+    bench_drag::dragFrames(state, list, 90, [list] { list->update(); });
     kite::Director::getInstance()->reset();
 }
 BENCHMARK(BM_DragDragScrollView)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-bool stepUntil(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pred()) return true;
-        testing_support::PostQueue::step();
-    }
-    return pred();
-}
 
 void BM_EnterOrganizeMode(benchmark::State& state) {
     setUpProcess();
@@ -261,7 +219,7 @@ void BM_EnterOrganizeMode(benchmark::State& state) {
     zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<mivet::SceneDeckOrganize>::scene();
     kite::Director::getInstance()->runWithScene(holder);
     auto* scene = static_cast<mivet::SceneDeckOrganize*>(holder->getLayer());
-    if (!stepUntil([scene] { return scene->getState() == mivet::SceneDeckOrganize::STATE_IDLE; })) {
+    if (!testing_support::PostQueue::stepUntil([scene] { return scene->getState() == mivet::SceneDeckOrganize::STATE_IDLE; })) {
         state.SkipWithError("the deck scene never became ready");
         return;
     }

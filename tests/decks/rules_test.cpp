@@ -26,6 +26,10 @@ TEST(DeckPanelRules, PagesSitAroundTheShownDeckWithItsLeftNeighbourAtMinus320) {
     EXPECT_EQ(UserDeckRules::pagePositions(0), (std::array<float, 5>{0, 320, 640, 960, -320}));
     EXPECT_EQ(UserDeckRules::pagePositions(4), (std::array<float, 5>{320, 640, 960, -320, 0}));
     EXPECT_EQ(UserDeckRules::pagePositions(2), (std::array<float, 5>{960, -320, 0, 320, 640}));
+    // A slide shows where it goes from and to; one back in place both neighbours too.
+    EXPECT_EQ(UserDeckRules::pagesShownInSlide(0, 1), (std::array<bool, 5>{true, true, false, false, false}));
+    EXPECT_EQ(UserDeckRules::pagesShownInSlide(0, 0), (std::array<bool, 5>{true, true, false, false, true}));
+    EXPECT_EQ(UserDeckRules::pagesShownInSlide(3, 3), (std::array<bool, 5>{false, false, true, true, true}));
 }
 
 TEST(DeckPanelRules, TheFirstAndLastDeckBlockDragsPastTheirEdge) {
