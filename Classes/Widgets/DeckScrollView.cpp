@@ -303,27 +303,13 @@ void DeckScrollView::changeDragMenu(int i) {
 
 bool DeckScrollView::touchBegan(kite::Touch* touch) {
     if (m_stopwatch >= 0) return false;  // a second finger
-    m_stopwatch = UtilFunc::startMeasureSecond();
-    m_lastPoint = m_currentPoint = touch->getLocation();
-    m_isMoved = false;
-    m_selectID = -1;
     tappedID_ = -1;
-    allUnselect();
-    checkCollision(m_lastPoint, &DragScrollView::touchBeganAction);
-    if (!ScrollView::touchBegan(touch)) {
-        stopStopwatch();
-        allUnselect();
-        m_selectID = -1;
-        m_dragState = 0;
-        return false;
-    }
-    return true;
+    return DragScrollView::touchBegan(touch);
 }
 
 void DeckScrollView::touchMoved(kite::Touch* touch) {
     m_currentPoint = touch->getLocation();
-    const kite::Vec2 off = m_lastPoint - m_currentPoint;
-    if (std::fabs(off.x + off.y) <= TAP_MOVE_LIMIT && !m_isMoved) return;
+    if (!m_isMoved && isTap(m_lastPoint, m_currentPoint)) return;
     m_isMoved = true;
     if (heldLongEnough() && m_dragState > 1) {
         m_dragState = 3;
