@@ -13,6 +13,7 @@
 #include "DecksKit.h"
 #include "Common/UtilFunc.h"
 #include "Graphic/GlobalFotter.h"
+#include "Quest/SceneQuestSelect.h"
 #include "Scene/SceneDeckOrganize.h"
 #include "Scene/SceneRoutes.h"
 #include "Widgets/CardDetail.h"
@@ -112,10 +113,14 @@ TEST_F(DeckSceneTest, EntryKeepsTheEventIdAsideShowsTheMainDeckAndPostsNothing) 
     EXPECT_FALSE(strip()->isVisible());
     EXPECT_TRUE(posts().empty());
     EXPECT_EQ(requests("/user_cards"), 1u);
-    // The way back to quest select hands the event id back.
+    // The way back to quest select hands the event id back: quest select
+    // takes it on entry.
     deckScene->toSceneArena();
     EXPECT_EQ(gameData::getInstance()->eventId, 77);
-    EXPECT_TRUE(SceneRoutes::isScreen(SceneId::QuestSelect, running()));
+    zephraBase::ZPSceneBaseLayer* next = running();
+    ASSERT_TRUE(SceneRoutes::isScreen(SceneId::QuestSelect, next));
+    auto* questSelect = static_cast<SceneQuestSelect*>(next);
+    EXPECT_TRUE(stepUntil([&] { return questSelect->getEventId() == 77; }));
 }
 
 TEST_F(DeckSceneTest, TheStripHidesTheShownDecksCardsOnlyAndHoldsNoMaterials) {
