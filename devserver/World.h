@@ -125,6 +125,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- the options and the game account (routes/Options.h), guarded by lock().
+    struct OptionsState;
+    std::shared_ptr<OptionsState> optionsState;
 
 private:
     ResourceCheckWorld resourceCheck_;
