@@ -449,7 +449,8 @@ int main(int argc, char** argv) {
     if (!untilName.empty()) untilName = fileNameOf(untilName);
     // Arrivals of each screen class, counted when the running screen changes.
     std::map<std::string, int> arrivals;
-    std::string current;
+    // A screen replaced by a new one of its own class arrives again.
+    unsigned long long current = 0;
     const bool anchored = touches.size() > 1;
     long endFrame = -1;  // set when the awaited scene is first seen
     long frames = o.frames;
@@ -505,10 +506,10 @@ int main(int argc, char** argv) {
         }
         if ((anchored || !untilName.empty()) && shots.scene) {
             char name[256];
-            shots.scene(name, sizeof name);
+            const unsigned long long running = shots.scene(name, sizeof name);
             const std::string now = fileNameOf(name);
-            if (now != current) {
-                current = now;
+            if (running != current) {
+                current = running;
                 const int arrival = ++arrivals[now];
                 for (std::size_t i = 1; i < touches.size(); ++i) {
                     TouchSection& section = touches[i];

@@ -49,7 +49,7 @@ void formTitle(kite::Node* panel, const char* file, float y) {
     for (const char* name : {file, "option_line.png"}) {
         kite::Sprite* s = OrderTableDisplay::createSprite(name);
         if (!s) continue;
-        s->setPosition(kite::Vec2(160, name == file ? y : y - 11));
+        s->setPosition(kite::Vec2(160, name == file ? y : y - 10));
         panel->addChild(s, 1);
     }
 }
@@ -124,9 +124,9 @@ void SceneOption::_Show_AccountEdit() {
     addChild(panel, 1, kTagRegisterForm);
     addPicture(panel, "option_ttl_mitouroku.png", kite::Vec2(160, 360), 1, -1);
     addPicture(panel, "option_bg_user_touroku.jpg", kite::Vec2(160, 230), 0, -1);
-    formTitle(panel, "option_ttl_mailadd.png", 325);
-    formTitle(panel, "option_ttl_pass.png", 272);
-    formTitle(panel, "option_ttl_question.png", 192);
+    formTitle(panel, "option_ttl_mailadd.png", 328);
+    formTitle(panel, "option_ttl_pass.png", 275);
+    formTitle(panel, "option_ttl_question.png", 194);
     addPicture(panel, "option_ttl_newpass.jpg", kite::Vec2(80, 248), 1, -1);
     addPicture(panel, "option_ttl_passkakunin.jpg", kite::Vec2(80, 221), 1, -1);
     addPicture(panel, "option_ttl_question.jpg", kite::Vec2(80, 165), 1, -1);
@@ -177,9 +177,9 @@ void SceneOption::setUserChange() {
     addChild(panel, 1, kTagChangeForm);
     addPicture(panel, "option_ttl_tourokuzumi.png", kite::Vec2(160, 360), 1, -1);
     addPicture(panel, "option_bg_user2.jpg", kite::Vec2(160, 216), 0, -1);
-    formTitle(panel, "option_ttl_mailadd.png", 325);
-    formTitle(panel, "option_ttl_pass.png", 272);
-    formTitle(panel, "option_ttl_question.png", 163);
+    formTitle(panel, "option_ttl_mailadd.png", 328);
+    formTitle(panel, "option_ttl_pass.png", 275);
+    formTitle(panel, "option_ttl_question.png", 164);
     addPicture(panel, "option_ttl_pass.jpg", kite::Vec2(80, 248), 1, -1);
     addPicture(panel, "option_ttl_newpass.jpg", kite::Vec2(80, 221), 1, -1);
     addPicture(panel, "option_ttl_passkakunin.jpg", kite::Vec2(80, 194), 1, -1);
