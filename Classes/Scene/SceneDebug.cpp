@@ -8,6 +8,7 @@
 #include "Common/gameData.h"
 #include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Scene/SceneRoutes.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
@@ -124,6 +125,9 @@ void SceneDebug::termScene() {
     zephraBase::Sound::Device* device = zephraBase::Sound::Device::getDevice();
     device->stop(kMusicChannel);
     device->unbind(kMusicChannel);
+    // The sound player hears of it, or it would take its track for still
+    // playing and never start it again.
+    if (AppSoundPlayer::bgmSlot() == kMusicChannel && AppSoundPlayer::isBgmPlaying()) AppSoundPlayer::stopBGM();
 }
 
 kite::MenuItemLabel* SceneDebug::button(int tag) const {

@@ -12,6 +12,7 @@
 #include "Common/AppDatabase.h"
 #include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
+#include "Manager/AppSoundPlayer.h"
 #include "OptionsKit.h"
 #include "Scene/SceneDebug.h"
 #include "devserver/Routes.h"
@@ -121,6 +122,22 @@ TEST_F(DebugSceneTest, TheFrameRateAndScriptCacheButtonsFollowTheirFlags) {
     // Each button keeps its left edge where it was put.
     kite::MenuItemLabel* b = d->button(SceneDebug::kButtonScript);
     EXPECT_FLOAT_EQ(b->getPositionX() - b->getContentSize().width / 2, SceneDebug::kButtonX);
+}
+
+TEST_F(DebugSceneTest, LeavingEndsTheMusicOnItsChannelAndTheNextScreenCanPlayItAgain) {
+    const char* track = AppSoundPlayer::BGM_TABLE[2];
+    testing_support::writeFile(cache + "/" + track, "music");
+    AppSoundPlayer::playBGM(2);
+    ASSERT_EQ(AppSoundPlayer::bgmSlot(), SceneDebug::kMusicChannel);  // the first track after launch
+    ASSERT_TRUE(AppSoundPlayer::isBgmPlaying());
+    SceneDebug* d = enterDebug();
+    ASSERT_NE(d, nullptr);
+    zephraBase::replaceCurrentScene(&zephraBase::ZPScene<kit_test::KitScene>::scene);
+    step();
+    EXPECT_FALSE(AppSoundPlayer::isBgmPlaying());
+    AppSoundPlayer::playBGM(2);
+    EXPECT_TRUE(AppSoundPlayer::isBgmPlaying());
+    EXPECT_EQ(AppSoundPlayer::currentBgmName(), track);
 }
 
 TEST_F(DebugSceneTest, UidDeleteRemovesTheSaveDatabaseSoTheNextStartMakesANewDeviceKey) {
