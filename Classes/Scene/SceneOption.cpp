@@ -132,18 +132,22 @@ kite::LabelTTF* SceneOption::addLabel(kite::Node* parent, int tag, const char* t
     return label;
 }
 
-kite::MenuItem* SceneOption::addButton(kite::Menu* menu, int tag, const char* file, const kite::Vec2& at,
-                                       kite::SEL_MenuHandler selector) {
+kite::Menu* SceneOption::addMenu(kite::Node* parent, const std::vector<Button>& buttons) {
+    kite::Menu* menu = kite::Menu::create();
     if (!menu) return nullptr;
-    MenuItemImageEx* item = MenuItemImageEx::create(file, file, file, this, selector);
-    if (!item) {
-        Print_Msg(3, kSource, __LINE__, "options button %s missing", file);
-        return nullptr;
+    menu->setPosition(kite::Vec2(0, 0));
+    for (const Button& b : buttons) {
+        MenuItemImageEx* item = MenuItemImageEx::create(b.file, b.file, b.file, this, b.selector);
+        if (!item) {
+            Print_Msg(3, kSource, __LINE__, "options button %s missing", b.file);
+            continue;
+        }
+        UtilFunc::setButtonSetting(item);
+        item->setPosition(b.at);
+        menu->addChild(item, 0, b.tag);
     }
-    UtilFunc::setButtonSetting(item);
-    item->setPosition(at);
-    menu->addChild(item, 0, tag);
-    return item;
+    parent->addChild(menu, 1, kTagPlayerMenu);
+    return menu;
 }
 
 void SceneOption::initScene() {
@@ -279,13 +283,8 @@ void SceneOption::buildPlayer() {
            kite::kEditBoxInputModeSingleLine, false, 8);
     addLabel(this, kTagNameHint, message(kMessageNameHint).c_str(), 10, kite::Size(170, 15), kite::Vec2(160, 294),
              true);
-    if (kite::Menu* menu = kite::Menu::create()) {
-        menu->setPosition(kite::Vec2(0, 0));
-        addButton(menu, kItemAge, "cmm_pulldown.png", kite::Vec2(160, 220), menu_selector(SceneOption::clickAge));
-        addButton(menu, kItemDecide, "option_btn_ketei.png", kite::Vec2(160, 172),
-                  menu_selector(SceneOption::clickPlayerOK));
-        addChild(menu, 1, kTagPlayerMenu);
-    }
+    addMenu(this, {{kItemAge, "cmm_pulldown.png", {160, 220}, menu_selector(SceneOption::clickAge)},
+                   {kItemDecide, "option_btn_ketei.png", {160, 172}, menu_selector(SceneOption::clickPlayerOK)}});
     addLabel(this, kTagAgeLabel, "", 14, kite::Size(150, 15), kite::Vec2(160, 220), true);
 }
 

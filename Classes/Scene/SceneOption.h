@@ -253,8 +253,17 @@ private:
                           kite::EditBoxInputMode mode, bool password, float extraHeight = 0);
     kite::LabelTTF* addLabel(kite::Node* parent, int tag, const char* text, float size, const kite::Size& box,
                              const kite::Vec2& at, bool centred);
-    kite::MenuItem* addButton(kite::Menu* menu, int tag, const char* file, const kite::Vec2& at,
-                              kite::SEL_MenuHandler selector);
+    struct Button {
+        int tag;
+        const char* file;
+        kite::Vec2 at;
+        kite::SEL_MenuHandler selector;
+    };
+    // A menu tagged 26 on the parent with a picture button (tapped: the
+    // tap sound, pressed and disabled grey) for each.
+    kite::Menu* addMenu(kite::Node* parent, const std::vector<Button>& buttons);
+    struct Form;
+    void buildForm(const Form& form);
     void buildTabs();
     void buildSound();
     void buildPush();

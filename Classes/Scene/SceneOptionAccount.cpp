@@ -118,35 +118,78 @@ void SceneOption::buildAccountPanels() {
     setUserChange();
 }
 
-void SceneOption::_Show_AccountEdit() {
+// The registration and change forms differ only in their places: a table each.
+struct SceneOption::Form {
+    int tag;
+    float sectionY[3];  // the e-mail, password and question section titles
+    const char* plate;
+    float plateY;
+    std::vector<std::pair<const char*, float>> rowTitles;  // at x 80
+    std::vector<std::pair<int, float>> boxes;             // tag and y; the e-mail box at x 160, the others at 213
+    std::vector<Button> buttons;
+    float questionLabelY;
+};
+
+void SceneOption::buildForm(const Form& f) {
     kite::Layer* panel = kite::Layer::create();
     if (!panel) return;
-    addChild(panel, 1, kTagRegisterForm);
-    addPicture(panel, "option_ttl_mitouroku.png", kite::Vec2(160, 360), 1, -1);
-    addPicture(panel, "option_bg_user_touroku.jpg", kite::Vec2(160, 230), 0, -1);
-    formTitle(panel, "option_ttl_mailadd.png", 328);
-    formTitle(panel, "option_ttl_pass.png", 275);
-    formTitle(panel, "option_ttl_question.png", 194);
-    addPicture(panel, "option_ttl_newpass.jpg", kite::Vec2(80, 248), 1, -1);
-    addPicture(panel, "option_ttl_passkakunin.jpg", kite::Vec2(80, 221), 1, -1);
-    addPicture(panel, "option_ttl_question.jpg", kite::Vec2(80, 165), 1, -1);
-    addPicture(panel, "option_ttl_anser.jpg", kite::Vec2(80, 135), 1, -1);
-    addBox(panel, kTagEmailBox, "option_txbox1.png", kite::Vec2(160, 302), 50, kite::kEditBoxInputModeEmailAddr, false);
-    addBox(panel, kTagPasswordBox, "option_txbox2.png", kite::Vec2(213, 248), 20, kite::kEditBoxInputModeSingleLine,
-           true);
-    addBox(panel, kTagConfirmationBox, "option_txbox2.png", kite::Vec2(213, 221), 20,
-           kite::kEditBoxInputModeSingleLine, true);
-    addBox(panel, kTagAnswerBox, "option_txbox3.png", kite::Vec2(213, 135), 20, kite::kEditBoxInputModeSingleLine,
-           false);
-    if (kite::Menu* menu = kite::Menu::create()) {
-        menu->setPosition(kite::Vec2(0, 0));
-        addButton(menu, kItemQuestion, "cmm_pulldown.png", kite::Vec2(213, 165), menu_selector(SceneOption::clickSecret));
-        addButton(menu, kItemConfirm, "option_btn_kakunin.png", kite::Vec2(160, 80),
-                  menu_selector(SceneOption::clickUserOK));
-        panel->addChild(menu, 1, kTagPlayerMenu);
+    addChild(panel, 1, f.tag);
+    addPicture(panel, f.tag == kTagRegisterForm ? "option_ttl_mitouroku.png" : "option_ttl_tourokuzumi.png",
+               kite::Vec2(160, 360), 1, -1);
+    addPicture(panel, f.plate, kite::Vec2(160, f.plateY), 0, -1);
+    formTitle(panel, "option_ttl_mailadd.png", f.sectionY[0]);
+    formTitle(panel, "option_ttl_pass.png", f.sectionY[1]);
+    formTitle(panel, "option_ttl_question.png", f.sectionY[2]);
+    for (const auto& row : f.rowTitles) addPicture(panel, row.first, kite::Vec2(80, row.second), 1, -1);
+    for (const auto& b : f.boxes) {
+        if (b.first == kTagEmailBox) {
+            addBox(panel, b.first, "option_txbox1.png", kite::Vec2(160, b.second), 50, kite::kEditBoxInputModeEmailAddr,
+                   false);
+        } else {
+            const bool answer = b.first == kTagAnswerBox;
+            addBox(panel, b.first, answer ? "option_txbox3.png" : "option_txbox2.png", kite::Vec2(213, b.second), 20,
+                   kite::kEditBoxInputModeSingleLine, !answer);
+        }
     }
-    addLabel(panel, kTagQuestionLabel, "", 11, kite::Size(155, 15), kite::Vec2(213, 163), true);
+    addMenu(panel, f.buttons);
+    addLabel(panel, kTagQuestionLabel, "", 11, kite::Size(155, 15), kite::Vec2(213, f.questionLabelY), true);
     panel->setVisible(false);
+}
+
+void SceneOption::_Show_AccountEdit() {
+    buildForm({kTagRegisterForm,
+               {328, 275, 194},
+               "option_bg_user_touroku.jpg",
+               230,
+               {{"option_ttl_newpass.jpg", 248},
+                {"option_ttl_passkakunin.jpg", 221},
+                {"option_ttl_question.jpg", 165},
+                {"option_ttl_anser.jpg", 135}},
+               {{kTagEmailBox, 302}, {kTagPasswordBox, 248}, {kTagConfirmationBox, 221}, {kTagAnswerBox, 135}},
+               {{kItemQuestion, "cmm_pulldown.png", {213, 165}, menu_selector(SceneOption::clickSecret)},
+                {kItemConfirm, "option_btn_kakunin.png", {160, 80}, menu_selector(SceneOption::clickUserOK)}},
+               163});
+}
+
+void SceneOption::setUserChange() {
+    buildForm({kTagChangeForm,
+               {328, 275, 164},
+               "option_bg_user2.jpg",
+               216,
+               {{"option_ttl_pass.jpg", 248},
+                {"option_ttl_newpass.jpg", 221},
+                {"option_ttl_passkakunin.jpg", 194},
+                {"option_ttl_question.jpg", 135},
+                {"option_ttl_anser.jpg", 105}},
+               {{kTagEmailBox, 302},
+                {kTagCurrentPasswordBox, 248},
+                {kTagPasswordBox, 221},
+                {kTagConfirmationBox, 194},
+                {kTagAnswerBox, 105}},
+               {{kItemQuestion, "cmm_pulldown.png", {213, 135}, menu_selector(SceneOption::clickSecret2)},
+                {kItemConfirm, "option_btn_kakunin.png", {102, 68}, menu_selector(SceneOption::clickUserOK2)},
+                {kItemCancel, "cmm_cancelbtn.png", {218, 68}, menu_selector(SceneOption::clickUserCancel)}},
+               133});
 }
 
 void SceneOption::_Show_AccountInfo() {
@@ -162,49 +205,7 @@ void SceneOption::_Show_AccountInfo() {
     addLabel(panel, kTagPasswordLabel, kMasked, 14, box, kite::Vec2(160, 217), true);
     addLabel(panel, kTagQuestionText, "", 14, box, kite::Vec2(160, 140), true);
     addLabel(panel, kTagAnswerLabel, kMasked, 14, box, kite::Vec2(160, 113), true);
-    if (kite::Menu* menu = kite::Menu::create()) {
-        menu->setPosition(kite::Vec2(0, 0));
-        addButton(menu, kItemConfirm, "option_btn_henkou.png", kite::Vec2(160, 70),
-                  menu_selector(SceneOption::_Click_AccChange));
-        panel->addChild(menu, 1, kTagPlayerMenu);
-    }
-    panel->setVisible(false);
-}
-
-void SceneOption::setUserChange() {
-    kite::Layer* panel = kite::Layer::create();
-    if (!panel) return;
-    addChild(panel, 1, kTagChangeForm);
-    addPicture(panel, "option_ttl_tourokuzumi.png", kite::Vec2(160, 360), 1, -1);
-    addPicture(panel, "option_bg_user2.jpg", kite::Vec2(160, 216), 0, -1);
-    formTitle(panel, "option_ttl_mailadd.png", 328);
-    formTitle(panel, "option_ttl_pass.png", 275);
-    formTitle(panel, "option_ttl_question.png", 164);
-    addPicture(panel, "option_ttl_pass.jpg", kite::Vec2(80, 248), 1, -1);
-    addPicture(panel, "option_ttl_newpass.jpg", kite::Vec2(80, 221), 1, -1);
-    addPicture(panel, "option_ttl_passkakunin.jpg", kite::Vec2(80, 194), 1, -1);
-    addPicture(panel, "option_ttl_question.jpg", kite::Vec2(80, 135), 1, -1);
-    addPicture(panel, "option_ttl_anser.jpg", kite::Vec2(80, 105), 1, -1);
-    addBox(panel, kTagEmailBox, "option_txbox1.png", kite::Vec2(160, 302), 50, kite::kEditBoxInputModeEmailAddr, false);
-    addBox(panel, kTagCurrentPasswordBox, "option_txbox2.png", kite::Vec2(213, 248), 20,
-           kite::kEditBoxInputModeSingleLine, true);
-    addBox(panel, kTagPasswordBox, "option_txbox2.png", kite::Vec2(213, 221), 20, kite::kEditBoxInputModeSingleLine,
-           true);
-    addBox(panel, kTagConfirmationBox, "option_txbox2.png", kite::Vec2(213, 194), 20,
-           kite::kEditBoxInputModeSingleLine, true);
-    addBox(panel, kTagAnswerBox, "option_txbox3.png", kite::Vec2(213, 105), 20, kite::kEditBoxInputModeSingleLine,
-           false);
-    if (kite::Menu* menu = kite::Menu::create()) {
-        menu->setPosition(kite::Vec2(0, 0));
-        addButton(menu, kItemQuestion, "cmm_pulldown.png", kite::Vec2(213, 135),
-                  menu_selector(SceneOption::clickSecret2));
-        addButton(menu, kItemConfirm, "option_btn_kakunin.png", kite::Vec2(102, 68),
-                  menu_selector(SceneOption::clickUserOK2));
-        addButton(menu, kItemCancel, "cmm_cancelbtn.png", kite::Vec2(218, 68),
-                  menu_selector(SceneOption::clickUserCancel));
-        panel->addChild(menu, 1, kTagPlayerMenu);
-    }
-    addLabel(panel, kTagQuestionLabel, "", 11, kite::Size(155, 15), kite::Vec2(213, 133), true);
+    addMenu(panel, {{kItemConfirm, "option_btn_henkou.png", {160, 70}, menu_selector(SceneOption::_Click_AccChange)}});
     panel->setVisible(false);
 }
 
@@ -222,13 +223,8 @@ void SceneOption::_Show_CheckAccount() {
     addLabel(popup, kTagQuestionText, questionText(chosenQuestion_), 14, box, kite::Vec2(kPopupCentre, 92), true);
     // The answer in clear, for the player to confirm.
     addLabel(popup, kTagAnswerLabel, held_.answer.c_str(), 14, box, kite::Vec2(kPopupCentre, 68), true);
-    if (kite::Menu* menu = kite::Menu::create()) {
-        menu->setPosition(kite::Vec2(0, 0));
-        addButton(menu, kItemConfirm, "cmm_btn_ok.png", kite::Vec2(89, 26), menu_selector(SceneOption::clickCheckOK));
-        addButton(menu, kItemCancel, "cmm_cancelbtn.png", kite::Vec2(194, 26),
-                  menu_selector(SceneOption::clickCheckCancel));
-        popup->addChild(menu, 1, kTagPlayerMenu);
-    }
+    addMenu(popup, {{kItemConfirm, "cmm_btn_ok.png", {89, 26}, menu_selector(SceneOption::clickCheckOK)},
+                    {kItemCancel, "cmm_cancelbtn.png", {194, 26}, menu_selector(SceneOption::clickCheckCancel)}});
     popup->setPosition(kCheckHidden);
     addChild(popup, kZPopup, kTagCheckPopup);
     popup->runAction(kite::MoveTo::create(kCheckSlideSeconds, kCheckShown));
