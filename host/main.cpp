@@ -15,7 +15,8 @@
 // LAST (a tap repeated until the screen it is meant for shows up).
 // Frames count from 0, for touches and screenshots alike. A line
 // "@ CLASS [N]" starts a section whose frames count from the frame after the
-// running screen became CLASS for the N-th time (1 when left out), so that a
+// running screen became CLASS for the N-th time (1 when left out; a screen
+// replaced by a new one of its class arrives again), so that a
 // script can play a screen whose arrival time depends on the server; a
 // section waits until the one before it has been anchored, and a section's
 // touches stop when the next one starts (a tap repeated until its screen
