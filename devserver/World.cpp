@@ -120,6 +120,7 @@ void World::install(Server& server) {
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
+    installOptionsRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
 }

@@ -135,6 +135,9 @@ public:
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;
+    // ---- the options and the game account (routes/Options.h), guarded by lock().
+    struct OptionsState;
+    std::shared_ptr<OptionsState> optionsState;
 
 private:
     ResourceCheckWorld resourceCheck_;

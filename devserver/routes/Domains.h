@@ -47,6 +47,9 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
 // "stages", "middle_areas/1/small_areas", "small_areas/<id>/stages" and the
 // control paths "_devserver/quest_select", "_devserver/player" (routes/QuestSelect.cpp).
 void installQuestSelectRoutes(Server& server, World& world);
+// "options/push_notifications", "options/user", "options/account" and their
+// updates, "accounts", "accounts/update" (routes/Options.cpp).
+void installOptionsRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
