@@ -595,7 +595,7 @@ void SceneExchange::createExchangeResult() {
             kTagResultName);
     }
     add(page, boxLabel(kind == 0 ? result_.card_message : result_.description, 11, kResultTextBox, kResultTextAt,
-                       kCentre, kite::kTextAlignmentLeft, kite::kVerticalTextAlignmentTop),
+                       kCentre, kite::kTextAlignmentLeft, kite::kVerticalTextAlignmentCenter),
         kZPanelText, kTagResultText);
     add(page, colourLabel(ExchangeShopRules::beforeText(balanceBefore_), 15, 2, kResultBeforeAt), kZPanelText,
         kTagResultBefore);
