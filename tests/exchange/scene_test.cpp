@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/BMFontConfiguration.h"
 #include "engine/kite.h"
 #include "kit/KitTestBase.h"
+#include "support/GoldenImage.h"
 
 using kite::Vec2;
 using mivet::SceneExchange;
@@ -257,6 +259,19 @@ TEST_F(ExchangeSceneTest, AReplyWithoutAPointKeepsTheBalanceAndReloadsTheShop) {
     EXPECT_TRUE(shop->getLayer(SceneExchange::kLayerTop)->isVisible());
     EXPECT_EQ(shop->getResult().content_type, "");
     EXPECT_EQ(posts().size(), 1u);
+}
+
+TEST_F(ExchangeSceneTest, TheTopAndTheResultPageLookAsDesigned) {
+    srand48(7);  // the greeting comment
+    open();
+    kite::Rasterizer::View view;
+    view.width = 160;
+    view.height = 240;
+    EXPECT_TRUE(testing_support::matchesGolden("exchange_top", view, {8, 40}));
+    exchange(2);
+    ASSERT_TRUE(stepUntil([&] { return shop->getLayer(SceneExchange::kLayerResult)->isVisible(); }));
+    frames(20);
+    EXPECT_TRUE(testing_support::matchesGolden("exchange_result", view, {8, 40}));
 }
 
 TEST_F(ExchangeSceneTest, TheHeadersBackLeadsToTheHub) {
