@@ -189,6 +189,8 @@ public:
     GlobalFotter* getFooter() const;
     CardDetail* getCardDetail() const;
     kite::Node* getPopup() const { return getChildByTag(kTagPopup); }
+    // The download queue of the list being loaded; null outside mode 2.
+    ResourcesDownloadLayer* getDownloadLayer() const { return downloadLayer_; }
     bool isDimmed() const;
 
 private:

@@ -7,6 +7,8 @@
 // and the ways back to the arena hub.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +17,7 @@
 
 #include "Common/MasterData.h"
 #include "Graphic/r4StatusBar.h"
+#include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneExchange.h"
 #include "Scene/SceneRoutes.h"
 #include "Widgets/ExchangeScrollViewMenu.h"
@@ -272,6 +275,22 @@ TEST_F(ExchangeSceneTest, TheTopAndTheResultPageLookAsDesigned) {
     ASSERT_TRUE(stepUntil([&] { return shop->getLayer(SceneExchange::kLayerResult)->isVisible(); }));
     frames(20);
     EXPECT_TRUE(testing_support::matchesGolden("exchange_result", view, {8, 40}));
+}
+
+TEST_F(ExchangeSceneTest, ACancelledDownloadLeadsToTheHub) {
+    // The shop's music arrives but cannot be stored: the queue asks, the player cancels.
+    const std::string blocker = cache + "/BGM_ThemeZuzividor.m4a.tmp";
+    ::mkdir(blocker.c_str(), 0755);
+    testing_support::writeFile(blocker + "/x", "x");
+    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<SceneExchange>::scene();
+    kite::Director::getInstance()->runWithScene(holder);
+    shop = static_cast<SceneExchange*>(holder->getLayer());
+    ASSERT_TRUE(stepUntil([&] {
+        return shop->getDownloadLayer() && shop->getDownloadLayer()->getChildByTag(ResourcesDownloadLayer::kTagDialog);
+    }));
+    EXPECT_FALSE(shop->isInitialised());
+    shop->getDownloadLayer()->clickCancel(nullptr);
+    EXPECT_TRUE(stepUntil([&] { return onHub(); }));
 }
 
 TEST_F(ExchangeSceneTest, TheHeadersBackLeadsToTheHub) {
