@@ -114,7 +114,7 @@ void SceneExchange::termScene() {
     if (locked_) touchLock_->endInteractionExclusiveControl();
     locked_ = false;
     removeDownloadLayer();
-    HttpConnection::cancel();
+    HttpConnection::cancel(this);
 }
 
 void SceneExchange::backScene(kite::Ref*) { SceneRoutes::replace(SceneId::BattleArena); }
