@@ -20,6 +20,7 @@
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneExchange.h"
 #include "Scene/SceneRoutes.h"
+#include "Widgets/ColorLabelTTF.h"
 #include "Widgets/ExchangeScrollViewMenu.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
@@ -121,6 +122,14 @@ protected:
         auto* l = parent ? dynamic_cast<kite::LabelTTF*>(parent->getChildByTag(tag)) : nullptr;
         return l ? l->getString() : std::string("<none>");
     }
+    // A colour-tag label's text without its tags.
+    static std::string runs(kite::Node* parent, int tag) {
+        auto* l = parent ? dynamic_cast<ColorLabelTTF*>(parent->getChildByTag(tag)) : nullptr;
+        if (!l) return "<none>";
+        std::string out;
+        for (kite::LabelTTF* run : l->getRuns()) out += run->getString();
+        return out;
+    }
     bool panelShown(int tag) const { return shop->getPanel(tag) && shop->getPanel(tag)->isVisible(); }
 
     SceneExchange* shop = nullptr;
@@ -208,6 +217,8 @@ TEST_F(ExchangeSceneTest, AnExchangeShowsTheNewBalanceAndMoreReturnsToTheRemembe
     kite::Node* page = shop->getLayer(SceneExchange::kLayerResult);
     EXPECT_EQ(text(page, SceneExchange::kTagResultBalance), "950");
     EXPECT_EQ(text(page, SceneExchange::kTagResultComment), "最後一個被你換走了。");
+    EXPECT_EQ(runs(page, SceneExchange::kTagResultBefore), "1250");
+    EXPECT_EQ(runs(page, SceneExchange::kTagResultAfter), "950(-300)");
     EXPECT_EQ(shop->getResult().content_type, "Item");
     EXPECT_EQ(shop->getResult().content_id, 33);
     EXPECT_FALSE(shop->getLayer(SceneExchange::kLayerTop)->isVisible());
