@@ -21,6 +21,7 @@
 
 #include <picojson.h>
 
+#include "ReplayRule.h"
 #include "Server.h"
 
 namespace devserver {
@@ -54,6 +55,10 @@ public:
     // ("/resources/card/a.png"); false for a path with an empty, "." or ".."
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
+
+    // ---- the replay rule every state-changing route answers repeats by
+    // (ReplayRule.h): one record for the whole server.
+    ReplayRule& replays() { return replays_; }
 
     // ---- resource check and push tokens (routes/ResourceCheck.cpp) ----------
     // The timestamp list's version and each listed directory's time, the
@@ -127,6 +132,7 @@ public:
     std::shared_ptr<ContinueState> continueState;
 
 private:
+    ReplayRule replays_;
     ResourceCheckWorld resourceCheck_;
     std::string dir_;
     std::atomic<long> masterModified_{0};

@@ -62,9 +62,30 @@ const std::vector<std::string>& tutorialVoices() {
 
 // ---- replies
 
+namespace {
+
+// Why a parsed reply is no session or registration reply; null when it is.
+const char* sessionFault(const picojson::object& reply) {
+    auto id = reply.find("session_id");
+    if (id == reply.end()) return reply.empty() ? "not a JSON object" : "no session_id";
+    if (!id->second.is<std::string>() || id->second.get<std::string>().empty()) return "session_id is no text";
+    auto user = reply.find("user");
+    if (user == reply.end() || user->second.is<picojson::null>()) return nullptr;
+    if (!user->second.is<picojson::object>()) return "user is not an object";
+    if (user->second.get<picojson::object>().empty()) return "user is an empty object";
+    return nullptr;
+}
+
+}  // namespace
+
 SessionReply readSessionReply(const char* text) {
     SessionReply r;
     const picojson::object reply = JSON::JSONParse(text ? text : "");
+    if (const char* fault = sessionFault(reply)) {
+        r.fault = fault;
+        return r;
+    }
+    r.valid = true;
     const picojson::object user = JSON::getObject(reply, "user");
     if (!user.empty()) r.userJson = JSON::serialize(user);
     r.key = JSON::getString(reply, "zp159_key");
