@@ -96,6 +96,16 @@ void Device::initProcess() {
 }
 
 Device::Device(const std::string& dir) : dir_(dir) {
+    world_.reset(new devserver::World(fixtures()));
+    world_->install(server_);
+    server_.start();
+    setUp(server_.baseUrl());
+}
+
+Device::Device(const std::string& dir, const std::string& serverUrl) : dir_(dir) { setUp(serverUrl); }
+
+void Device::setUp(const std::string& serverUrl) {
+    const std::string& dir = dir_;
     ::mkdir(dir.c_str(), 0755);
     zephraBase::IO::Directory::IMP::initialize(dir.c_str());
     // The start-up has downloaded the master database, every animation with
@@ -123,11 +133,8 @@ Device::Device(const std::string& dir) : dir_(dir) {
     }
     if (kit) ::closedir(kit);
     ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/timelines/assets"));
-    world_.reset(new devserver::World(fixtures()));
-    world_->install(server_);
-    server_.start();
-    gameData::Set_HostUrl(server_.baseUrl());
-    gameData::Set_HostResUrl(server_.baseUrl());
+    gameData::Set_HostUrl(serverUrl);
+    gameData::Set_HostResUrl(serverUrl);
     HttpConnectionTestPeer::resetHttp();
     step();
     testing_support::resetEngine();

@@ -50,6 +50,10 @@ public:
     // dir: the application files folder (made when missing); keepFiles
     // leaves its documents and cache as they are.
     explicit Device(const std::string& dir);
+    // The same device against a server running elsewhere (another process
+    // of the test) at serverUrl; server(), world() and the request readers
+    // are not for such a device.
+    Device(const std::string& dir, const std::string& serverUrl);
     ~Device();
     // Once per process: the client's transfer layer and the post queue.
     static void initProcess();
@@ -75,6 +79,8 @@ public:
     size_t startCalls() const;
 
 private:
+    void setUp(const std::string& serverUrl);
+
     std::string dir_;
     devserver::Server server_;
     std::unique_ptr<devserver::World> world_;
