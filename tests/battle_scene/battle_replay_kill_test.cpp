@@ -179,7 +179,11 @@ bool resultShown(SceneBattle* b) {
     return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() >= 4;
 }
 
-bool sent(Call call) { return ReplayCall::pending(call == Call::Start ? ReplayCall::kBattleStart : ReplayCall::kBattleFinish); }
+// The call went out: the scene waits for its reply.
+bool sent(SceneBattle* b, Call call) {
+    if (call == Call::Start) return b->Get_Mode() == MODE_PRE_BATTLE && b->Get_SubStep() == 3;
+    return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() == 1;
+}
 
 // One device: a new launch from the files (the first one also leaves the
 // map or the hub for the battle), the battle played forward. A device that
@@ -205,7 +209,7 @@ bool sent(Call call) { return ReplayCall::pending(call == Call::Start ? ReplayCa
     while (std::chrono::steady_clock::now() < deadline) {
         b = runningBattle();
         if (!b) fail(report, 11, "the battle left before its result: " + runningSceneName());
-        if (first && !out && sent(plan.call)) {
+        if (first && !out && sent(b, plan.call)) {
             out = true;
             if (sentPipe >= 0) {
                 const char c = 1;
