@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Animation/SSController.h"
+#include "Battle/r4BattleLog.h"
 #include "Battle/r4BattlePvPMenu.h"
 #include "Common/AppDatabase.h"
 #include "Common/RestoreState.h"
@@ -76,6 +77,24 @@ bool exists(const std::string& path) {
 }  // namespace
 
 SceneBattle* runningBattle() { return dynamic_cast<SceneBattle*>(runningLayer()); }
+
+void decideAtLineChoice(SceneBattle* b, bool won) {
+    PLAYER_INFO& p = b->Get_Player();
+    PLAYER_INFO& e = b->Get_Enemy();
+    b->Get_BattleLog()->Log_Attack(&p, &e, 700);
+    if (won) {
+        e.hp = 0.0f;
+    } else {
+        for (float& hp : p.lineHp) hp = 0.0f;
+        p.hp = 0.0f;
+    }
+    b->Next_Mode(MODE_RESULT);
+}
+
+bool resultShown(SceneBattle* b) {
+    if (b->Get_Mode() == MODE_RESULT_ITEM) return true;
+    return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() >= 4;
+}
 
 std::string runningSceneName() {
     zephraBase::ZPSceneBaseLayer* layer = runningLayer();

@@ -39,6 +39,13 @@ SceneBattle* runningBattle();
 // timeline's button, the reward or record screen's button, the continue
 // screen's give-up); nothing elsewhere.
 void pressResultButtons(SceneBattle* b);
+// The battle decided at the line choice as an exchange would leave it (a
+// log line, then the enemy's HP or the player's lines at 0), and its result
+// step entered: the finish goes out.
+void decideAtLineChoice(SceneBattle* b, bool won);
+// The result is on the screen: the result timeline, the continue screen or
+// the reward or record screen.
+bool resultShown(SceneBattle* b);
 // The class name of the running scene's layer ("SceneBattle",
 // "SceneQuestSelect", "mivet::SceneBattleArena", ...).
 std::string runningSceneName();

@@ -159,26 +159,6 @@ picojson::object stopServer(ServerProcess& s) {
 
 // ---- the devices
 
-// The battle decided at the line choice, as an exchange would leave it.
-void decide(SceneBattle* b, Verdict v) {
-    PLAYER_INFO& p = b->Get_Player();
-    PLAYER_INFO& e = b->Get_Enemy();
-    b->Get_BattleLog()->Log_Attack(&p, &e, 700);
-    if (v == Verdict::Win) {
-        b->Damage_HP(&e, static_cast<int>(e.hp) + 1, false, -1, 0);
-        e.hp = 0.0f;
-    } else {
-        for (float& hp : p.lineHp) hp = 0.0f;
-        p.hp = 0.0f;
-    }
-    b->Next_Mode(MODE_RESULT);
-}
-
-bool resultShown(SceneBattle* b) {
-    if (b->Get_Mode() == MODE_RESULT_ITEM) return true;
-    return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() >= 4;
-}
-
 // The call went out: the scene waits for its reply.
 bool sent(SceneBattle* b, Call call) {
     if (call == Call::Start) return b->Get_Mode() == MODE_PRE_BATTLE && b->Get_SubStep() == 3;
@@ -222,7 +202,7 @@ bool sent(SceneBattle* b, Call call) {
             b->Get_PvPMenu()->startBattle();
         if (b->Get_Mode() == MODE_SELECT_LINE && b->Get_SubStep() == 5 && !decided) {
             decided = true;
-            decide(b, plan.verdict);
+            decideAtLineChoice(b, plan.verdict == Verdict::Win);
         }
         if (resultShown(b) && framesLeft < 0) {
             const int state = gameData::getInstance()->Get_RestoreState();

@@ -50,19 +50,6 @@ protected:
         device.reset(new Device(dir.path()));
         device->launch();
     }
-    // The battle decided at the line choice.
-    void decide(SceneBattle* b, bool won) {
-        PLAYER_INFO& p = b->Get_Player();
-        PLAYER_INFO& e = b->Get_Enemy();
-        b->Get_BattleLog()->Log_Attack(&p, &e, 700);
-        if (won) {
-            e.hp = 0.0f;
-        } else {
-            for (float& hp : p.lineHp) hp = 0.0f;
-            p.hp = 0.0f;
-        }
-        b->Next_Mode(MODE_RESULT);
-    }
     void playAnExchange(SceneBattle* b) {
         PLAYER_INFO& p = b->Get_Player();
         PLAYER_INFO& e = b->Get_Enemy();
@@ -112,18 +99,16 @@ TEST_F(BattleReplay, RetryAfterALostReplySendsTheSameCallAndTheServerCountsItOnc
         }
         if (r.finish) {
             ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
-            decide(b, !r.quest);
+            decideAtLineChoice(b, !r.quest);
         }
         ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
         EXPECT_LT(HttpConnectionTestPeer::getDialogStatus(), 0);  // a transfer error
         HttpConnectionTestPeer::clickRetry(nullptr);
         if (!r.finish) {
             ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
-            decide(b, !r.quest);
+            decideAtLineChoice(b, !r.quest);
         }
-        ASSERT_TRUE(stepUntil([&] {
-            return b->Get_Mode() == MODE_RESULT_ITEM || (b->Get_Mode() == MODE_RESULT && b->Get_SubStep() >= 4);
-        }));
+        ASSERT_TRUE(stepUntil([&] { return resultShown(b); }));
         const std::vector<std::string> sent = bodies(path);
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0], sent[1]);

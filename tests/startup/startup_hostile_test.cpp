@@ -34,6 +34,15 @@ namespace {
 
 const std::string kMasterPath = std::string("/resources/db/") + AppDatabase::kMasterDBName;
 
+// The path's next call answered 200 with this body instead of its own.
+void answerOnce(devserver::Server& server, const std::string& path, const std::string& body) {
+    devserver::Fault f;
+    f.status = 200;
+    f.body = body;
+    f.times = 1;
+    server.fault(path, f);
+}
+
 bool hasLabel(kite::Node* node, const std::string& text) {
     if (!node) return false;
     if (auto* l = dynamic_cast<kite::LabelTTF*>(node))
@@ -69,11 +78,7 @@ STARTUP_TEST(ASessionReplyThatIsNoReplyIsAskedAgainAndTheResumeKept) {
         SetUp();
         gameData::getInstance()->Save_RestoreState(RESTORE_BATTLE_LINE_SELECT);
         if (*row.body) {
-            devserver::Fault f;
-            f.status = 200;
-            f.body = row.body;
-            f.times = 1;
-            server().fault("/users/sessions", f);
+            answerOnce(server(), "/users/sessions", row.body);
         } else {
             // A fault cannot answer an empty body: a route that does, until Retry.
             devserver::Routes::fixed(server(), "/users/sessions", 200, "");
@@ -101,11 +106,7 @@ STARTUP_TEST(ASessionReplyWithoutAPlayerRegistersTheDevice) {
         SCOPED_TRACE(body);
         TearDown();
         SetUp();
-        devserver::Fault f;
-        f.status = 200;
-        f.body = body;
-        f.times = 1;
-        server().fault("/users/sessions", f);
+        answerOnce(server(), "/users/sessions", body);
         startGame();
         ASSERT_TRUE(stepUntil([&] { return count("POST /users/register") == 1; }));
         EXPECT_EQ(HttpConnectionTestPeer::getDialog(), nullptr);
@@ -186,11 +187,7 @@ STARTUP_TEST(ARegistrationOrOwnedCardsReplyThatIsNoReplyIsAskedAgain) {
     {
         SCOPED_TRACE("registration");
         devserver::startup::setScenario(world(), devserver::startup::kNewPlayer);
-        devserver::Fault page;
-        page.status = 200;
-        page.body = "<html><body>Sign in to the network</body></html>";
-        page.times = 1;
-        server().fault("/users/register", page);
+        answerOnce(server(), "/users/register", "<html><body>Sign in to the network</body></html>");
         startGame();
         ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
         EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 400);
@@ -203,11 +200,7 @@ STARTUP_TEST(ARegistrationOrOwnedCardsReplyThatIsNoReplyIsAskedAgain) {
     SetUp();
     {
         SCOPED_TRACE("owned cards");
-        devserver::Fault wrong;
-        wrong.status = 200;
-        wrong.body = "{\"user_fairies\":\"none\",\"decks\":[]}";
-        wrong.times = 1;
-        server().fault("/user_cards", wrong);
+        answerOnce(server(), "/user_cards", "{\"user_fairies\":\"none\",\"decks\":[]}");
         startGame();
         ASSERT_TRUE(stepUntilTitleButtons());
         tapStart();
