@@ -93,7 +93,7 @@ public:
     // resume state goes with it) and an arena battle for the arena hub.
     // States 15 and 16 are routed to a result that the scene marks as
     // restored; to MODE_RESULT whenever the finish is still awaited
-    // (finishAwaited: a kept finish call whose reply was never taken in),
+    // (finishAwaited: a finish whose reply was never taken in),
     // which sends it again.
     static WaitRoute resourceWait(int queueState, int restoreState, bool quest, int leaveReason,
                                   bool finishAwaited = false);

@@ -493,7 +493,8 @@ void SceneBattle::_Resource_Wait() {
     gameData* gd = gameData::getInstance();
     const BattleRouting::WaitRoute route =
         BattleRouting::resourceWait(download_->checkEnd(), restoreState_, isQuest(), gd->questResume.leaveReason,
-                                    ReplayCall::pending(ReplayCall::kBattleFinish));
+                                    ReplayCall::pending(ReplayCall::kBattleFinish) ||
+                                        (restored_ && resultText_.empty() && !Is_Tutorial()));
     if (route == BattleRouting::WAIT_STAY) return;
     download_->release();
     download_->removeFromParentAndCleanup(true);

@@ -64,6 +64,14 @@ void SceneBattle::_Result() {
                 resultRestored_ = false;
                 _Resend_Finish();
                 subStep_ = 1;
+            } else if (resultRestored_ && resultText_.empty() && !Is_Tutorial()) {
+                // A verdict saved without its finish reply and without a
+                // kept finish (it could not be kept): the finish is made
+                // from the saved battle, and the server answers a finish it
+                // has already taken with its first reply.
+                resultRestored_ = false;
+                _Send_Finish();
+                subStep_ = 1;
             } else if (resultRestored_) {
                 if (isQuest()) {
                     _Check_HttpContItem();

@@ -245,7 +245,8 @@ std::string leftAt(const std::string& dir) {
 
 // Runs one round; the kills it made are added to kills, where the first
 // device left its files to seen.
-void round(const std::string& dir, const Plan& plan, int& kills, std::map<std::string, int>& seen) {
+void round(const std::string& dir, const Plan& plan, int& kills, std::map<std::string, int>& seen, int& credited,
+           int& rightRounds) {
     for (const char* f : {"restore.rd", "restore1.rd", "restore2.rd", "restore3.rd", "DebugLog.txt",
                           "call_battle_start.rd", "call_battle_finish.rd"})
         std::remove((dir + "/Documents/" + f).c_str());
@@ -292,6 +293,8 @@ void round(const std::string& dir, const Plan& plan, int& kills, std::map<std::s
     EXPECT_EQ(waitChild(last, std::chrono::seconds(90)), 0) << why();
 
     const picojson::object record = stopServer(server);
+    credited += JSON::getInteger(record, "credited");
+    if (JSON::getInteger(record, "started") == 1 && JSON::getInteger(record, "credited") == 1) ++rightRounds;
     EXPECT_EQ(JSON::getInteger(record, "started"), 1) << JSON::serialize(record);
     EXPECT_EQ(JSON::getInteger(record, "credited"), 1) << JSON::serialize(record);
     // Every call after the first of its kind was a repeat, answered from
@@ -350,16 +353,18 @@ TEST(BattleReplayKill, AStartOrFinishInterruptedAnywhereCountsOnceAndTheResultIs
     testing_support::TempDir dir;
     const unsigned seed = std::getenv("MIVET_KILL_SEED") ? std::atoi(std::getenv("MIVET_KILL_SEED")) : 20270117u;
     std::mt19937 rng(seed);
-    int kills = 0;
+    int kills = 0, credited = 0, rightRounds = 0;
     std::map<std::string, int> seen;
     const std::vector<Plan> table = plans(rng);
     for (const Plan& p : table) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(p));
-        round(dir.path(), p, kills, seen);
+        round(dir.path(), p, kills, seen, credited, rightRounds);
         if (HasFatalFailure()) return;
     }
-    // The figures of the run: every round credited exactly one battle.
-    std::printf("kills tried: %d over %zu rounds; credited battles: one each\n", kills, table.size());
+    // The figures of the run.
+    std::printf("kills tried: %d over %zu rounds; finishes credited: %d; rounds with one battle started and one "
+                "credited: %d\n",
+                kills, table.size(), credited, rightRounds);
     for (const auto& s : seen) std::printf("  %3d kills left %s\n", s.second, s.first.c_str());
     // The kills reached the points that matter: a start out with no reply
     // saved (the map's or the panel's state), a finish out with the

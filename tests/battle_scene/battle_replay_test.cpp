@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Animation/SSController.h"
 #include "BattleSceneKit.h"
 #include "Battle/r4BattleLog.h"
 #include "Common/PrintMsg.h"
@@ -44,6 +45,16 @@ protected:
                               "call_battle_finish.rd"})
             std::remove((dir.path() + "/Documents/" + f).c_str());
         SetUp();
+    }
+    // A new process against the same server: the game state and the
+    // client's requests are gone, the files and the server's record stay.
+    void restartKeepingServer() {
+        HttpConnectionTestPeer::resetHttp();
+        step();
+        testing_support::resetEngine();
+        SSController::release();
+        gameData::deleteInstance();
+        device->launch();
     }
     void restart() {
         device.reset();
@@ -120,6 +131,36 @@ TEST_F(BattleReplay, RetryAfterALostReplySendsTheSameCallAndTheServerCountsItOnc
         EXPECT_FALSE(ReplayCall::pending(ReplayCall::kBattleStart));
         EXPECT_FALSE(ReplayCall::pending(ReplayCall::kBattleFinish));
     }
+}
+
+// A verdict saved while its finish could not be kept (a full disk), then
+// the game killed before the reply: the resumed battle finishes from its
+// save, and the server counts the battle once.
+TEST_F(BattleReplay, AVerdictSavedWithoutAKeptFinishIsFinishedOnResume) {
+    QuickLimits limits;  // the stalled transfer of the "killed" game ends soon
+    devserver::Fault stall;
+    stall.stall = true;
+    stall.times = 1;
+    device->server().fault("/battles/1/finish", stall);
+    SceneBattle* b = enterArenaBattle(0);
+    ASSERT_TRUE(stepUntilMode(MODE_PRE_BATTLE, 1));
+    pressStart();
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    decideAtLineChoice(b, true);
+    ASSERT_TRUE(stepUntil([&] { return !device->requests("/battles/1/finish").empty(); }));
+    ASSERT_EQ(state(), RESTORE_BATTLE_WON);
+    std::remove(ReplayCall::fileOf(ReplayCall::kBattleFinish).c_str());
+    restartKeepingServer();
+    SceneBattle* again = device->enterBattle();
+    ASSERT_TRUE(stepUntil([&] { return runningBattle() && resultShown(again); }))
+        << runningSceneName() << " mode " << (runningBattle() ? runningBattle()->Get_Mode() : -1) << "."
+        << (runningBattle() ? runningBattle()->Get_SubStep() : -1) << " finishes "
+        << device->requests("/battles/1/finish").size();
+    EXPECT_EQ(device->requests("/battles/1/finish").size(), 2u);
+    const devserver::BattleRecord record = devserver::battleRecord(device->world());
+    EXPECT_EQ(record.started, 1u);
+    EXPECT_EQ(record.credited, 1u);
+    EXPECT_EQ(again->Get_Result().result, 1);
 }
 
 // A data folder that is full, or takes no writes, when the battle saves at
