@@ -130,6 +130,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
+    struct QuestSelectState;
+    std::shared_ptr<QuestSelectState> questSelectState;
 
 private:
     ReplayRule replays_;
