@@ -21,6 +21,7 @@
 
 #include <picojson.h>
 
+#include "ReplayRule.h"
 #include "Server.h"
 
 namespace devserver {
@@ -57,6 +58,10 @@ public:
     // ("/resources/card/a.png"); false for a path with an empty, "." or ".."
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
+
+    // ---- the replay rule every state-changing route answers repeats by
+    // (ReplayRule.h): one record for the whole server.
+    ReplayRule& replays() { return replays_; }
 
     // ---- resource check and push tokens (routes/ResourceCheck.cpp) ----------
     // The timestamp list's version and each listed directory's time, the
@@ -143,6 +148,7 @@ public:
     std::shared_ptr<ExchangeState> exchangeState;
 
 private:
+    ReplayRule replays_;
     ResourceCheckWorld resourceCheck_;
     std::string dir_;
     std::atomic<long> masterModified_{0};
