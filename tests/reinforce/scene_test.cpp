@@ -19,6 +19,7 @@
 #include "Scene/SceneReinforce.h"
 #include "Scene/SceneRoutes.h"
 #include "devserver/routes/CardBox.h"
+#include "support/GoldenImage.h"
 #include "engine/MenuItem.h"
 #include "engine/kite.h"
 
@@ -147,8 +148,16 @@ TEST_F(ReinforceSceneTest, AWholeVisitComposesThroughTheWarningAndOpensTheOutcom
     ASSERT_FALSE(ids.empty());
     const int64_t cost = scene_->model().cost;
     EXPECT_EQ(scene_->checkConfirm(), mivet::ReinforceModel::WARN);  // rarities above 2 among them
+    testing_support::frames(2);
+    kite::Rasterizer::View view;
+    view.width = 160;
+    view.height = 240;
+    EXPECT_TRUE(testing_support::matchesGolden("reinforce_material_list", view, {8, 40}));
     ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagSozaiView), SceneReinforce::kButtonSozaiDecide));
     ASSERT_TRUE(idleIn(SceneReinforce::MODE_TOP));
+    testing_support::frames(2);
+    // The top screen's arrow bobs 3 points: a few pixels of it may differ.
+    EXPECT_TRUE(testing_support::matchesGolden("reinforce_top_screen", view, {8, 80}));
 
     // Compose: the warning; cancel rebuilds the top screen, OK executes.
     ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagTopView), SceneReinforce::kButtonCompose));
