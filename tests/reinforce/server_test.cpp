@@ -70,8 +70,8 @@ TEST_F(ReinforceServerTest, CompositionsListTheBoxWithRecordsButtonsAndRewards) 
     EXPECT_TRUE(JSON::getBool(elementOf(top, kLeader), "in_deck?"));
     EXPECT_FALSE(JSON::getBool(elementOf(top, kA), "in_deck?"));
     EXPECT_GT(JSON::getInteger(elementOf(top, kA), "compose_cost"), 0);
-    EXPECT_EQ(JSON::getString(JSON::getObject(top, "right_button"), "image"), "");
-    EXPECT_EQ(JSON::getString(JSON::getObject(top, "center_button"), "url"), "");
+    EXPECT_EQ(JSON::getString(JSON::getObject(top, "center_button"), "image"), "");
+    EXPECT_EQ(JSON::getString(JSON::getObject(top, "right_button"), "url"), "");
     std::set<int64_t> types;
     for (const picojson::value& r : JSON::getArray(top, "rewards")) types.insert(JSON::getInteger(r.get<picojson::object>(), "type"));
     EXPECT_EQ(types, (std::set<int64_t>{1, 2, 3, 9}));
