@@ -185,6 +185,35 @@ TEST_F(ReinforceSceneTest, AWholeVisitComposesThroughTheWarningAndOpensTheOutcom
     EXPECT_TRUE(SceneRoutes::isScreen(SceneId::WebView, next));
 }
 
+TEST_F(ReinforceSceneTest, TheMaterialListsBackButtonRestoresTheMaterialsItOpenedWith) {
+    open();
+    ASSERT_TRUE(stepUntil([&] { return scene_->getChildByTag(SceneReinforce::kTagPopup) != nullptr; }));
+    press(scene_->getChildByTag(SceneReinforce::kTagPopup), SceneReinforce::kTagPopupFrameButton);
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_TOP));
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagTopView), SceneReinforce::kButtonBase));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_BASE));
+    scene_->model().chosenBase = scene_->model().shown[0];
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagBaseView), SceneReinforce::kButtonBaseDecide));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_TOP));
+    // One material chosen and kept: the top screen again.
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagTopView), SceneReinforce::kButtonMaterials));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_SOZAI));
+    ASSERT_FALSE(scene_->model().shown.empty());
+    const int32_t kept = scene_->model().shown[0].userFairyId;
+    scene_->setSozai(scene_->model().shown[0]);
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagSozaiView), SceneReinforce::kButtonSozaiDecide));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_TOP));
+    // Select all, then back: only the kept one.
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagTopView), SceneReinforce::kButtonMaterials));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_SOZAI));
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagSozaiView), SceneReinforce::kButtonSelectAll));
+    EXPECT_GT(scene_->model().materialCount, 1);
+    ASSERT_TRUE(press(scene_->getView(SceneReinforce::kTagSozaiView), SceneReinforce::kButtonSozaiBack));
+    ASSERT_TRUE(idleIn(SceneReinforce::MODE_TOP));
+    EXPECT_EQ(scene_->model().executeIds(), (std::vector<int32_t>{kept}));
+    EXPECT_EQ(scene_->model().materialCount, 1);
+}
+
 TEST_F(ReinforceSceneTest, AnExecuteReplyWithoutReturnUrlLeavesTheTopScreenInert) {
     int length = 0, status = 0;
     char* reply = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET,
