@@ -146,6 +146,9 @@ public:
     // ---- the exchange shops (routes/Exchange.h), guarded by lock().
     struct ExchangeState;
     std::shared_ptr<ExchangeState> exchangeState;
+    // ---- reinforce's switches and the executes received (routes/Reinforce.cpp), guarded by lock().
+    struct ReinforceState;
+    std::shared_ptr<ReinforceState> reinforceState;
 
 private:
     ReplayRule replays_;

@@ -60,6 +60,9 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
 // "stages", "middle_areas/1/small_areas", "small_areas/<id>/stages" and the
 // control paths "_devserver/quest_select", "_devserver/player" (routes/QuestSelect.cpp).
 void installQuestSelectRoutes(Server& server, World& world);
+// "compositions", "//compositions/<id>/elements", "compositions/<id>/execute",
+// the outcome pages and "_devserver/reinforce" over the card box (routes/Reinforce.cpp).
+void installReinforceRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);
