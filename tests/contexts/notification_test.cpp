@@ -181,6 +181,10 @@ TEST_F(PushToken, ARejectedUploadIsIgnoredAndItsRequestDeleted) {
 
 TEST_F(PushToken, TheRequestReportsOneOutcomePerTransfer) {
     server.route("POST", "/created", [](const devserver::Request&) { return devserver::Reply::json(201, "{\"a\":1}"); });
+    server.route("GET", "/cut", [](const devserver::Request&) { return devserver::Reply::json(200, "{\"a\":12345}"); });
+    devserver::Fault cut;
+    cut.cutAfter = 3;
+    server.fault("/cut", cut);
     // Port 9 on loopback is closed (see tests/support/LoopbackServers.cpp).
     std::string dead = "http://127.0.0.1:9/users/update_token";
     struct Row {
@@ -195,7 +199,9 @@ TEST_F(PushToken, TheRequestReportsOneOutcomePerTransfer) {
         {"404", server.baseUrl() + "nothing", WebRequest::kPOST, "{ error: code=404}", false},
         {"400 for a body the server refuses", server.baseUrl() + "users/update_token", WebRequest::kPOST,
          "{ error: code=400}", false},
-        {"unreachable: a transfer error", dead, WebRequest::kPOST, "{ error: code=-1}", false},
+        {"unreachable: no status arrived", dead, WebRequest::kPOST, "{ error: code=0}", false},
+        {"cut after its status: a transfer error", server.baseUrl() + "cut", WebRequest::kGET, "{ error: code=-1}",
+         false},
         {"over the size limit", server.baseUrl() + "bytes/" + std::to_string(HttpConnectionAsyncBase::kMaxReplyLength + 1),
          WebRequest::kGET, "{ error: code=-3}", false},
     };
