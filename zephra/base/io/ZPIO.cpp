@@ -152,6 +152,15 @@ bool ZP_io_flush(int descriptor) {
     return r == 0;
 }
 
+bool ZP_io_flush_filesystem(int descriptor) {
+    if (descriptor < 0) return false;
+    int r;
+    do {
+        r = ::syncfs(descriptor);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
 bool ZP_io_resize(int descriptor, int64_t length) {
     if (descriptor < 0 || length <= 0) return false;
     return ::ftruncate(descriptor, static_cast<off_t>(length)) == 0;
