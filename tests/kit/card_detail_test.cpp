@@ -222,12 +222,12 @@ TEST_F(CardDetailTest, APictureIsDownloadedThenShownWithTheCardsValues) {
 
 TEST_F(CardDetailTest, AMissingPictureLeavesThePanelUsableWithoutAZoom) {
     CardDetail* p = panel(CardDetail::kCloseOnly);
-    // The picture arrives but is no picture.
+    // The picture arrives but is no picture; fetched once more, it still is not.
     FairyCardInfo broken = card(998, 4, 2, 4, true);
     broken.limitBreakCount = 0;
     p->updateInfo(broken, 0);
     ASSERT_TRUE(settled(p));
-    EXPECT_EQ(requests("/resources/card/fairy_998_0_l1.jpg"), 1u);
+    EXPECT_EQ(requests("/resources/card/fairy_998_0_l1.jpg"), 2u);
     EXPECT_EQ(contentChild(p, CardDetail::kTagPicture), nullptr);
     EXPECT_FALSE(p->getZoomMenu()->isVisible());
     EXPECT_TRUE(p->getButtonMenu()->isTouchEnabled());
