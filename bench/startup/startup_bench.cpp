@@ -8,8 +8,8 @@
 // flushed to the disk, then renamed, the folder flushed); and storing each
 // file whole without its flush, the batch flushed once at its end (one
 // syncfs), as the cache's download batches store theirs. Counters: the
-// files and bytes moved, and the process's peak resident size after the
-// start-ups.
+// files and bytes moved, the flushes of one launch (single files, whole
+// file systems), and the process's peak resident size after the start-ups.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -42,6 +42,7 @@
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/io/ZPIO.h"
 #include "zephra/base/net/ZPWebRequest.h"
 #include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -53,6 +54,8 @@ const std::string kFixtures = MIVET_FIXTURES_DIR;
 struct Run {
     std::vector<std::string> files;  // resource paths fetched with 200
     size_t bytes = 0;
+    unsigned fileFlushes = 0;        // single files flushed to the disk
+    unsigned fileSystemFlushes = 0;  // whole file systems flushed (a batch each)
 };
 
 devserver::Server* g_server = nullptr;
@@ -115,12 +118,15 @@ bool launchToMyPage(const std::string& dir) {
     AppDatabase::DB_SaveData();
     ResourceManager::registerSoundFetch();
     AppSoundPlayer::init();
+    const unsigned fileFlushes = ZP_io_flush_count(false), fileSystemFlushes = ZP_io_flush_count(true);
     zephraBase::runFirstScene(zephraBase::ZPScene<mivet::StartScene>::scene());
     if (!stepUntil([] { return mivet::StartScene::_menu && mivet::StartScene::_menu->isVisible(); })) return false;
     static_cast<kite::MenuItem*>(mivet::StartScene::_menu->getChildren().front())->activate();
     const bool done = stepUntil([] { return runningLayer() && runningLayer()->describe() == "mivet::SceneMypage"; });
 
     g_last = Run();
+    g_last.fileFlushes = ZP_io_flush_count(false) - fileFlushes;
+    g_last.fileSystemFlushes = ZP_io_flush_count(true) - fileSystemFlushes;
     for (const devserver::Request& r : g_server->requests()) {
         if (!isResourceFile(r.path) || r.replyStatus != 200) continue;
         std::string file;
@@ -149,6 +155,8 @@ void BM_StartupToMyPage(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(g_last.files.size());
     state.counters["bytes"] = static_cast<double>(g_last.bytes);
     state.counters["peak_rss_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.counters["file_flushes"] = static_cast<double>(g_last.fileFlushes);
+    state.counters["fs_flushes"] = static_cast<double>(g_last.fileSystemFlushes);
 }
 
 size_t sink(char*, size_t size, size_t n, void* total) {
