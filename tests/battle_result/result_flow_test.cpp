@@ -424,8 +424,10 @@ TEST_F(BattleResult, TheArenaRecordsShowThePointsGainedNeverBelowZeroAndTheRecor
     EXPECT_FLOAT_EQ(after->getPositionX(), 200);
     for (const char* t : {"漂亮的勝利！", "獲得經驗值 120", "6勝2敗", "4勝1敗", "2勝1敗", "再輸 2 場將降階"})
         EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end()) << t;
-    // The header asked for the player's record again, without holding the frames.
-    ASSERT_TRUE(stepUntil([&] { return !device->requests("/users/home.json").empty(); }, 120));
+    // The header asked for the player's record again. The request reaches the
+    // server on a worker thread, in wall-clock time: a frame count would
+    // measure the machine's load, not the game.
+    ASSERT_TRUE(stepUntil([&] { return !device->requests("/users/home.json").empty(); }));
     // No popups in this reply: the button and the bars take touches at once.
     EXPECT_TRUE(resultButtonTakesTouches(b));
     EXPECT_TRUE(footerTakesTouches(b));

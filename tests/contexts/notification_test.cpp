@@ -142,7 +142,7 @@ TEST_F(PushToken, ATokenIsUploadedOnceFromTheGameThreadANullTokenNotAtAll) {
     EXPECT_EQ(s[0].body, "{\"push_notification_token\":\"tok-\xE6\xB8\xAC\xE8\xA9\xA6-1\"}");
     EXPECT_EQ(ctx->getToken(), "tok-\xE6\xB8\xAC\xE8\xA9\xA6-1");
 
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(server.waitForRequests(1, testing_support::kPatience));
     std::vector<devserver::Request> up = uploads();
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0].method, "POST");

@@ -85,7 +85,7 @@ std::vector<File> batch() {
     for (const File& f : files) layer->Add_QueueRequest(f.type, f.name.c_str());
     layer->start();
     scene->addChild(layer, 10);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kPatience;
     int told = 0;
     while (layer->checkEnd() != DownloadQueueState_Done) {
         if (layer->checkEnd() == DownloadQueueState_Cancelled || std::chrono::steady_clock::now() > deadline) _exit(13);

@@ -311,7 +311,7 @@ TEST_F(DownloadLayer, DeletingTheLayerMidFetchDropsItsCallback) {
     step();
     ASSERT_EQ(layer->checkEnd(), 3);
     drop();
-    ASSERT_TRUE(server.waitForRequests(server.requestCount(), std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(server.requestCount(), testing_support::kPatience));
     // The reply arrives for nobody.
     ASSERT_TRUE(stepUntil([] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)
