@@ -50,11 +50,17 @@ bool cachePath(const char* name, std::string& path) {
     return name && PlainFileName::join(Directory::getCacheDirectory(), name, path);
 }
 
-// The resource is in the cache afterwards (fetched when missing).
+bool emptyFile(const std::string& path) {
+    zp_io_stat_t st{};
+    return ZP_io_stat(path.c_str(), &st) && !ZP_io_isdir(&st) && st.size == 0;
+}
+
+// The resource is in the cache afterwards (fetched when missing, fetched
+// again when the cached copy is empty).
 bool ensureCached(int type, const char* name) {
     std::string path;
     if (!cachePath(name, path)) return false;
-    if (Directory::exists(path.c_str())) return true;
+    if (Directory::exists(path.c_str())) return !emptyFile(path) || ResourceManager::refetch(type, name);
     ResourceManager::Download(type, name);
     return Directory::exists(path.c_str());
 }
@@ -69,7 +75,22 @@ bool readCached(const char* name, std::vector<uint8_t>& bytes) {
 SSBinaryLoader* parseFile(const char* name) {
     std::vector<uint8_t> bytes;
     if (!readCached(name, bytes)) return nullptr;
+    if (SSBinaryLoader* loader = SSBinaryLoader::Load_FromBinary(bytes.data(), bytes.size())) return loader;
+    // A cached copy that does not parse is fetched again, once.
+    if (!ResourceManager::refetch(SSController::kResourceData, name) || !readCached(name, bytes)) return nullptr;
     return SSBinaryLoader::Load_FromBinary(bytes.data(), bytes.size());
+}
+
+// Textures of the list whose cached file is there but could not be
+// decoded are fetched again; true when any was.
+bool refetchUndecoded(const SSImageList& images, const char* const* names) {
+    bool any = false;
+    for (int i = 0; names && names[i]; ++i) {
+        std::string path;
+        if (images.getTexture(i) || !cachePath(names[i], path) || !Directory::exists(path.c_str())) continue;
+        any = ResourceManager::refetch(SSController::kResourceImage, names[i]) || any;
+    }
+    return any;
 }
 
 std::string cacheDirectoryWithSlash() {
@@ -129,11 +150,16 @@ SSPlayer* SSController::loadInto(SSControllerNo slot, const char* fileName, int 
     }
     if (s.loader) {
         std::string dir = cacheDirectoryWithSlash();
+        const char* const* names = nullptr;
         if (imageList) {
             for (const char* const* n = imageList; *n; ++n) ensureCached(kResourceImage, *n);
-            s.images->init(imageList, dir.c_str());
+            names = imageList;
         } else if (ssdataNo < 0 || ssdataNo != s.fileNo || !s.player) {
-            s.images->init(s.loader->getImageNames(), dir.c_str());
+            names = s.loader->getImageNames();
+        }
+        if (names) {
+            s.images->init(names, dir.c_str());
+            if (refetchUndecoded(*s.images, names)) s.images->init(names, dir.c_str());
         }
     }
     if (!s.loader) {

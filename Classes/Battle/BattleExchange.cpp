@@ -231,9 +231,14 @@ bool BattleExchange::Revive() {
     if (line < 0 || !host_) return false;
     player_->revived = true;
     if (debug_) debug_("LeaderSkill::ConditionalRevival");
-    // The first dead line is passed explicitly; Heal_HP only uses it while
-    // the player has no current line.
+    // Heal_HP takes its line argument only while the side has no current
+    // line; at the end of an exchange the current line is the one that just
+    // fought, which need not be the dead one. The heal goes to the line the
+    // revival names, with every card of the side qualifying either way.
+    const int current = player_->line;
+    player_->line = -1;
     host_->Heal_HP(player_, 1, nullptr, TIMELINE_EXCHANGE, true, line);
+    player_->line = current;
     return true;
 }
 

@@ -100,7 +100,8 @@ public:
     // and the leader carries it; -1 otherwise.
     int Revival_Line() const;
     // Spends the revival on that line: Heal_HP(player, 1, none, 5, true,
-    // line). False when there was none to spend.
+    // line), the point reaching that line whatever the player's current
+    // line is. False when there was none to spend.
     bool Revive();
 
     // ---- the verdict

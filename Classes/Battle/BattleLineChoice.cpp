@@ -63,6 +63,13 @@ int Enemy_DisplayPosition(int currentLine, int place) {
     return -1;
 }
 
+int Lines_ChosenInPhase(const bool lineUsed[3], const float lineHp[3]) {
+    int n = 0;
+    for (int l = 0; l < 3; ++l)
+        if (lineUsed[l] && lineHp[l] > 0.0f) ++n;
+    return n;
+}
+
 const char* Element_Word(int element) {
     static const char* const kWords[3] = {"pow", "tec", "spd"};
     return kWords[element >= 0 && element < 3 ? element : 0];

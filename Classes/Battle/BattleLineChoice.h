@@ -53,6 +53,11 @@ Flight Fly_Line(float y);
 int Enemy_DisplayPlace(int currentLine, int position);
 int Enemy_DisplayPosition(int currentLine, int place);
 
+// The lines of the running phase already chosen, as the flags tell it when
+// nothing else is known (a battle read back from its file): a dead line
+// stays used from phase to phase, so only the used lines still alive count.
+int Lines_ChosenInPhase(const bool lineUsed[3], const float lineHp[3]);
+
 // "pow", "tec", "spd" for elements 0, 1, 2 (element 0 for any other).
 const char* Element_Word(int element);
 // "m" for equal elements, "l" when the player's beats the enemy's, else "s".

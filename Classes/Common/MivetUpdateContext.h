@@ -15,8 +15,11 @@
 //
 // Game thread (checked in debug builds), except callbackForCheckUpdate (the
 // shell's thread), which hands the answer to the game thread before the
-// callback runs. One instance, made on first use, lives until the process
-// ends.
+// callback runs. Calling the callback on the shell's thread, as the shell
+// calls callbackForCheckUpdate, would let it touch game state (its context
+// is a scene) beside the game thread: the answer is posted instead, a
+// deliberate departure from a direct call. One instance, made on first use,
+// lives until the process ends.
 #pragma once
 #include <string>
 
@@ -31,8 +34,9 @@ public:
     // Keeps context and callback, then opens the store's update page: the
     // shell is given this platform's store page (execUpdate).
     void startUpdate(void* context, Callback callback);
-    // The shell's answer to an update check: callback(context, result) on
-    // the game thread, when a callback is set.
+    // The shell's answer to an update check, on the shell's thread: posted,
+    // then callback(context, result) runs on the game thread, when a
+    // callback is set.
     static void callbackForCheckUpdate(int result);
 
     void prepareReview(const std::string& url);

@@ -202,7 +202,9 @@ void StartScene::updateScene(float dt) {
 // ---- installation and opening
 
 void StartScene::_Copy_File() {
-    rules::queueInstalls([](int type, const char* name) { ResourceManager::Install(type, name); });
+    // One batch: the packaged files are flushed together, once.
+    rules::queueInstalls([](int type, const char* name) { ResourceManager::Install(type, name, false); });
+    ResourceManager::flushCache();
 }
 
 void StartScene::openingEffectWhiteOutEnd() {

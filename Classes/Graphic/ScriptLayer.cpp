@@ -249,7 +249,7 @@ void ScriptLayer::_Load_Resources() {
     download_ = new ResourcesDownloadLayer();
     download_->create(kDownloadMode);
     for (const ScriptCommand& c : script_.commands()) {
-        if (c.opcode == SCRIPT_END) break;
+        if (c.opcode == SCRIPT_END || !StoryScript::isKnown(c.opcode)) break;
         if (c.text.empty()) continue;
         switch (c.opcode) {
             case SCRIPT_DISP:
@@ -360,6 +360,12 @@ void ScriptLayer::_Script_Run() {
 }
 
 bool ScriptLayer::execute(const ScriptCommand& c) {
+    if (!StoryScript::isKnown(c.opcode)) {
+        // The last command a script's reader keeps; skipping stops here too.
+        Print_Msg(2, __FILE__, __LINE__, "Script type error");
+        finish();
+        return false;
+    }
     switch (c.opcode) {
         case SCRIPT_END:
             finish();

@@ -28,12 +28,16 @@
 // there is shown without waiting for a touch). The skip button (shown by
 // STARTSKIP) passes every command without effect up to ENDSKIP or the end.
 // END, the end of the stream stop the music and finish (state 3); the
-// layer keeps its last picture until the scene removes it.
+// layer keeps its last picture until the scene removes it. A command the
+// player does not know (an opcode outside the table) plays like END after
+// one level-2 diagnostic line, "Script type error": the script plays up to
+// it.
 //
 // Damaged scripts. Load_Script reads and checks the whole script at once
-// (StoryScript); a damaged one writes one level-2 diagnostic line (message
-// box and server post), is dropped and plays nothing: Start then empties
-// the layer and the first update finishes it, as for a missing script.
+// (StoryScript); a damaged one (bad sizes or lengths, cut texts) writes one
+// level-2 diagnostic line (message box and server post), is dropped and
+// plays nothing: Start then empties the layer and the first update finishes
+// it, as for a missing script.
 //
 // Names. Background, portrait and sound names from the script reach files
 // only as plain file names (the resource catalogue and the sound player

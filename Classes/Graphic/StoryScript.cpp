@@ -122,8 +122,11 @@ bool StoryScript::read(const unsigned char* bytes, size_t length) {
         int numbers = 0;
         bool string = false;
         if (!operandLayout(c.opcode, numbers, string)) {
-            fail(ERROR_BAD_OPCODE, c.offset);
-            return false;
+            // Its operands cannot be told: the script ends here, and the
+            // player stops at this command ("Script type error").
+            c.length = 2;
+            commands_.push_back(std::move(c));
+            break;
         }
         for (int i = 0; i < numbers; ++i) c.value[i] = in.i16();
         const int textLength = string ? in.i16() : 0;
@@ -155,8 +158,13 @@ bool StoryScript::read(const unsigned char* bytes, size_t length) {
     return true;
 }
 
+bool StoryScript::isKnown(int opcode) {
+    int numbers = 0;
+    bool string = false;
+    return operandLayout(opcode, numbers, string);
+}
+
 std::string StoryScript::errorText() const {
-    if (error_ == ERROR_BAD_OPCODE) return "Script type error";
     const char* what = "";
     switch (error_) {
         case ERROR_NONE:

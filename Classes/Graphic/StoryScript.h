@@ -20,12 +20,14 @@
 //   the resource manager's load hands a zero after the bytes);
 // - a stream without END: it ends after the last command that starts
 //   inside the S bytes, as at END (such a command is read whole, as the
-//   player always has); anything after an END is never read.
+//   player always has); anything after an END is never read;
+// - an opcode outside the table: the list ends with it (its operands cannot
+//   be told, so nothing after it is read), and the player plays up to it,
+//   then logs "Script type error" and finishes (isKnown).
 // What is damaged, and then read() is false and the list empty: a buffer
-// too short for S, S negative or larger than the bytes after it, an opcode
-// outside the table ("Script type error"), an opcode, operands, a string
-// length or string bytes running past the end of the buffer, and a
-// negative string length.
+// too short for S, S negative or larger than the bytes after it, an opcode,
+// operands, a string length or string bytes running past the end of the
+// buffer, and a negative string length.
 //
 // Durations. WAIT counts frames of 1/30 s. A SHAKE is three moves of
 // step x 0.1 s each, `count` times: step x 0.3 x count seconds. A JUMP's
@@ -109,7 +111,6 @@ public:
         ERROR_NO_SIZE,        // fewer than 2 bytes
         ERROR_BAD_SIZE,       // S negative or past the buffer
         ERROR_CUT_OPCODE,     // one byte left where an opcode starts
-        ERROR_BAD_OPCODE,     // not in the table
         ERROR_CUT_OPERANDS,   // numbers or a string length past the buffer
         ERROR_BAD_LENGTH,     // a negative string length
         ERROR_CUT_STRING,     // string bytes past the buffer
@@ -132,13 +133,14 @@ public:
     Error error() const { return error_; }
     // Where the damage was found (bytes from the buffer's start).
     int errorOffset() const { return errorOffset_; }
-    // One line for the diagnostic log: "Script type error" for an opcode
-    // outside the table, otherwise what and where.
+    // One line for the diagnostic log: what the damage is and where.
     std::string errorText() const;
 
     // The opcode's table entry: how many numbers come first, and whether a
     // string follows. False for a code outside the table.
     static bool operandLayout(int opcode, int& numbers, bool& string);
+    // The opcode is in the table (END included).
+    static bool isKnown(int opcode);
     // The seconds a command's effect lasts, counted as a concurrent block
     // counts it: 0.7 for DISP, FIN, FOUT, SIN, SOUT, DIN and DOUT, frames /
     // 30 for WAIT, step x 0.3 x count for SHAKE, seconds x 0.3 x jumps for

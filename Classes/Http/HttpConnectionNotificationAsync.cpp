@@ -66,6 +66,9 @@ void HttpConnectionNotificationAsync::rcvBodyData(int id, std::unique_ptr<unsign
 }
 
 void HttpConnectionNotificationAsync::rcvError(int id, int code) {
+    // A transfer that never got a status never reached the server: like a
+    // transfer that ends with no status at all, it says code 0.
+    if (status_.load() == 0) code = 0;
     char text[kFailureTextSize];
     std::snprintf(text, sizeof text, "{ error: code=%d}", code);
     replyResult(id, text, false);

@@ -8,11 +8,12 @@
 //
 // Outcome, exactly one per transfer: status 200 gives (reply text, ok); any
 // other status, 201 included, gives ("{ error: code=<status>}", not ok); a
-// transfer error gives ("{ error: code=<-1, -2 or -3>}", not ok), -3 also
-// for a reply over the client's size limit; a transfer that ended without
-// any status gives "{ error: code=0}". The web request of this
-// implementation reports a refused connection as a transfer error, so an
-// unreachable server reads "{ error: code=-1}".
+// transfer error after the status gives ("{ error: code=<-1, -2 or -3>}",
+// not ok), -3 also for a reply over the client's size limit; a transfer
+// that never got a status gives "{ error: code=0}", whether it ended
+// without one or with an error (the web request of this implementation
+// reports a refused connection as an error): an unreachable server reads
+// "{ error: code=0}".
 //
 // Created, connected and deleted on the game thread (connect reads the
 // session and the User-Agent; checked in debug builds); the rcv* operations and replyResult run on

@@ -159,11 +159,12 @@ bool ResourceManager::check(int type, const char* name) {
     return !path.empty() && Directory::exists(path.c_str());
 }
 
-bool ResourceManager::save(int type, const char* name, const void* bytes, int size) {
+bool ResourceManager::save(int type, const char* name, const void* bytes, int size, bool flush) {
     if (refused(type, name) || size < 0 || (size > 0 && !bytes)) return false;
     std::string path = getCachePath(type, name);
     if (path.empty()) return false;
-    if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size))) {
+    if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size), flush)) {
+        Print_Msg(3, __FILE__, __LINE__, "could not store %s", path.c_str());
         if (StorageMessage::noteFailure(path.c_str())) g_saveFailedForStorage = true;
         return false;
     }
@@ -172,13 +173,19 @@ bool ResourceManager::save(int type, const char* name, const void* bytes, int si
     return true;
 }
 
+bool ResourceManager::flushCache() {
+    if (File::flushFileSystemOf(Directory::getCacheDirectory().c_str())) return true;
+    Print_Msg(3, __FILE__, __LINE__, "the cache could not be flushed");
+    return false;
+}
+
 bool ResourceManager::remove(int type, const char* name) {
     std::string path = getCachePath(type, name);
     if (path.empty() || !Directory::exists(path.c_str())) return false;
     return Directory::remove(path.c_str());
 }
 
-void ResourceManager::Install(int type, const char* name) {
+void ResourceManager::Install(int type, const char* name, bool flush) {
     if (refused(type, name)) return;
     if (!gameData::Check_AppVersion(kShippedVersion)) remove(type, name);
     if (check(type, name)) return;
@@ -186,12 +193,12 @@ void ResourceManager::Install(int type, const char* name) {
     std::string asset = getCacheName(type, name);
     std::vector<unsigned char> bytes;
     if (!File::readAll(asset.c_str(), bytes)) return;
-    save(type, name, bytes.data(), static_cast<int>(bytes.size()));
+    save(type, name, bytes.data(), static_cast<int>(bytes.size()), flush);
 }
 
 bool ResourceManager::lastSaveFailedForStorage() { return g_saveFailedForStorage; }
 
-void ResourceManager::Download(int type, const char* name) {
+void ResourceManager::Download(int type, const char* name, bool flush) {
     g_saveFailedForStorage = false;
     if (refused(type, name)) return;
     if (const FetchHook& hook = fetchHook()) {
@@ -205,12 +212,20 @@ void ResourceManager::Download(int type, const char* name) {
                                             &announced);
     // A body shorter than its Content-Length never becomes a cached file.
     if (bytes && status == 200 && length > 0 && (announced < 0 || announced == length)) {
-        if (save(type, name, bytes, length) && getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
+        save(type, name, bytes, length, flush);
     } else if (bytes && status == 200 && announced >= 0 && announced != length) {
         Print_Msg(3, __FILE__, __LINE__, "cut download %s (%d of %lld bytes)", url.c_str(), length,
                        static_cast<long long>(announced));
     }
     std::free(bytes);
+}
+
+bool ResourceManager::refetch(int type, const char* name) {
+    if (refused(type, name)) return false;
+    Print_Msg(3, __FILE__, __LINE__, "cached %s is empty or unreadable: fetched again", printable(name).c_str());
+    remove(type, name);
+    Download(type, name);
+    return check(type, name);
 }
 
 bool ResourceManager::fetch(int type, const char* name) {
@@ -243,7 +258,11 @@ unsigned char* ResourceManager::load(int type, const char* name, int& size) {
     if (refused(type, name)) return nullptr;
     if (!check(type, name)) Download(type, name);
     std::vector<unsigned char> bytes;
-    if (!File::readAll(getCachePath(type, name).c_str(), bytes)) return nullptr;
+    const std::string path = getCachePath(type, name);
+    if (!File::readAll(path.c_str(), bytes) || bytes.empty()) {
+        if (!Directory::exists(path.c_str()) || !refetch(type, name)) return nullptr;
+        if (!File::readAll(path.c_str(), bytes) || bytes.empty()) return nullptr;
+    }
     // A zero after the bytes (not counted): cached files are the server's
     // bytes alone, and a reader may take a text file as a C string.
     auto* out = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
@@ -253,6 +272,46 @@ unsigned char* ResourceManager::load(int type, const char* name, int& size) {
     size = static_cast<int>(bytes.size());
     return out;
 }
+
+namespace {
+
+// A sprite of the image file at path; broken when the file is there but
+// empty, not the image its name says, or not decodable.
+kite::Sprite* readSprite(const std::string& path, kite::Image::Format format, bool& broken) {
+    broken = false;
+    std::vector<unsigned char> bytes;
+    if (!File::readAll(path.c_str(), bytes)) {
+        broken = Directory::exists(path.c_str());
+        return nullptr;
+    }
+    if (bytes.empty()) {
+        broken = true;
+        return nullptr;
+    }
+    if (kite::Image::detectFormat(bytes.data(), bytes.size()) != format) {
+        Print_Msg(3, __FILE__, __LINE__, "%s is not the image its name says", path.c_str());
+        broken = true;
+        return nullptr;
+    }
+    auto* image = new kite::Image();
+    const bool decoded = image->initWithImageData(bytes.data(), bytes.size());
+    kite::Sprite* sprite = nullptr;
+    if (decoded) {
+        auto* texture = new kite::Texture2D();
+        if (texture->initWithImage(image)) {
+            texture->setKey(path);
+            kite::TextureCache::addVolatileTexture(texture, path);
+            sprite = kite::Sprite::createWithTexture(texture);
+        }
+        texture->release();  // the sprite holds it
+    } else {
+        broken = true;
+    }
+    image->release();
+    return sprite;
+}
+
+}  // namespace
 
 kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
     if (refused(type, name)) return nullptr;
@@ -267,28 +326,12 @@ kite::Sprite* ResourceManager::loadSprite(int type, const char* name) {
         format = kite::Image::kFmtJpeg;
     else if (lower.find(".tif") != std::string::npos)
         format = kite::Image::kFmtUnknown;  // no TIFF decoder here
-    std::vector<unsigned char> bytes;
-    if (!File::readAll(path.c_str(), bytes) || bytes.empty()) return nullptr;
     if (format != kite::Image::kFmtPng && format != kite::Image::kFmtJpeg) {
-        Print_Msg(3, __FILE__, __LINE__, "no decoder for %s", path.c_str());
+        if (Directory::exists(path.c_str())) Print_Msg(3, __FILE__, __LINE__, "no decoder for %s", path.c_str());
         return nullptr;
     }
-    if (kite::Image::detectFormat(bytes.data(), bytes.size()) != format) {
-        Print_Msg(3, __FILE__, __LINE__, "%s is not the image its name says", path.c_str());
-        return nullptr;
-    }
-    auto* image = new kite::Image();
-    bool decoded = image->initWithImageData(bytes.data(), bytes.size());
-    kite::Sprite* sprite = nullptr;
-    if (decoded) {
-        auto* texture = new kite::Texture2D();
-        if (texture->initWithImage(image)) {
-            texture->setKey(path);
-            kite::TextureCache::addVolatileTexture(texture, path);
-            sprite = kite::Sprite::createWithTexture(texture);
-        }
-        texture->release();  // the sprite holds it
-    }
-    image->release();
+    bool broken = false;
+    kite::Sprite* sprite = readSprite(path, format, broken);
+    if (!sprite && broken && refetch(type, name)) sprite = readSprite(path, format, broken);
     return sprite;
 }

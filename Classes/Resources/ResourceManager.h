@@ -91,21 +91,34 @@ public:
 
     static bool check(int type, const char* name);
     // Writes the bytes as the cache file (through a temporary file, so a
-    // failed write leaves neither a partial nor a truncated file); saving
-    // the master database reloads the message table. False when not stored.
-    static bool save(int type, const char* name, const void* bytes, int size);
+    // failed write or a killed process leaves neither a partial nor a
+    // truncated file); saving the master database reloads the message
+    // table. False when not stored. With flush false the file is stored but
+    // not yet durable: a download batch saves its files so and makes them
+    // durable together with flushCache before it reports itself done.
+    static bool save(int type, const char* name, const void* bytes, int size, bool flush = true);
+    // Makes every file of the cache saved without its flush durable (one
+    // flush of the cache's file system). False when the flush failed.
+    static bool flushCache();
     // The last save since the last fetch began failed because the device
     // could not keep the file (storage full, or no writes allowed).
     static bool lastSaveFailedForStorage();
     // True when a cached file was deleted.
     static bool remove(int type, const char* name);
     // Copies the packaged asset of that name into the cache: once per app
-    // version it replaces the cached copy, afterwards a cached copy stays.
-    static void Install(int type, const char* name);
+    // version it replaces the cached copy, afterwards a cached copy stays
+    // (flushed as save says: a batch of installs is flushed once).
+    static void Install(int type, const char* name, bool flush = true);
     // Blocking fetch; saved only when the status is 200 and the body has
-    // its announced length. Nothing is reported on failure. With a fetch
-    // hook set, the hook fetches instead of the resource server.
-    static void Download(int type, const char* name);
+    // its announced length (flushed as save says). Nothing is reported on
+    // failure. With a fetch hook set, the hook fetches instead of the
+    // resource server.
+    static void Download(int type, const char* name, bool flush = true);
+    // A cached file found empty or unreadable (a power loss before its
+    // batch was flushed, a damaged copy) is deleted and fetched once more;
+    // true when a file is cached afterwards. The loaders below and the
+    // animation slot table call it rather than show a broken file.
+    static bool refetch(int type, const char* name);
     // Download when the file is not cached; true when it is cached afterwards.
     static bool fetch(int type, const char* name);
     // Fetches one missing file (type and name already checked) into the
@@ -121,11 +134,13 @@ public:
     // every client slot busy).
     static bool DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
                            bool autoRetry);
-    // The whole cached file (downloaded first when missing) in a heap buffer
-    // the caller frees with std::free, with a zero byte after it that size
-    // does not count; null and size 0 when it cannot be read.
+    // The whole cached file (downloaded first when missing, fetched again
+    // when empty) in a heap buffer the caller frees with std::free, with a
+    // zero byte after it that size does not count; null and size 0 when it
+    // cannot be read or stays empty.
     static unsigned char* load(int type, const char* name, int& size);
     // An autoreleased sprite of the cached image on a texture of its own
-    // (downloaded first when missing); null when it cannot be decoded.
+    // (downloaded first when missing, fetched again when empty or not
+    // decodable); null when it cannot be decoded.
     static kite::Sprite* loadSprite(int type, const char* name);
 };

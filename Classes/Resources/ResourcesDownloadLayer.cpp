@@ -42,7 +42,16 @@ const char* const ResourcesDownloadLayer::kRunnerTextures[8] = {
 
 ResourcesDownloadLayer::ResourcesDownloadLayer() { std::memset(ring_, 0, sizeof ring_); }
 
-ResourcesDownloadLayer::~ResourcesDownloadLayer() { dropFetch(); }
+ResourcesDownloadLayer::~ResourcesDownloadLayer() {
+    dropFetch();
+    flushBatch();
+}
+
+void ResourcesDownloadLayer::flushBatch() {
+    if (!unflushed_) return;
+    unflushed_ = false;
+    ResourceManager::flushCache();
+}
 
 void ResourcesDownloadLayer::dropFetch() {
     HttpConnection::cancel(this, callfuncO_selector(ResourcesDownloadLayer::queueRequestRecv), false);
@@ -167,6 +176,7 @@ void ResourcesDownloadLayer::start() {
 
 void ResourcesDownloadLayer::release() {
     dropFetch();
+    flushBatch();
     unscheduleUpdate();
     stopAllActions();
     removeAllChildrenWithCleanup(true);
@@ -200,12 +210,14 @@ void ResourcesDownloadLayer::update(float) {
 void ResourcesDownloadLayer::fetchStep() {
     if (head_ == tail_) {
         setVisible(false);
+        flushBatch();
         state_ = DownloadQueueState_Done;
         return;
     }
     const Entry& e = ring_[head_];
     if (mode_ == 1) {
-        ResourceManager::Download(e.type, e.name);
+        ResourceManager::Download(e.type, e.name, false);
+        unflushed_ = true;
         if (ResourceManager::check(e.type, e.name)) {
             head_ = (head_ + 1) % kRingSize;
         } else {
@@ -231,7 +243,7 @@ void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
         // The client appends a zero to every reply; the file is the
         // server's bytes alone.
         const int received = data->length > 0 ? static_cast<int>(data->length) - 1 : 0;
-        ResourceManager::save(e.type, e.name, data->data, received);
+        if (ResourceManager::save(e.type, e.name, data->data, received, false)) unflushed_ = true;
         if (ResourceManager::check(e.type, e.name)) {
             stored = true;
             head_ = (head_ + 1) % kRingSize;
@@ -291,5 +303,6 @@ void ResourcesDownloadLayer::dialogClosed() {
     int end = dialogEndState_;
     dialogEndState_ = 0;
     removeChildByTag(kTagDialog, true);
+    if (end == DownloadQueueState_Cancelled) flushBatch();
     if (end) state_ = end;
 }

@@ -16,7 +16,13 @@
 //
 // Modes: 1 blocking fetches (switching to 2, asynchronous, once the
 // placeholder mini-character texture is cached), 3 and 4 asynchronous over a
-// dark layer, 5 asynchronous with silent retries and no dialog. Names must
+// dark layer, 5 asynchronous with silent retries and no dialog.
+//
+// A batch is made durable once: each file is stored whole under its name
+// (so a killed process leaves whole files or none) but without its own
+// flush, and one flush of the cache's file system follows the last file,
+// before the layer reports done (or cancelled, or is released), so that
+// whatever a caller saves on seeing the end may trust the files. Names must
 // be plain file names of at most 63 characters; anything else, and an entry
 // arriving when 1,499 wait already, is refused with one log line. Game
 // thread only (checked in debug builds).
@@ -105,6 +111,8 @@ private:
     void closeDialog(int endState);
     void dialogClosed();
     void dropFetch();
+    // The batch's files made durable, when any was stored since the last time.
+    void flushBatch();
 
     int frameCount_ = 0;
     int mode_ = 4;
@@ -117,4 +125,5 @@ private:
     Entry ring_[kRingSize];
     int state_ = DownloadQueueState_Released;
     int dialogEndState_ = 0;  // the state the closing dialog leaves, 0 while none closes
+    bool unflushed_ = false;  // a file was stored since the batch was last flushed
 };

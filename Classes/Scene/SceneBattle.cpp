@@ -269,7 +269,12 @@ void SceneBattle::termScene() {
         tutorialLayer_ = nullptr;
     }
     setVisible(false);
-    if (!gd->battleFromShop && !isQuest()) gd->Save_RestoreState(0);
+    if (!gd->battleFromShop) {
+        if (!isQuest()) gd->Save_RestoreState(0);
+        // A defeat left without a continue takes its screen capture along;
+        // the shop's return rebuilds the battle over the capture it kept.
+        _Release_LoseCapture();
+    }
 }
 
 // ---- the frame

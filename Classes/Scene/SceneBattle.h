@@ -396,8 +396,6 @@ public:
     void Click_UnSkillLoc3(kite::Ref* sender = nullptr);
     void _Setup_Skill();
     bool _TimeLine_CallSkill();
-    // The line choice's step 8: the unique-skill timeline played to its end.
-    void _Play_UniqueSkill();
     bool _Player_UniqueSkillAdim();
 
     // ---- the exchange (SceneBattleExchange.cpp)
@@ -594,6 +592,9 @@ private:
     void placeStartupIcons(int line, float y);
     void untintTappedCard();
     SSPlayer* selectCard(int slot) const;
+    // Lines chosen so far in the running phase (the banner shows before
+    // the first).
+    int choicesInPhase() const;
     void lineSelectGauges();
     void lineSelectReadyMarks();
     // Damage_HP's and Heal_HP's display: the HP counter, the bars, the icons.
@@ -657,6 +658,7 @@ private:
     bool refusalSound_ = false;
     bool tutorialLocks_[3] = {};
     SSPlayer* phaseBanner_ = nullptr;
+    int phaseChoices_ = -1;  // lines chosen in the running phase; -1: read from the line flags
     SSPlayer* playerGauges_[9] = {};
     SSPlayer* enemyGauges_[3] = {};
     SSPlayer* enemyReady_[3] = {};

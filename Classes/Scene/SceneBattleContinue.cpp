@@ -553,6 +553,7 @@ void SceneBattle::_Battle_Again() {
     _Fill_UserHP();
     _Fill_EnemyHP();
     phase_ = 0;
+    phaseChoices_ = 0;
     if (phaseCounter_) phaseCounter_->targetValue = 1;
     for (PLAYER_INFO* side : {&player_, &enemy_}) {
         for (bool& used : side->lineUsed) used = false;

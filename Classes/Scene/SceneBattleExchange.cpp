@@ -10,6 +10,7 @@
 #include "Animation/SSTimelineManager.h"
 #include "Animation/SSUserDataManager.h"
 #include "Animation/SSimageListTemp.h"
+#include "Battle/BattleLineChoice.h"
 #include "Battle/r4BattleCal.h"
 #include "Battle/r4BattleHPBar.h"
 #include "Battle/r4BattleLog.h"
@@ -327,6 +328,7 @@ bool SceneBattle::_Attack_Regene() {
 
 void SceneBattle::_Slide_Attack() {
     if (!PLAYER_INFO::validLine(player_.line)) return;
+    phaseChoices_ = choicesInPhase() + 1;
     player_.lineUsed[player_.line] = true;
     Next_Mode(MODE_EXCHANGE);
     _Startup_EffVisible(false);
@@ -395,6 +397,9 @@ void SceneBattle::_Check_Turn() {
                 back->start();
             }
             elementRollFrame_ = (enemy_.line + 1) % 3;
+            // The return screen is made anew each turn: its lines take their
+            // leaders' element colours here.
+            _Change_TimeLineUserLine123(TIMELINE_RETURN_SELECT);
             if (!background_.empty())
                 _TimeLine_ChangeBGTex("Battle_BG_OUT", TIMELINE_RETURN_SELECT, 334, "bg_000.jpg", background_.c_str());
             if (back) {
@@ -430,6 +435,10 @@ void SceneBattle::_Check_Turn() {
         case 4: {
             const int next = exchange_.End_Turn(phase_, skill_);
             if (next != MODE_SELECT_LINE && phaseCounter_) phaseCounter_->targetValue = phase_ + 1;
+            // The enemy's next line has come to the centre: each line's
+            // arrows compare its leader with that line's leader.
+            Change_TimeLineUserLineArrow(TIMELINE_LINE_SELECT);
+            if (next != MODE_SELECT_LINE) phaseChoices_ = 0;
             Next_Mode(next);
             if (SSTimelineManager* select = timelines_[TIMELINE_LINE_SELECT])
                 for (int l = 0; l < PLAYER_INFO::kLines; ++l)
@@ -517,9 +526,10 @@ void SceneBattle::_Create_DeadAction(PLAYER_INFO* side, SSTimelineManager* tl, c
     const bool enemy = side == &enemy_;
     for (const SB_CARD_INFO& card : side->cards) {
         if (card.line != line || deathCount_ >= 9) continue;
-        const int slot = enemy ? BattleExchange::Enemy_DisplaySlot(tl == timelines_[TIMELINE_EXCHANGE] ? enemy_.line : 0,
-                                                                    card.place)
-                               : card.place;
+        // Both the exchange and the line-select screen lay the enemy out
+        // with its current line in the centre: a card's death plays where
+        // the card is shown, not over another card's node.
+        const int slot = enemy ? BattleLineChoice::Enemy_DisplayPosition(enemy_.line, card.place) : card.place;
         if (slot < 0) continue;
         SSPlayer* node = tl->getSSPlayer(names[slot]);
         kite::Node* parent = node ? node->getParent() : nullptr;

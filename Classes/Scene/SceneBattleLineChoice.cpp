@@ -83,7 +83,7 @@ void SceneBattle::_Select_Line() {
             if (SSTimelineManager* tl = timelines_[TIMELINE_OPENING]) tl->setVisible(false);
             if (SSTimelineManager* tl = timelines_[TIMELINE_LINE_SELECT]) {
                 tl->setVisible(true);
-                if (!player_.lineUsed[0] && !player_.lineUsed[1] && !player_.lineUsed[2]) phaseBanner();
+                if (choicesInPhase() == 0) phaseBanner();
             }
             subStep_ = 2;
             break;
@@ -202,6 +202,12 @@ void SceneBattle::lineChoiceWait() {
     const bool launched = !touch_.pressed && releaseTouch();
     if (launched) flight();
     if (SSTimelineManager* now = timelines_[TIMELINE_LINE_SELECT]) now->update();
+}
+
+int SceneBattle::choicesInPhase() const {
+    // Dead lines stay used from phase to phase: the flags alone would hide
+    // the banner of every phase after the first death.
+    return phaseChoices_ >= 0 ? phaseChoices_ : BattleLineChoice::Lines_ChosenInPhase(player_.lineUsed, player_.lineHp);
 }
 
 SSPlayer* SceneBattle::selectCard(int slot) const {

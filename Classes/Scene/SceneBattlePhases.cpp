@@ -132,6 +132,7 @@ void SceneBattle::_Result() {
             resultSaved_ = false;
             if (Is_Tutorial() && tutorialLayer_) {
                 tutorialLayer_->setWindowPos(2);
+                tutorialLayer_->setBackground(0);
                 tutorialLayer_->setMesRequest(0, 43);
                 tutorialLayer_->setMesRequest(0, 44);
                 tutorialLayer_->start();

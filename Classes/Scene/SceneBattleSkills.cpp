@@ -29,7 +29,10 @@ constexpr int kStartupTag = 892374;
 constexpr int kActivationAnimation = 151;
 constexpr int kActivationSlot = 784;
 constexpr int kAnnounceSlot[2] = {785, 786};  // player, enemy
-constexpr int kCutInSlot = 787;
+// The large-picture animations of the supporter's strike and the enemy's
+// skill cut-in (their "c1"/"c2" textures become the card's).
+constexpr int kSupportAnimation = 353;
+constexpr int kEnemyCutInAnimation = 150;
 constexpr int kShotSlot = 788;
 constexpr int kSkillBgSlot = 789;
 constexpr int kSkillBgTag = 876;
@@ -221,26 +224,11 @@ void SceneBattle::_Support_Attack() {
             tl->start();
             tl->setVisible(true);
             addChild(tl, 1000000);
-            SSimageListTemp::Copy_List(SSController::getPlayerSSimage(353));
-            SSimageListTemp::Replace_Name(
-                "fairy_00000000_l2.jpg",
-                UtilFunc::getMasterFairyFilename(supporter_.fairyId, UtilFunc::CARD_SIZE_L2_B, supporter_.limitBreakCount));
-            const int record = tl->searchAnimID("SS_BT_SUPPORT_ATTACK_ANIMATION");
-            SSPlayer* old = tl->getSSPlayer(record);
-            kite::Node* parent = tl->getParent(record);
-            if (old && parent) {
-                if (SSPlayer* fresh = SSController::load(kTimelineBase[TIMELINE_SUPPORT] + record, 353,
-                                                         SSimageListTemp::Get_ImageList())) {
-                    fresh->setPosition(old->getPosition());
-                    fresh->setVisible(false);
-                    fresh->setLoop(0);
-                    fresh->setCallbackForUserdata(this, callfuncND_selector(SceneBattle::User_DataCallback));
-                    const int z = old->getZOrder();
-                    const int tag = old->getTag();
-                    old->removeFromParentAndCleanup(true);
-                    parent->addChild(fresh, z, tag);
-                }
-            }
+            // The supporter's large picture: its two cut-in textures.
+            if (SSPlayer* strike = _TimeLine_ChangeBigFairyTex("SS_BT_SUPPORT_ATTACK_ANIMATION", TIMELINE_SUPPORT,
+                                                               kSupportAnimation, supporter_.fairyId,
+                                                               supporter_.limitBreakCount))
+                strike->setCallbackForUserdata(this, callfuncND_selector(SceneBattle::User_DataCallback));
             SSUserDataManager::setWorkData(1, supporter_.message.c_str());
             subStep_ = 2;
             return;
@@ -367,12 +355,8 @@ void SceneBattle::_Call_EnemyUniqueSkill() {
     const std::vector<std::string> lines = characterLines(card);
     SSUserDataManager::setWorkData(2, lines.empty() ? "" : lines[static_cast<size_t>(lrand48()) % lines.size()].c_str());
     SSUserDataManager::setWorkData(3, card.uniqueSkill.description.c_str());
-    SSimageListTemp::Copy_List(SSController::getPlayerSSimage(150));
-    SSimageListTemp::Replace_Name(
-        "fairy_00000000_l2.jpg",
-        UtilFunc::getMasterFairyFilename(card.fairyId, UtilFunc::CARD_SIZE_L2_B, card.limitBreakCnt));
     removeChildByTag(kCutInTag, true);
-    enemySkillCutIn_ = SSController::load(kCutInSlot, 150, SSimageListTemp::Get_ImageList());
+    enemySkillCutIn_ = _Set_ImageListBigFairyTex(kEnemyCutInAnimation, card.fairyId, card.limitBreakCnt);
     if (!enemySkillCutIn_) {
         _Enemy_UniqueSkillEffect();
         return;
@@ -494,27 +478,6 @@ void SceneBattle::_Setup_Skill() {
 bool SceneBattle::_TimeLine_CallSkill() {
     skill_->Cal_SkillUnique(&player_, &enemy_);
     return true;
-}
-
-void SceneBattle::_Play_UniqueSkill() {
-    SSTimelineManager* tl = timelines_[TIMELINE_UNIQUE_SKILL];
-    if (tl && !tl->isEnded()) {
-        const int mode = mode_;
-        tl->update();
-        if (mode_ != mode) return;
-        if (_Is_Win()) {
-            // A skill that defeats the enemy ends the battle from the line
-            // choice (END_WIN_SKILL).
-            Next_Mode(MODE_PRE_RESULT);
-            return;
-        }
-        if (!tl->isEnded()) return;
-    }
-    _Remove_TimeLine(TIMELINE_UNIQUE_SKILL);
-    if (skillOverlay_) skillOverlay_->setVisible(false);
-    _Startup_EffVisible(true);
-    player_.uniqueIndex = player_.uniquePlace = -1;
-    subStep_ = 5;
 }
 
 bool SceneBattle::_Player_UniqueSkillAdim() {

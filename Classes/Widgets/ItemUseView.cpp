@@ -229,10 +229,14 @@ void ItemUseView::httpItemList(kite::Ref* reply) {
     const bool shortOf = kind_ == ITEM_USE_TYPE_STAMINA ? p.stamina < needStamina
                          : kind_ == ITEM_USE_TYPE_AP    ? p.ap < needAp
                                                         : true;
-    if (shortOf)
+    if (shortOf) {
         createWindow();
-    else
-        close(0);  // enough already
+        return;
+    }
+    // Enough already: the parent's touches come back before the exit
+    // callback runs, so a callback that opens a modal of its own keeps it.
+    releaseParentLock();
+    close(0);
 }
 
 // ---- the item window ---------------------------------------------------------------------------

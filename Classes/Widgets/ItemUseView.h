@@ -24,7 +24,10 @@
 // On close the dialog runs usedCallback when the AP use button was pressed,
 // closedCallback on every other close (nothing used, a stamina item used,
 // enough stamina or AP already, a list the server could not give); a
-// callback with a null target or function is skipped. Failed requests are
+// callback with a null target or function is skipped. When the list shows
+// enough already, the parent's touches are given back before the callback
+// runs (it may open a modal of its own); every other close runs the
+// callback first. Failed requests are
 // the client's business (its error dialog: Retry or back to the title), so
 // a failed list never reaches the dialog as "no items".
 //

@@ -4,9 +4,12 @@
 // frames): the session, the update check, the resource check, the title's
 // Start, both download batches, the owned cards. Against it, the same
 // resource files fetched by a bare libcurl easy handle in a loop over one
-// connection, bare and storing each file durably as the cache does (a
-// temporary file flushed to the disk, then renamed). Counters: the files and bytes moved, and the process's peak
-// resident size after the start-ups.
+// connection: bare; storing each file durably on its own (a temporary file
+// flushed to the disk, then renamed, the folder flushed); and storing each
+// file whole without its flush, the batch flushed once at its end (one
+// syncfs), as the cache's download batches store theirs. Counters: the
+// files and bytes moved, the flushes of one launch (single files, whole
+// file systems), and the process's peak resident size after the start-ups.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -39,6 +42,7 @@
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPAndroidIO.h"
 #include "zephra/base/io/ZPDirectory.h"
+#include "zephra/base/io/ZPIO.h"
 #include "zephra/base/net/ZPWebRequest.h"
 #include "zephra/base/platform/ZPAndroid.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -50,6 +54,8 @@ const std::string kFixtures = MIVET_FIXTURES_DIR;
 struct Run {
     std::vector<std::string> files;  // resource paths fetched with 200
     size_t bytes = 0;
+    unsigned fileFlushes = 0;        // single files flushed to the disk
+    unsigned fileSystemFlushes = 0;  // whole file systems flushed (a batch each)
 };
 
 devserver::Server* g_server = nullptr;
@@ -112,12 +118,15 @@ bool launchToMyPage(const std::string& dir) {
     AppDatabase::DB_SaveData();
     ResourceManager::registerSoundFetch();
     AppSoundPlayer::init();
+    const unsigned fileFlushes = ZP_io_flush_count(false), fileSystemFlushes = ZP_io_flush_count(true);
     zephraBase::runFirstScene(zephraBase::ZPScene<mivet::StartScene>::scene());
     if (!stepUntil([] { return mivet::StartScene::_menu && mivet::StartScene::_menu->isVisible(); })) return false;
     static_cast<kite::MenuItem*>(mivet::StartScene::_menu->getChildren().front())->activate();
     const bool done = stepUntil([] { return runningLayer() && runningLayer()->describe() == "mivet::SceneMypage"; });
 
     g_last = Run();
+    g_last.fileFlushes = ZP_io_flush_count(false) - fileFlushes;
+    g_last.fileSystemFlushes = ZP_io_flush_count(true) - fileSystemFlushes;
     for (const devserver::Request& r : g_server->requests()) {
         if (!isResourceFile(r.path) || r.replyStatus != 200) continue;
         std::string file;
@@ -146,6 +155,8 @@ void BM_StartupToMyPage(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(g_last.files.size());
     state.counters["bytes"] = static_cast<double>(g_last.bytes);
     state.counters["peak_rss_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.counters["file_flushes"] = static_cast<double>(g_last.fileFlushes);
+    state.counters["fs_flushes"] = static_cast<double>(g_last.fileSystemFlushes);
 }
 
 size_t sink(char*, size_t size, size_t n, void* total) {
@@ -158,19 +169,30 @@ size_t keep(char* data, size_t size, size_t n, void* out) {
     return size * n;
 }
 
-// Each file stored as the cache stores it: a temporary file, written,
-// flushed to the disk, renamed over the name.
-void store(const std::string& path, const std::string& bytes) {
-    const std::string tmp = path + ".tmp";
+// How the loop stores each file: not at all, durably on its own, or whole
+// but flushed with the batch.
+enum class Storing { None, FlushEach, FlushBatch };
+
+// A temporary file, written (and flushed to the disk), renamed over the
+// name (and the folder flushed).
+void store(const std::string& dir, const std::string& name, const std::string& bytes, bool flush) {
+    const std::string path = dir + "/" + name, tmp = path + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
-    if (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) ::fsync(fd);
+    if (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && flush) ::fsync(fd);
     ::close(fd);
     ::rename(tmp.c_str(), path.c_str());
+    if (!flush) return;
+    const int d = ::open(dir.c_str(), O_RDONLY);
+    if (d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
 }
 
-// store: also write every file into a fresh folder, durably.
-void bareLoop(benchmark::State& state, bool storing) {
+// Every file into a fresh folder, stored as asked.
+void bareLoop(benchmark::State& state, Storing how) {
+    const bool storing = how != Storing::None;
     setUpProcess();
     if (g_last.files.empty()) {
         state.SkipWithError("run BM_StartupToMyPage first (it names the files)");
@@ -196,10 +218,17 @@ void bareLoop(benchmark::State& state, bool storing) {
             curl_easy_perform(h);
             if (storing) {
                 bytes += body.size();
-                store(dir + "/" + std::to_string(i++), body);
+                store(dir, std::to_string(i++), body, how == Storing::FlushEach);
             }
         }
         curl_easy_cleanup(h);
+        if (how == Storing::FlushBatch) {
+            const int d = ::open(dir.c_str(), O_RDONLY);
+            if (d >= 0) {
+                ::syncfs(d);
+                ::close(d);
+            }
+        }
         if (storing) {
             state.PauseTiming();
             std::system(("rm -rf '" + dir + "'").c_str());
@@ -210,12 +239,14 @@ void bareLoop(benchmark::State& state, bool storing) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_BareCurlLoop(benchmark::State& state) { bareLoop(state, false); }
-void BM_BareCurlLoopStoringFiles(benchmark::State& state) { bareLoop(state, true); }
+void BM_BareCurlLoop(benchmark::State& state) { bareLoop(state, Storing::None); }
+void BM_BareCurlLoopStoringFiles(benchmark::State& state) { bareLoop(state, Storing::FlushEach); }
+void BM_BareCurlLoopStoringFilesFlushedOnce(benchmark::State& state) { bareLoop(state, Storing::FlushBatch); }
 
 }  // namespace
 
 BENCHMARK(BM_StartupToMyPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareCurlLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareCurlLoopStoringFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareCurlLoopStoringFilesFlushedOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Battle/BATTLE_SUPPORT_DATA.h"
+#include "Battle/BattleExchange.h"
 #include "Battle/PLAYER_INFO.h"
 #include "Battle/r4BattleHost.h"
 #include "Battle/r4BattleLog.h"
@@ -93,9 +94,12 @@ struct HealCall {
     int line;
 };
 
-// The battle scene's part as the rules see it.
+// The battle scene's part as the rules see it. With `applying` set, damage
+// and heals also change the sides through that exchange's arithmetic, as
+// the scene's own steps do.
 class FakeHost : public r4BattleHost {
 public:
+    BattleExchange* applying = nullptr;
     bool tutorial = false;
     bool quest = false;
     bool questSupporter = false;
@@ -119,10 +123,12 @@ public:
     void Damage_HP(PLAYER_INFO* side, int damage, bool showCritical, int shown, int line) override {
         damages.push_back({side, damage, showCritical, shown, line});
         order.push_back("damage");
+        if (applying) applying->Apply_Damage(side, damage, line);
     }
     bool Heal_HP(PLAYER_INFO* side, int amount, STATUS_INFO_SUB* filter, int slot, bool allLines, int line) override {
         heals.push_back({side, amount, filter, slot, allLines, line});
         order.push_back("heal");
+        if (applying) applying->Apply_Heal(side, amount, line);
         return true;
     }
 };

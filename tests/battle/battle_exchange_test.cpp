@@ -293,9 +293,12 @@ TEST_F(ExchangeTest, RegenerationHealsOnlyWhileTheSideStandsOnLineZero) {
 }
 
 TEST_F(ExchangeTest, TheRevivalHealsTheFirstDeadLineOncePerBattle) {
+    host.applying = &ex;
     EXPECT_EQ(ex.Revival_Line(), -1) << "no leader revival";
     player.leaderRevival = 1.0f;
     EXPECT_EQ(ex.Revival_Line(), -1) << "no dead line";
+    // Line 2 has just fought and died; line 1 died earlier (an enemy skill
+    // on the way back to the line choice).
     player.lineHp[2] = 0.0f;
     player.lineHp[1] = 0.5f;
     player.line = 2;
@@ -306,9 +309,13 @@ TEST_F(ExchangeTest, TheRevivalHealsTheFirstDeadLineOncePerBattle) {
     EXPECT_EQ(host.heals[0].filter, nullptr);
     EXPECT_EQ(host.heals[0].slot, TIMELINE_EXCHANGE);
     EXPECT_TRUE(host.heals[0].allLines);
-    EXPECT_EQ(host.heals[0].line, 1);
+    EXPECT_FLOAT_EQ(player.lineHp[1], 1.5f) << "the line the revival names gets the point";
+    EXPECT_FLOAT_EQ(player.lineHp[2], 0.0f) << "the line that fought stays dead";
+    EXPECT_FLOAT_EQ(player.lineHp[0], 6000.0f);
+    EXPECT_EQ(player.line, 2) << "the exchange's line is kept for the turn check";
     EXPECT_TRUE(player.revived);
     EXPECT_FALSE(ex.Revive()) << "spent";
+    EXPECT_EQ(host.heals.size(), 1u);
 }
 
 TEST(ExchangeVerdict, PhasesBeforeTenNeedAnEmptySideFromTenTheHpDecides) {

@@ -196,8 +196,7 @@ TEST_F(BattleResult, AQuestBossWinGoesFromTheWinButtonStraightToTheMap) {
 }
 
 TEST_F(BattleResult, ALostQuestBattleStandsItsContinueScreenOnADimmedCaptureOfItsOwnScreen) {
-    // A capture an earlier battle scene left in the slot (left without a
-    // continue) is of no use to this one.
+    // A defeat left without a continue takes its capture along.
     kite::RenderTexture* stale = nullptr;
     {
         SceneBattle* first = decideQuestBattle(2, false);
@@ -207,7 +206,8 @@ TEST_F(BattleResult, ALostQuestBattleStandsItsContinueScreenOnADimmedCaptureOfIt
         ASSERT_NE(stale, nullptr);
         stale->retain();  // kept to tell it from the next one
         ASSERT_TRUE(stepUntilLeft());
-        EXPECT_EQ(SceneBattle::Get_LoseCapture(), stale);  // given up: the slot still holds it
+        EXPECT_EQ(SceneBattle::Get_LoseCapture(), nullptr) << "given up: the slot is emptied with the scene";
+        EXPECT_EQ(stale->getParent(), nullptr);
     }
     SceneBattle* b = decideQuestBattle(2, false);
     ASSERT_NE(b, nullptr);
@@ -275,7 +275,14 @@ TEST_F(BattleResult, ATutorialWinShowsItsTwoTextsBeforeTheWinButtonTakesTouches)
     SceneBattle* b = decideQuestBattle(2, true);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->Is_Tutorial());
+    ASSERT_NE(b->Get_TutorialLayer(), nullptr);
+    b->Get_TutorialLayer()->setBackground(1);  // a band, as a lesson might have left it
     ASSERT_TRUE(stepUntilMode(MODE_RESULT, 5));
+    // The result's texts stand over the whole screen dimmed.
+    kite::Node* dim = b->Get_TutorialLayer()->getChildByTag(TutorialLayer::kTagDimming);
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->getContentSize(), kite::Size(320, 480));
+    EXPECT_EQ(dim->getPosition(), kite::Vec2(0, 0));
     SSTimelineManager* tl = b->Get_Timeline(TIMELINE_RESULT);
     ASSERT_NE(tl, nullptr);
     EXPECT_FALSE(tl->isTouchEnabled());
@@ -417,8 +424,10 @@ TEST_F(BattleResult, TheArenaRecordsShowThePointsGainedNeverBelowZeroAndTheRecor
     EXPECT_FLOAT_EQ(after->getPositionX(), 200);
     for (const char* t : {"漂亮的勝利！", "獲得經驗值 120", "6勝2敗", "4勝1敗", "2勝1敗", "再輸 2 場將降階"})
         EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end()) << t;
-    // The header asked for the player's record again, without holding the frames.
-    ASSERT_TRUE(stepUntil([&] { return !device->requests("/users/home.json").empty(); }, 120));
+    // The header asked for the player's record again. The request reaches the
+    // server on a worker thread, in wall-clock time: a frame count would
+    // measure the machine's load, not the game.
+    ASSERT_TRUE(stepUntil([&] { return !device->requests("/users/home.json").empty(); }));
     // No popups in this reply: the button and the bars take touches at once.
     EXPECT_TRUE(resultButtonTakesTouches(b));
     EXPECT_TRUE(footerTakesTouches(b));

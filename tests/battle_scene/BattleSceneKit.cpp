@@ -41,7 +41,7 @@ const std::string& fixtures() {
 void step() { testing_support::PostQueue::step(); }
 
 bool stepUntil(const std::function<bool()>& pred, int maxFrames) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kPatience;
     for (int i = 0; (maxFrames < 0 || i < maxFrames) && std::chrono::steady_clock::now() < deadline; ++i) {
         if (pred()) return true;
         step();

@@ -31,7 +31,8 @@ const std::string& fixtures();  // MIVET_FIXTURES_DIR
 // Runs the posted results and one frame.
 void step();
 // Steps until pred holds, at most maxFrames frames (-1: any number) and
-// 30 s of wall-clock time (transfers take real time, frames do not).
+// testing_support::kPatience of wall-clock time (transfers take real time,
+// frames do not).
 bool stepUntil(const std::function<bool()>& pred, int maxFrames = -1);
 // The running battle scene, or null.
 SceneBattle* runningBattle();

@@ -3,13 +3,26 @@
 // check that returns to the line choice, and whole battles played line by
 // line to their verdict and finish call, with pictures of an exchange in
 // progress and of a dead line.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Animation/SSController.h"
+#include "Animation/SSData.h"
+#include "Animation/SSImageList.h"
+#include "Animation/SSPlayer.h"
 #include "Animation/SSTimelineManager.h"
+#include "Animation/SSUVController.h"
 #include "BattleSceneKit.h"
+#include "Battle/BattleLineChoice.h"
 #include "Battle/r4BattleLog.h"
+#include "Common/Element.h"
 #include "Common/JSON.h"
+#include "Common/RestoreState.h"
+#include "Common/gameData.h"
+#include "Common/UtilFunc.h"
 #include "engine/Screenshot.h"
+#include "engine/Texture2D.h"
 #include "engine/kite.h"
 #include "support/GoldenImage.h"
 
@@ -224,6 +237,9 @@ TEST_F(BattleExchangeScene, APlayerUniqueSkillPlaysItsTimelineAndStrikesAtCallSk
     EXPECT_LT(b->Get_Enemy().hp, enemyBefore);
     EXPECT_NE(b->_Get_PlayerCardInfo(1)->uniqueSkill.done, 0);
     EXPECT_EQ(b->Get_Timeline(TIMELINE_UNIQUE_SKILL), nullptr);
+    // Back through steps 9 to 11: the choice goes on, kept as state 14.
+    EXPECT_EQ(b->Get_Mode(), MODE_SELECT_LINE);
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_BATTLE_LINE_SELECT_AFTER_SKILL);
 }
 
 TEST_F(BattleExchangeScene, TheEnemyHealsWithItsUniqueSkillOnTheWayBackOnlyAtHalfItsPoolOrBelow) {
@@ -287,4 +303,142 @@ TEST_F(BattleExchangeScene, TheSupporterStrikeSkipsToItsEndOnATapOrThirtyFramesI
         if (tap) release(160, 240);
         EXPECT_TRUE(skipped);
     }
+}
+
+namespace {
+
+// The files of the pictures an animation slot draws (its textures' names).
+std::vector<std::string> slotImages(int slot) {
+    std::vector<std::string> out;
+    SSImageList* list = SSController::getImageList(slot);
+    for (int i = 0; list && i < list->count(); ++i) {
+        kite::Texture2D* t = list->getTexture(i);
+        const std::string key = t ? std::string(t->getKey()) : std::string();
+        out.push_back(key.substr(key.rfind('/') + 1));
+    }
+    return out;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The cell a part of a timeline record shows on its first frame, named by
+// the battle's cell table (UV table 6); "" when it shows none of them.
+std::string cellOf(SceneBattle* b, int index, const char* record, const char* part) {
+    SSTimelineManager* tl = b->Get_Timeline(index);
+    const int id = tl ? tl->searchAnimID(record) : -1;
+    if (id < 0) return "<no record>";
+    SSData* d = SSController::getPlayerSSdata(SceneBattle::kTimelineBase[index] + id);
+    if (!d) return "<no data>";
+    int partIndex = -1;
+    for (int i = 0; i < d->partCount(); ++i)
+        if (d->parts[static_cast<size_t>(i)].name == part) partIndex = i;
+    if (partIndex < 0 || d->frames.empty()) return "<no part>";
+    SSUVController::Set_UVTable(6);
+    for (const SSState& s : d->frames[0].states) {
+        if (s.part != partIndex) continue;
+        for (const SSUVController::UVRow* r = SSUVController::kTables[6]; r->name; ++r)
+            if (r->x == s.srcX && r->y == s.srcY && r->w == s.srcW && r->h == s.srcH) return r->name;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(BattleExchangeScene, TheSupportersStrikeAndTheEnemysCutInShowTheCardsOwnLargePictures) {
+    SceneBattle* b = enterQuestBattle(2, 0, 88);
+    ASSERT_TRUE(stepUntilMode(MODE_SUPPORT, 2));
+    const BATTLE_SUPPORT_DATA& s = b->Get_SupportData();
+    ASSERT_GT(s.fairyId, 0);
+    SSTimelineManager* tl = b->Get_Timeline(TIMELINE_SUPPORT);
+    ASSERT_NE(tl, nullptr);
+    const int record = tl->searchAnimID("SS_BT_SUPPORT_ATTACK_ANIMATION");
+    ASSERT_GE(record, 0);
+    const std::vector<std::string> strike = slotImages(SceneBattle::kTimelineBase[TIMELINE_SUPPORT] + record);
+    EXPECT_TRUE(holds(strike, UtilFunc::getMasterFairyFilename(s.fairyId, UtilFunc::CARD_SIZE_C1, s.limitBreakCount)));
+    EXPECT_TRUE(holds(strike, UtilFunc::getMasterFairyFilename(s.fairyId, UtilFunc::CARD_SIZE_C2, s.limitBreakCount)));
+    EXPECT_FALSE(holds(strike, "fairy_00000000_c1.png"));
+    // Its pictures are among the battle's downloads: no other picture of
+    // the supporter is fetched on the spot.
+    const std::string other = UtilFunc::getMasterFairyFilename(s.fairyId, UtilFunc::CARD_SIZE_L2_B, s.limitBreakCount);
+    EXPECT_TRUE(device->requests("/resources/card/" + other).empty());
+
+    // The enemy's healer (305 on line 0) plays its cut-in on the way back.
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    PLAYER_INFO& e = b->Get_Enemy();
+    SB_CARD_INFO* healer = b->_Get_EnemyCardInfo(1);
+    ASSERT_NE(healer, nullptr);
+    healer->uniqueSkill.turn = 3;
+    e.hp = e.maxHp * 0.4f;
+    const int fairy = healer->fairyId, lb = healer->limitBreakCnt;
+    swipe(b, 0, true);
+    std::vector<std::string> cutIn;
+    ASSERT_TRUE(stepUntil([&] {
+        for (kite::Node* n : b->getChildren())
+            if (auto* p = dynamic_cast<SSPlayer*>(n))
+                if (SSController::getSSControllerNo(p) == 150) cutIn = slotImages(150);
+        return !cutIn.empty() || b->Get_Mode() == MODE_SELECT_LINE || b->Get_Mode() >= MODE_PRE_RESULT;
+    }));
+    EXPECT_TRUE(holds(cutIn, UtilFunc::getMasterFairyFilename(fairy, UtilFunc::CARD_SIZE_C1, lb)));
+    EXPECT_TRUE(holds(cutIn, UtilFunc::getMasterFairyFilename(fairy, UtilFunc::CARD_SIZE_C2, lb)));
+}
+
+TEST_F(BattleExchangeScene, TheTurnCheckColoursTheReturnScreensLinesAndPointsTheArrowsAtTheEnemysNextLine) {
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    ASSERT_EQ(b->Get_Enemy().line, 0);
+    // The line leaders: the player's technique, power, speed; the enemy's
+    // next line (1) led by speed.
+    const int kElements[3] = {ELEMENT_TECHNIQUE, ELEMENT_POWER, ELEMENT_SPEED};
+    for (int line = 0; line < 3; ++line) {
+        SB_CARD_INFO* leader = b->_Get_PlayerCardInfo(line * 3 + 1);
+        ASSERT_NE(leader, nullptr) << line;
+        leader->element = kElements[line];
+    }
+    for (SB_CARD_INFO& c : b->Get_Enemy().cards)
+        if (c.line == 1 && c.leader) c.element = ELEMENT_SPEED;
+    swipe(b, 0, true);
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() == MODE_TURN_CHECK && b->Get_SubStep() >= 2; }));
+    // The return screen, made anew, wears each line leader's colour.
+    EXPECT_EQ(cellOf(b, TIMELINE_RETURN_SELECT, "UserLineL_IN", "ui_card_bg"), "ui_card_bg_tec");
+    EXPECT_EQ(cellOf(b, TIMELINE_RETURN_SELECT, "UserLineC_IN", "ui_card_bg"), "ui_card_bg_pow");
+    EXPECT_EQ(cellOf(b, TIMELINE_RETURN_SELECT, "UserLineR_IN", "ui_card_bg"), "ui_card_bg_spd");
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    ASSERT_EQ(b->Get_Enemy().line, 1);
+    // Against speed: technique beats it, power loses to it, speed is even.
+    EXPECT_EQ(cellOf(b, TIMELINE_LINE_SELECT, "UserLineL_IDL", "ui_arrow_0"), "ui_arrow_l0");
+    EXPECT_EQ(cellOf(b, TIMELINE_LINE_SELECT, "UserLineL_IDL", "ui_arrow_1"), "ui_arrow_l1");
+    EXPECT_EQ(cellOf(b, TIMELINE_LINE_SELECT, "UserLineC_IDL", "ui_arrow_0"), "ui_arrow_s0");
+    EXPECT_EQ(cellOf(b, TIMELINE_LINE_SELECT, "UserLineR_IDL", "ui_arrow_1"), "ui_arrow_m1");
+}
+
+TEST_F(BattleExchangeScene, AWinBySkillAfterTheFirstExchangePlaysEachEnemysDeathWhereItsCardIsShown) {
+    SceneBattle* b = enterQuestBattle(2, 0);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    swipe(b, 0, true);
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    ASSERT_EQ(b->Get_Enemy().line, 1) << "the enemy's line 1 stands in the centre column";
+    SB_CARD_INFO* leader = b->_Get_PlayerCardInfo(1);  // 301, ready after 3 turns
+    ASSERT_NE(leader, nullptr);
+    leader->uniqueSkill.turn = 3;
+    b->Get_Player().work = *leader;
+    b->Get_Enemy().hp = 1;
+    b->Click_UnSkillLoc1();
+    ASSERT_TRUE(stepUntil([&] { return b->Get_Mode() >= MODE_DEAD_EFFECT; }));
+    ASSERT_EQ(b->Get_EndKind(), END_WIN_SKILL);
+    SSTimelineManager* select = b->Get_Timeline(TIMELINE_LINE_SELECT);
+    ASSERT_NE(select, nullptr);
+    const char* const* idl = SceneBattle::Get_NameTable(true, "IDL");
+    int deaths = 0;
+    for (int i = 0; i < 9; ++i) {
+        const std::pair<SSPlayer*, SSPlayer*>& pair = b->Get_DeathPairs()[i];
+        if (!pair.second) continue;
+        ++deaths;
+        // The death of the card at place p is animation 197 + p.
+        const int place = SSController::getPlayeNo(SSController::getSSControllerNo(pair.second)) - 197;
+        const int shown = BattleLineChoice::Enemy_DisplayPosition(1, place);
+        EXPECT_EQ(pair.first, select->getSSPlayer(idl[shown])) << "place " << place;
+    }
+    EXPECT_EQ(deaths, static_cast<int>(b->Get_Enemy().cards.size()));
 }

@@ -167,7 +167,7 @@ TEST(BattleKill, AKilledBattleComesBackWhereItWasSaved) {
         pid_t first = ::fork();
         ASSERT_GE(first, 0);
         if (first == 0) runToKill(dir.path(), plan);
-        const int killed = waitChild(first, std::chrono::seconds(90));
+        const int killed = waitChild(first, testing_support::kPatience);
         ASSERT_EQ(killed, 0) << (testing_support::exists(reportFile(dir.path())) ? readFile(reportFile(dir.path())) : "");
 
         const std::string saved = testing_support::exists(dir.path() + "/Documents/restore2.rd")
@@ -181,7 +181,7 @@ TEST(BattleKill, AKilledBattleComesBackWhereItWasSaved) {
         pid_t second = ::fork();
         ASSERT_GE(second, 0);
         if (second == 0) resumeAndCheck(dir.path(), saved);
-        const int resumed = waitChild(second, std::chrono::seconds(90));
+        const int resumed = waitChild(second, testing_support::kPatience);
         EXPECT_EQ(resumed, 0) << "state " << state << ": "
                               << (testing_support::exists(reportFile(dir.path())) ? readFile(reportFile(dir.path())) : "");
     }

@@ -248,6 +248,7 @@ TEST_F(LineChoiceScene, ThePhaseBannerComesBeforeAPhasesFirstChoiceOnly) {
     SceneBattle* b = toChoice();
     SSPlayer* banner = b->Get_PhaseBanner();
     ASSERT_NE(banner, nullptr) << "phase 1's number";
+    banner->retain();  // so that no later banner can take its address
     EXPECT_EQ(banner->getParent(), select(b));
     EXPECT_EQ(SSController::getSSControllerNo(banner), 195);
     drag(kLineX[0], kBetweenCardsY, -40);  // a defence strikes at once
@@ -256,6 +257,30 @@ TEST_F(LineChoiceScene, ThePhaseBannerComesBeforeAPhasesFirstChoiceOnly) {
     ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
     EXPECT_EQ(b->Get_Phase(), 0);
     EXPECT_EQ(b->Get_PhaseBanner(), banner) << "not renewed once a line of the phase is used";
+
+    // Line 0 dies; lines 1 and 2 end the phase. The dead line stays used,
+    // and the next phase still opens with its banner.
+    b->Get_Player().lineHp[0] = 0.0f;
+    for (int line : {1, 2}) {
+        b->Get_Player().line = line;
+        b->Set_Defending(true);
+        b->_Slide_Attack();
+        ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    }
+    ASSERT_EQ(b->Get_Phase(), 1);
+    ASSERT_TRUE(b->Get_Player().lineUsed[0]);
+    SSPlayer* second = b->Get_PhaseBanner();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, banner) << "renewed for the new phase";
+    banner->release();
+    second->retain();
+    EXPECT_EQ(second->getParent(), select(b)) << "phase 2's number";
+    EXPECT_EQ(SSController::getSSControllerNo(second), 195);
+    b->Get_Player().line = 1;
+    b->_Slide_Attack();
+    ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
+    EXPECT_EQ(b->Get_PhaseBanner(), second) << "not renewed within the phase";
+    second->release();
 }
 
 TEST_F(LineChoiceScene, TheIdleVoiceSpeaksOnTheThirtiethFrameOfWaitingOnce) {

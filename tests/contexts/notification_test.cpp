@@ -142,7 +142,7 @@ TEST_F(PushToken, ATokenIsUploadedOnceFromTheGameThreadANullTokenNotAtAll) {
     EXPECT_EQ(s[0].body, "{\"push_notification_token\":\"tok-\xE6\xB8\xAC\xE8\xA9\xA6-1\"}");
     EXPECT_EQ(ctx->getToken(), "tok-\xE6\xB8\xAC\xE8\xA9\xA6-1");
 
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(server.waitForRequests(1, testing_support::kPatience));
     std::vector<devserver::Request> up = uploads();
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0].method, "POST");
@@ -181,6 +181,10 @@ TEST_F(PushToken, ARejectedUploadIsIgnoredAndItsRequestDeleted) {
 
 TEST_F(PushToken, TheRequestReportsOneOutcomePerTransfer) {
     server.route("POST", "/created", [](const devserver::Request&) { return devserver::Reply::json(201, "{\"a\":1}"); });
+    server.route("GET", "/cut", [](const devserver::Request&) { return devserver::Reply::json(200, "{\"a\":12345}"); });
+    devserver::Fault cut;
+    cut.cutAfter = 3;
+    server.fault("/cut", cut);
     // Port 9 on loopback is closed (see tests/support/LoopbackServers.cpp).
     std::string dead = "http://127.0.0.1:9/users/update_token";
     struct Row {
@@ -195,7 +199,9 @@ TEST_F(PushToken, TheRequestReportsOneOutcomePerTransfer) {
         {"404", server.baseUrl() + "nothing", WebRequest::kPOST, "{ error: code=404}", false},
         {"400 for a body the server refuses", server.baseUrl() + "users/update_token", WebRequest::kPOST,
          "{ error: code=400}", false},
-        {"unreachable: a transfer error", dead, WebRequest::kPOST, "{ error: code=-1}", false},
+        {"unreachable: no status arrived", dead, WebRequest::kPOST, "{ error: code=0}", false},
+        {"cut after its status: a transfer error", server.baseUrl() + "cut", WebRequest::kGET, "{ error: code=-1}",
+         false},
         {"over the size limit", server.baseUrl() + "bytes/" + std::to_string(HttpConnectionAsyncBase::kMaxReplyLength + 1),
          WebRequest::kGET, "{ error: code=-3}", false},
     };

@@ -93,7 +93,7 @@ void callShell(const char* cls, const char* method, const char* text) {
 }
 
 bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::PostQueue::stepUntil(pred, std::chrono::seconds(30), &Jvm::step);
+    return testing_support::PostQueue::stepUntil(pred, testing_support::kPatience, &Jvm::step);
 }
 
 bool recorded(const std::string& call) {

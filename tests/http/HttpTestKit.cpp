@@ -26,7 +26,7 @@ int step() {
 }
 
 bool stepUntil(const std::function<bool()>& pred) {
-    return testing_support::PostQueue::stepUntil(pred, std::chrono::seconds(20), &step);
+    return testing_support::PostQueue::stepUntil(pred, testing_support::kPatience, &step);
 }
 
 int pendingPosts() {
@@ -45,7 +45,7 @@ void Gate::open() {
 
 void Gate::wait() {
     std::unique_lock<std::mutex> hold(mutex_);
-    changed_.wait_for(hold, std::chrono::seconds(20), [this] { return open_; });
+    changed_.wait_for(hold, testing_support::kPatience, [this] { return open_; });
 }
 
 void Gate::reset() {

@@ -359,7 +359,7 @@ TEST_F(RetriesTest, CancelFreesEverySlotAndStartsANewStartScene) {
     testing_support::frames(1);
     EXPECT_TRUE(runningLayerIs<mivet::StartScene>());
     gate.open();
-    ASSERT_TRUE(server.waitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(2, testing_support::kPatience));
     testing_support::frames(2);
     step();
     EXPECT_EQ(receiver->calls(), 0) << "the dropped request tells nobody";

@@ -343,6 +343,12 @@ TEST(WholeFileReplacement, OldFileOrNewFileNeverAPart) {
     EXPECT_EQ(testing_support::readFile(path), "second!");
     ASSERT_TRUE(File::replace(path.c_str(), "", 0));
     EXPECT_EQ(testing_support::fileSize(path), 0);
+    // A batch: replaced without its flush, then the file system flushed once.
+    ASSERT_TRUE(File::replace(path.c_str(), "batched", 7, false));
+    EXPECT_EQ(testing_support::readFile(path), "batched");
+    EXPECT_FALSE(testing_support::exists(path + ".tmp"));
+    EXPECT_TRUE(File::flushFileSystemOf(tmp.path().c_str()));
+    EXPECT_FALSE(File::flushFileSystemOf(tmp.file("no/such").c_str()));
     ASSERT_TRUE(File::replace(path.c_str(), "kept", 4));
 
     // Written but not committed (a failed write on the way): the old file

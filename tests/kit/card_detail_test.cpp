@@ -91,24 +91,6 @@ protected:
 
 }  // namespace
 
-TEST(CardDetailRules, TheKindsTable) {
-    struct Case {
-        int kind;
-        bool voice, reinforce;
-        int height;
-        float contentY;
-    };
-    const Case cases[] = {{0, false, false, 370, -15}, {1, true, true, 399, 0}, {2, true, false, 370, -15},
-                          {7, false, false, 370, -15}};
-    for (const Case& c : cases) {
-        const CardDetail::Kind k = CardDetail::kindOf(c.kind);
-        EXPECT_EQ(k.voice, c.voice) << c.kind;
-        EXPECT_EQ(k.reinforce, c.reinforce) << c.kind;
-        EXPECT_EQ(k.frameHeight, c.height) << c.kind;
-        EXPECT_FLOAT_EQ(k.contentY, c.contentY) << c.kind;
-    }
-}
-
 TEST(CardDetailRules, TheLimitBreakTable) {
     struct Case {
         int rarity, lb, maxLb;
@@ -138,21 +120,17 @@ TEST(CardDetailRules, TheLimitBreakTable) {
     }
 }
 
-TEST(CardDetailRules, ExpFullFromOneHundredPercent) {
-    for (int p : {99, 100, 130}) {
-        FairyCardInfo f;
-        f.percentExp = p;
-        EXPECT_EQ(CardDetail::isExpFull(f), p >= 100) << p;
-    }
-}
-
 TEST_F(CardDetailTest, EachKindHasItsButtonsAndTheLayoutRowsAreRetagged) {
     struct Case {
         int kind;
         std::vector<int> buttons;
-        float frameY;
+        float frameY, frameHeight, contentY, closeY;
     };
-    const Case cases[] = {{0, {103}, 63.5f}, {1, {103, 104, 105}, 49}, {2, {103, 104}, 63.5f}};
+    // A kind outside the table is laid out as kind 0.
+    const Case cases[] = {{0, {103}, 63.5f, 370, -15, 65},
+                          {1, {103, 104, 105}, 49, 399, 0, 35.5f},
+                          {2, {103, 104}, 63.5f, 370, -15, 65},
+                          {7, {103}, 63.5f, 370, -15, 65}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         CardDetail* p = panel(c.kind);
@@ -163,6 +141,11 @@ TEST_F(CardDetailTest, EachKindHasItsButtonsAndTheLayoutRowsAreRetagged) {
         Node* frame = p->getChildByTag(CardDetail::kTagRoot)->getChildByTag(CardDetail::kTagFrame);
         ASSERT_NE(frame, nullptr);
         EXPECT_FLOAT_EQ(frame->getPosition().y, c.frameY);
+        EXPECT_FLOAT_EQ(frame->getContentSize().height, c.frameHeight);
+        EXPECT_FLOAT_EQ(p->getContent()->getPosition().y, c.contentY);
+        Node* close = p->getButtonMenu()->getChildByTag(103);
+        ASSERT_NE(close, nullptr);
+        EXPECT_FLOAT_EQ(close->getPosition().y, c.closeY);
         // Rows 5, 17 and 25 (type 1) drawn under their new tags 56, 68 and 76.
         for (int tag : {CardDetail::kTagSkillFrame, CardDetail::kTagDescFrame, CardDetail::kTagStatusBg})
             EXPECT_NE(contentChild(p, tag), nullptr) << tag;
@@ -170,6 +153,20 @@ TEST_F(CardDetailTest, EachKindHasItsButtonsAndTheLayoutRowsAreRetagged) {
         EXPECT_FALSE(p->getButtonMenu()->isTouchEnabled());
         EXPECT_FALSE(p->getZoomMenu()->isVisible());
         p->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(CardDetailTest, TheExpBarFillsToTheCardsShareAndTheFullMarkShowsFromOneHundred) {
+    CardDetail* p = panel(CardDetail::kCloseOnly);
+    for (int percent : {99, 100, 130}) {
+        SCOPED_TRACE(percent);
+        FairyCardInfo c = card(101, 3, 1, 4, true);
+        c.percentExp = percent;
+        p->updateInfo(c, 0);
+        auto* bar = dynamic_cast<ProgressTimer*>(contentChild(p, CardDetail::kTagExpBar));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), std::min(percent, 100));
+        EXPECT_EQ(contentChild(p, CardDetail::kTagExpFull) != nullptr, percent >= 100);
     }
 }
 
@@ -225,12 +222,12 @@ TEST_F(CardDetailTest, APictureIsDownloadedThenShownWithTheCardsValues) {
 
 TEST_F(CardDetailTest, AMissingPictureLeavesThePanelUsableWithoutAZoom) {
     CardDetail* p = panel(CardDetail::kCloseOnly);
-    // The picture arrives but is no picture.
+    // The picture arrives but is no picture; fetched once more, it still is not.
     FairyCardInfo broken = card(998, 4, 2, 4, true);
     broken.limitBreakCount = 0;
     p->updateInfo(broken, 0);
     ASSERT_TRUE(settled(p));
-    EXPECT_EQ(requests("/resources/card/fairy_998_0_l1.jpg"), 1u);
+    EXPECT_EQ(requests("/resources/card/fairy_998_0_l1.jpg"), 2u);
     EXPECT_EQ(contentChild(p, CardDetail::kTagPicture), nullptr);
     EXPECT_FALSE(p->getZoomMenu()->isVisible());
     EXPECT_TRUE(p->getButtonMenu()->isTouchEnabled());

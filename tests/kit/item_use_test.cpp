@@ -11,6 +11,7 @@
 #include "Scene/SceneWebView.h"
 #include "Widgets/ItemUseView.h"
 #include "engine/kite.h"
+#include "zephra/base/scene/ZPInteractionControl.h"
 
 using namespace kite;
 using kit_test::Calls;
@@ -177,6 +178,16 @@ TEST_F(ItemUseTest, APickAtTheMaximumPlaysTheItemSoundAndChangesNothing) {
     EXPECT_TRUE(view->getApQueue().empty());
 }
 
+namespace {
+// An owner whose closed callback opens a modal of its own over the scene,
+// as a scene going on to its next dialog does.
+struct NextModal : kite::Ref {
+    kite::Node* root = nullptr;
+    zephraBase::ZPInteractionControl<void> lock;
+    void open() { lock.beginInteractionExclusiveControl(true, 4242, root); }
+};
+}  // namespace
+
 TEST_F(ItemUseTest, EnoughStaminaAlreadyOpensNothingAndCloses) {
     world(30, 15, {recoveryItem(1, "體力回復藥", 2, true, 50)}, "stamina_recover");
     ItemUseView* view = open(ItemUseView::ITEM_USE_TYPE_STAMINA, 20);
@@ -187,6 +198,21 @@ TEST_F(ItemUseTest, EnoughStaminaAlreadyOpensNothingAndCloses) {
     EXPECT_FALSE(view->holdsParentLock());
     EXPECT_TRUE(header->getHomeMenu()->isTouchEnabled());
     EXPECT_EQ(me().stamina, 30);
+
+    // The parent's touches come back first: a modal the callback opens
+    // keeps the scene's touches to itself.
+    NextModal next;
+    next.root = scene;
+    ItemUseView* again = ItemUseView::create();
+    scene->addChild(again, 200);
+    again->needStamina = 20;
+    again->closedCallback = {&next, callfunc_selector(NextModal::open)};
+    again->start(ItemUseView::ITEM_USE_TYPE_STAMINA, scene, header);
+    ASSERT_TRUE(stepUntil([&] { return next.lock.recordSize() > 0; }));
+    EXPECT_FALSE(again->holdsParentLock());
+    EXPECT_FALSE(header->getHomeMenu()->isTouchEnabled()) << "the new modal holds the scene";
+    next.lock.endInteractionExclusiveControl();
+    EXPECT_TRUE(header->getHomeMenu()->isTouchEnabled());
 }
 
 TEST_F(ItemUseTest, AStaminaItemIsUsedThroughTheConfirmationAndTheResult) {

@@ -1,10 +1,9 @@
 // What the player sees of the kit, rasterised: the header in its three
 // modes, a scroll list with its bar, the AP item window, the stamina
 // confirmation and its result, the footer with each of its windows open, the sort window, the card
-// detail panel of each kind. Stable frames are checked against small
-// goldens (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
-// set to a folder every picture is also written there at full size, to be
-// looked at.
+// detail panel of each kind. Every picture is checked against a small
+// golden (fixtures/golden/kit_*.png, half size); with MIVET_KIT_PICTURES
+// set to a folder it is also written there at full size, to be looked at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,8 +38,9 @@ protected:
         scene->setColor(Color3B(40, 60, 90));  // a scene colour to see the widgets against
         scene->setOpacity(255);
     }
-    // The last frame: written full size when asked, checked half size.
-    void look(const std::string& name, bool golden) {
+    // The last frame, checked half size against its golden; written full
+    // size as well when asked.
+    void look(const std::string& name) {
         testing_support::frames(1);
         if (const char* dir = std::getenv("MIVET_KIT_PICTURES")) {
             Rasterizer raster;
@@ -48,12 +48,10 @@ protected:
             raster.render(Director::getInstance()->getDrawList(), Rasterizer::View(), &shot);
             ASSERT_TRUE(writePng(std::string(dir) + "/" + name + ".png", shot));
         }
-        if (golden) {
-            Rasterizer::View half;
-            half.width = 320;
-            half.height = 480;
-            EXPECT_TRUE(testing_support::matchesGolden("kit_" + name, half, {4, 40}));
-        }
+        Rasterizer::View half;
+        half.width = 320;
+        half.height = 480;
+        EXPECT_TRUE(testing_support::matchesGolden("kit_" + name, half, {4, 40}));
     }
     r4StatusBar* header(int mode) {
         r4StatusBar* bar = r4StatusBar::create(scene);
@@ -89,17 +87,17 @@ TEST_F(KitPicturesTest, TheHeaderInItsModes) {
     r4StatusBar* bar = header(r4StatusBar::STATUS_BAR_MODE_NORMAL);
     bar->Set_TextString("今日的新聞：活動開始了！");
     testing_support::frames(180);  // 3 s of the ticker
-    look("header_normal", false);
+    look("header_normal");
     bar->removeFromParentAndCleanup(true);
 
     bar = header(r4StatusBar::STATUS_BAR_MODE_BACK);
     bar->Set_Title(3);
-    look("header_back_title", true);
+    look("header_back_title");
     bar->removeFromParentAndCleanup(true);
 
     bar = header(r4StatusBar::STATUS_BAR_MODE_NO_HOME);
     bar->Set_Title(5);
-    look("header_no_home", false);
+    look("header_no_home");
 }
 
 TEST_F(KitPicturesTest, AScrollListWithItsBar) {
@@ -115,7 +113,7 @@ TEST_F(KitPicturesTest, AScrollListWithItsBar) {
     bar->setPosition(Vec2(280, 90));
     scene->addChild(bar);
     bar->updateCursor(list->getScrollPersent());
-    look("scroll_list_bar", true);
+    look("scroll_list_bar");
 }
 
 TEST_F(KitPicturesTest, TheApItemWindowAfterTwoPicks) {
@@ -127,11 +125,11 @@ TEST_F(KitPicturesTest, TheApItemWindowAfterTwoPicks) {
     view->needAp = 30;
     view->start(ItemUseView::ITEM_USE_TYPE_AP, scene, bar);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
-    look("ap_window", false);
+    look("ap_window");
     Node* window = view->getChildByTag(ItemUseView::kTagWindow);
     press(window, ItemUseView::kUseRow[0]);
     press(window, ItemUseView::kUseRow[1]);
-    look("ap_window_picked", true);
+    look("ap_window_picked");
 }
 
 TEST_F(KitPicturesTest, TheStaminaConfirmationAndItsResult) {
@@ -143,17 +141,17 @@ TEST_F(KitPicturesTest, TheStaminaConfirmationAndItsResult) {
     view->needStamina = 30;
     view->start(ItemUseView::ITEM_USE_TYPE_STAMINA, scene, bar);
     ASSERT_TRUE(shown(view, ItemUseView::kTagWindow));
-    look("stamina_window", true);
+    look("stamina_window");
     press(view->getChildByTag(ItemUseView::kTagWindow), ItemUseView::kUseRow[0]);
     ASSERT_TRUE(shown(view, ItemUseView::kTagDialog));
-    look("stamina_confirm", true);
+    look("stamina_confirm");
     press(view->getChildByTag(ItemUseView::kTagDialog), 0);
     ASSERT_TRUE(stepUntil([&] {
         Node* d = view->getChildByTag(ItemUseView::kTagDialog);
         return d && d->getChildByTag(ItemUseView::kTagResultFrame) && d->getPosition() == Vec2(0, 0) &&
                d->numberOfRunningActions() == 0;
     }));
-    look("stamina_result", false);
+    look("stamina_result");
 }
 
 TEST_F(KitPicturesTest, TheFooterWithEachWindowOpen) {
@@ -165,17 +163,17 @@ TEST_F(KitPicturesTest, TheFooterWithEachWindowOpen) {
     footer->setMivetAlertVisible(true);
     footer->startBathAnim();
     testing_support::frames(40);
-    look("footer", false);
+    look("footer");
 
     footer->_CallBack(footer->getButtonMenu()->getChildByTag(5));
     testing_support::frames(10);
-    look("footer_menu_window", true);
+    look("footer_menu_window");
     footer->_On_CloseWin(nullptr);
     testing_support::frames(20);
 
     footer->_CallBack(footer->getButtonMenu()->getChildByTag(2));
     testing_support::frames(10);
-    look("footer_mivet_window", false);  // the alert pulses
+    look("footer_mivet_window");  // the alert pulses: the same frame of it every run
 }
 
 TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
@@ -187,7 +185,7 @@ TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
     w->rootIn();
     testing_support::frames(20);
     w->update();
-    look("sort_window", true);
+    look("sort_window");
 
     const char* texts[] = {"全部", "N", "R", "SR"};
     SortWindow* picks = SortWindow::create();
@@ -196,7 +194,7 @@ TEST_F(KitPicturesTest, TheSortWindowOverADimmedScene) {
     scene->addChild(picks, 500, 2);
     picks->rootIn();
     testing_support::frames(20);
-    look("sort_window_texts", false);
+    look("sort_window_texts");
 }
 
 TEST_F(KitPicturesTest, TheCardPanelOfEachKind) {
@@ -219,7 +217,7 @@ TEST_F(KitPicturesTest, TheCardPanelOfEachKind) {
         p->updateInfo(c, kind == 2 ? 2 : 0);
         ASSERT_TRUE(stepUntil([&] { return p->getLoadState() == 2 && !p->isLoading(); }));
         testing_support::frames(30);
-        look("card_detail_kind" + std::to_string(kind), kind == 1);
+        look("card_detail_kind" + std::to_string(kind));
         p->removeFromParentAndCleanup(true);
         scene->removeChildByTag(7, true);
     }

@@ -81,7 +81,7 @@ public:
                 std::lock_guard<std::mutex> l(m_);
                 return finished_ >= n;
             },
-            std::chrono::seconds(20));
+            testing_support::kPatience);
     }
 
     // Called on the worker after the event is recorded.

@@ -24,7 +24,9 @@ using testing_support::waitFor;
 
 namespace {
 
-// What the jobs of one test saw, in order.
+// What the jobs of one test saw, in order. Jobs write to it up to their
+// destruction: a test ends only when every job it made has been deleted
+// (a private pool's shutdown, or waiting for `deleted`).
 struct Trace {
     std::mutex m;
     std::vector<int> ran;
@@ -213,7 +215,14 @@ TEST(Artillery, TheProcessWidePoolIsMadeOnceEvenWhenStartsRace) {
     EXPECT_EQ(Artillery::startCount(), 1u);
     Trace t;
     Artillery::getInstance()->schedule(new Job(t, 1), Artillery::kBack);
-    EXPECT_TRUE(waitFor([&] { return t.count() == 1; }));
+    // The pool deletes the job after it has run, and the job's destructor
+    // writes to this test's trace: the test may end only once that is
+    // done, or the next test's stack takes the trace's place.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> l(t.m);
+        return t.deleted.count(1) == 1;
+    }));
+    EXPECT_TRUE(t.has(1));
 }
 
 TEST(Artillery, ConditionFunctionsReportTimeOutsSignalsAndNullConditions) {

@@ -113,7 +113,7 @@ TEST_F(DevServerTest, TheLogKeepsRequestsAsTheyArrived) {
         "Connection: close\r\nContent-Length: 7\r\n\r\n{\"a\":1}";
     std::string reply = exchange(server.port(), raw);
     EXPECT_NE(reply.find("{\"a\":1}"), std::string::npos);
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(1, testing_support::kPatience));
     devserver::Request rq = server.requests().back();
     EXPECT_EQ(rq.method, "POST");
     EXPECT_EQ(rq.path, "/echo");
@@ -142,7 +142,7 @@ TEST_F(DevServerTest, StopEndsAStalledConnectionAndFreesThePort) {
     int port = server.port();
     std::string reply;
     std::thread client([&] { reply = exchange(port, "GET /stages/3/suspend.json HTTP/1.1\r\nHost: h\r\n\r\n"); });
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(1, testing_support::kPatience));
     server.stop();  // must not wait for the client to give up
     client.join();
     EXPECT_EQ(reply, "");

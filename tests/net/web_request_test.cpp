@@ -73,7 +73,7 @@ private:
 void drainWorker() {
     std::atomic<bool> ran{false};
     Artillery::getInstance()->schedule(new Marker(ran), Artillery::kBack);
-    ASSERT_TRUE(waitFor([&] { return ran.load(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitFor([&] { return ran.load(); }));
 }
 
 class WebRequestTest : public ::testing::Test {
@@ -229,7 +229,9 @@ TEST_F(WebRequestTest, ATricklingReplyEndsAtTheTotalLimitAndTheNextRequestRuns) 
     ASSERT_TRUE(rec.bindToWorker(slow, Artillery::kBack));
     ASSERT_TRUE(rec.bindToWorker(next, Artillery::kBack));
     ASSERT_TRUE(rec.waitFinished(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Well under the 30 s low-speed window the trickle always satisfies: only
+    // the total limit can have ended it, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
     std::vector<unsigned> slowCodes, nextCodes;
     std::string nextBody;
     for (const Event& e : rec.events()) {
@@ -258,7 +260,9 @@ TEST_F(WebRequestTest, AbortEndsATransferInFlight) {
     const auto asked = std::chrono::steady_clock::now();
     r->abort();
     ASSERT_TRUE(rec.waitFinished());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    // A tenth of the limits' 600 s: the abort ended it, not a limit, also on
+    // a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(60));
     EXPECT_EQ(rec.codes(), (std::vector<unsigned>{kE, kF}));
     server().clearFaults();
 

@@ -3,8 +3,12 @@
 // downloads and their failures, the master database's message reload,
 // loading and decoding, the rebuild list, and the install of packaged files.
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "Animation/SSController.h"
+#include "Animation/SSImageList.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Manager/r4MessageManager.h"
@@ -188,11 +192,62 @@ TEST_F(Catalogue, LoadGivesTheStoredBytesFetchingWhatIsMissing) {
     EXPECT_EQ(ResourceManager::load(5, "none.sc", size), nullptr);
     EXPECT_EQ(size, 0);
 
+    // An empty cached file the server does not have reads as nothing.
     writeFile(cached("empty.ini"), "");
     bytes = ResourceManager::load(25, "empty.ini", size);
-    EXPECT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(size, 0);
-    std::free(bytes);
+    EXPECT_FALSE(inCache("empty.ini"));
+}
+
+// What a power loss before a batch's flush can leave, or a damaged copy:
+// the loaders fetch the file again instead of showing it broken.
+TEST_F(Catalogue, AnEmptyOrUndecodableCachedFileIsFetchedAgainWhenLoaded) {
+    struct Row {
+        const char* what;
+        int type;
+        const char* name;
+        std::string servedPath;
+        std::string left;  // the cached copy found
+        std::function<bool()> loads;
+    };
+    auto loadsScript = [] {
+        int size = 0;
+        unsigned char* bytes = ResourceManager::load(5, "tutorial_01.sc", size);
+        std::free(bytes);
+        return bytes && size > 0;
+    };
+    auto loadsSprite = [] { return ResourceManager::loadSprite(1, "card_1001.png") != nullptr; };
+    // The busy indicator's animation, and its texture.
+    auto loadsAnimation = [] { return SSController::load(5, 4, nullptr) != nullptr; };
+    ASSERT_TRUE(loadsAnimation());
+    ASSERT_NE(SSController::getPlayerSSimageND(5), nullptr);
+    const std::string texture = SSController::getPlayerSSimageND(5)[0];
+    auto animationTextureLoads = [] {
+        SSController::release();
+        return SSController::load(5, 4, nullptr) && SSController::getImageList(5)->getTexture(0);
+    };
+    const std::vector<Row> rows = {
+        {"an empty script", 5, "tutorial_01.sc", "script/tutorial_01.sc", "", loadsScript},
+        {"an empty picture", 1, "card_1001.png", "card/card_1001.png", "", loadsSprite},
+        {"a picture that does not decode", 1, "card_1001.png", "card/card_1001.png", "\x89PNG\r\n\x1a\n cut",
+         loadsSprite},
+        {"an empty animation", 4, "cmm_indicator_anim.ssd", "ssp/data/cmm_indicator_anim.ssd", "", loadsAnimation},
+        {"an animation that does not parse", 4, "cmm_indicator_anim.ssd", "ssp/data/cmm_indicator_anim.ssd", "SSD1",
+         loadsAnimation},
+        {"an animation's empty texture", 3, texture.c_str(), "ssp/image/" + texture, "",
+         animationTextureLoads},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SSController::release();
+        server.clearRequests();
+        writeFile(cached(r.name), r.left);
+        EXPECT_TRUE(r.loads());
+        EXPECT_EQ(readFile(cached(r.name)), served(r.servedPath));
+        EXPECT_EQ(hits("/resources/" + r.servedPath), 1u);
+        EXPECT_TRUE(logged("is empty or unreadable: fetched again"));
+    }
 }
 
 TEST_F(Catalogue, SpritesAreDecodedByTheirNameOnTexturesOfTheirOwn) {

@@ -229,7 +229,7 @@ TEST_F(ResourceCheck, ACheckLayerGoneBeforeItsReplyIsNotCalled) {
     server.fault("/resources/timestamp.json", slow);
     ResourceCheckView* v = start();
     v->removeFromParentAndCleanup(true);  // the last reference: deleted here
-    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(server.waitForRequests(1, testing_support::kPatience));
     ASSERT_TRUE(stepUntil([] { return !HttpConnectionTestPeer::slot(0).busy; }));
     testing_support::frames(3);
     EXPECT_EQ(owner->calls, 0);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Animation/SSPlayer.h"
 #include "Http/HttpConnection.h"
@@ -15,6 +16,7 @@
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "support/HttpConnectionTestPeer.h"
+#include "zephra/base/io/ZPIO.h"
 
 using restest::served;
 using restest::step;
@@ -166,6 +168,38 @@ TEST_F(DownloadLayer, RepliesAreStoredAsTheServerSentThem) {
     EXPECT_FALSE(layer->isVisible());
 }
 
+TEST_F(DownloadLayer, ABatchIsFlushedOnceBeforeItReportsItsEndNotOnceAFile) {
+    // A cancelled batch flushes what it stored as well.
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "done");
+        drop();
+        make(4);
+        const std::vector<std::string> names =
+            cancel ? std::vector<std::string>{"fairy_101_0_l2.jpg", "fairy_101_0_l3.jpg", "fairy_101_0_t1.jpg"}
+                   : std::vector<std::string>{"card_1001.png", "fairy_101_0_c1.png", "fairy_101_0_c2.png"};
+        for (const std::string& name : names) layer->Add_QueueRequest(1, name.c_str());
+        if (cancel) blockSave(names[2]);
+        const unsigned files = ZP_io_flush_count(false), systems = ZP_io_flush_count(true);
+        layer->start();
+        if (cancel) {
+            ASSERT_TRUE(stepUntil([this] { return dialog() != nullptr; }));
+            EXPECT_EQ(ZP_io_flush_count(true), systems) << "not while the player is asked";
+            press(0);  // Cancel
+        }
+        // Whenever the end is seen, the batch's flush has been made.
+        ASSERT_TRUE(stepUntil([&] {
+            const int s = layer->checkEnd();
+            if (s == 4 || s == 5) EXPECT_EQ(ZP_io_flush_count(true), systems + 1) << "flushed before the end";
+            return s == 4 || s == 5;
+        }));
+        EXPECT_EQ(layer->checkEnd(), cancel ? 5 : 4);
+        EXPECT_EQ(ZP_io_flush_count(false), files) << "no file flushed on its own";
+        EXPECT_EQ(readFile(cached(names[1])), served("card/" + names[1]));
+        drop();
+        EXPECT_EQ(ZP_io_flush_count(true), systems + 1) << "and not again when the layer goes";
+    }
+}
+
 TEST_F(DownloadLayer, AReplyThatCannotBeStoredAsksAndRetryFetchesTheSameFile) {
     make(4);
     layer->Add_QueueRequest(1, "card_1001.png");
@@ -277,7 +311,7 @@ TEST_F(DownloadLayer, DeletingTheLayerMidFetchDropsItsCallback) {
     step();
     ASSERT_EQ(layer->checkEnd(), 3);
     drop();
-    ASSERT_TRUE(server.waitForRequests(server.requestCount(), std::chrono::seconds(5)));
+    ASSERT_TRUE(server.waitForRequests(server.requestCount(), testing_support::kPatience));
     // The reply arrives for nobody.
     ASSERT_TRUE(stepUntil([] {
         for (int i = 0; i < HttpConnection::kSlotCount; ++i)

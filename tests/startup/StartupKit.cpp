@@ -119,7 +119,7 @@ void StartupTest::startGame() {
 void StartupTest::step() { testing_support::PostQueue::step(); }
 
 bool StartupTest::stepUntil(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (pred()) return true;
         step();

@@ -332,6 +332,23 @@ TEST_F(ScriptPlayer, SkipToTheEndStopsTheMusicAndFinishes) {
     EXPECT_TRUE(child(ScriptLayer::kTagBalloon)->isVisible());
 }
 
+TEST_F(ScriptPlayer, AnUnknownCommandEndsThePlayThereWithOneLineAndTheMusicStopped) {
+    play("unknown_opcode.sc");
+    const int linesBefore = errorLines();
+    ASSERT_EQ(framesUntilNextCommand(), kFadeFrames);
+    EXPECT_EQ(AppSoundPlayer::currentBgmName(), "bgm_story.m4a");
+    EXPECT_EQ(line(ScriptLayer::kTagLine1)->getString(), "一");  // played up to the command
+    EXPECT_FALSE(layer->Check_End());
+    frames(30);  // the message written out
+    tap();
+    frames(1);
+    EXPECT_TRUE(layer->Check_End());
+    EXPECT_FALSE(AppSoundPlayer::isBgmPlaying());
+    EXPECT_EQ(errorLines(), linesBefore + 1);
+    EXPECT_NE(log().rfind("Script type error"), std::string::npos);
+    EXPECT_EQ(line(ScriptLayer::kTagLine1)->getString(), "一") << "nothing after it is played";
+}
+
 TEST_F(ScriptPlayer, MessagesAreLaidOutTwelvePointsACharacterFromTheLeftEdge) {
     ScriptLayer* l = makeLayer();
     struct Row {
@@ -476,7 +493,6 @@ TEST_F(ScriptPlayer, DamagedScriptsLoadAsAnErrorWithOneLineAndPlayNothing) {
         const char* line;
     };
     std::vector<Row> rows = {
-        {"opcode 26", storytest::servedScript("damaged_opcode.sc"), "Script type error"},
         {"text past the end", storytest::servedScript("damaged_text_past_end.sc"), "Script damaged: text cut"},
         {"negative length", storytest::servedScript("damaged_negative_length.sc"), "negative text length"},
         {"size past the end", storytest::servedScript("damaged_size.sc"), "size past the end"},

@@ -149,7 +149,6 @@ TEST(StoryScriptReader, DamagedScriptsAreRefused) {
         std::string bytes;
         StoryScript::Error error;
     } rows[] = {
-        {"fixture: opcode 26", fixture("damaged_opcode.sc"), StoryScript::ERROR_BAD_OPCODE},
         {"fixture: text past the end", fixture("damaged_text_past_end.sc"), StoryScript::ERROR_CUT_STRING},
         {"fixture: negative length", fixture("damaged_negative_length.sc"), StoryScript::ERROR_BAD_LENGTH},
         {"fixture: size past the end", fixture("damaged_size.sc"), StoryScript::ERROR_BAD_SIZE},
@@ -158,10 +157,6 @@ TEST(StoryScriptReader, DamagedScriptsAreRefused) {
         {"one byte", "\x02", StoryScript::ERROR_NO_SIZE},
         {"negative size", ScriptBytes().op(SCRIPT_END).size(-2).bytes(), StoryScript::ERROR_BAD_SIZE},
         {"half an opcode", ScriptBytes().size(1).bytes() + "\x03", StoryScript::ERROR_CUT_OPCODE},
-        {"opcode 0", ScriptBytes().op(0).bytes(), StoryScript::ERROR_BAD_OPCODE},
-        {"opcode -2", ScriptBytes().op(-2).bytes(), StoryScript::ERROR_BAD_OPCODE},
-        {"opcode 26 after a message", ScriptBytes().op(SCRIPT_MSG).text("一").op(26).op(SCRIPT_END).bytes(),
-         StoryScript::ERROR_BAD_OPCODE},
         {"SIN with one operand", ScriptBytes().op(SCRIPT_SIN, {2}).bytes(), StoryScript::ERROR_CUT_OPERANDS},
         {"DISP without its text length", ScriptBytes().op(SCRIPT_DISP, {1}).bytes(), StoryScript::ERROR_CUT_OPERANDS},
         {"length -1", ScriptBytes().op(SCRIPT_SE).i16(-1).bytes(), StoryScript::ERROR_BAD_LENGTH},
@@ -176,11 +171,34 @@ TEST(StoryScriptReader, DamagedScriptsAreRefused) {
         EXPECT_EQ(s.streamSize(), 0);
     }
     StoryScript s;
-    readAll(s, fixture("damaged_opcode.sc"));
-    EXPECT_EQ(s.errorText(), "Script type error");
-    EXPECT_EQ(s.errorOffset(), 9);
     readAll(s, fixture("damaged_negative_length.sc"));
     EXPECT_EQ(s.errorText(), "Script damaged: negative text length at byte 2");
+}
+
+TEST(StoryScriptReader, AnUnknownOpcodeEndsTheListThere) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::vector<int> opcodes;
+    } rows[] = {
+        {"fixture: opcode 26 after the music and a message", fixture("unknown_opcode.sc"), {SCRIPT_BGM, SCRIPT_MSG, 26}},
+        {"opcode 0 first", ScriptBytes().op(0).op(SCRIPT_END).bytes(), {0}},
+        {"opcode -2", ScriptBytes().op(SCRIPT_CLEAR).op(-2).i16(7).bytes(), {SCRIPT_CLEAR, -2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoryScript s;
+        ASSERT_TRUE(readAll(s, r.bytes));
+        EXPECT_EQ(s.error(), StoryScript::ERROR_NONE);
+        std::vector<int> opcodes;
+        for (const ScriptCommand& c : s.commands()) opcodes.push_back(c.opcode);
+        EXPECT_EQ(opcodes, r.opcodes);
+        EXPECT_FALSE(StoryScript::isKnown(s.commands().back().opcode));
+        EXPECT_EQ(s.commands().back().length, 2);
+    }
+    EXPECT_TRUE(StoryScript::isKnown(SCRIPT_END));
+    EXPECT_TRUE(StoryScript::isKnown(SCRIPT_ENDSKIP));
+    EXPECT_FALSE(StoryScript::isKnown(26));
 }
 
 TEST(StoryScriptReader, ACutAtEveryByteIsRefused) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 
+#include "support/TestSupport.h"
 #include "zephra/base/net/ZPHandlerPost.h"
 
 namespace testing_support {
@@ -28,7 +29,7 @@ int pending();
 int step();
 // Runs stepOnce (step, unless another loop is given: the Java VM's) until
 // pred holds or the deadline passes; returns pred().
-bool stepUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = std::chrono::seconds(20),
+bool stepUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = kPatience,
                const std::function<int()>& stepOnce = step);
 
 }  // namespace PostQueue

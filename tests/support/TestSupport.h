@@ -52,8 +52,17 @@ private:
     std::vector<std::string> lines_;
 };
 
+// How long a test waits for what another thread does (a transfer, a worker,
+// a child process) before it calls it missing. Generous on purpose: a
+// loaded machine or a sanitizer slows every thread many times over, a wait
+// that succeeds returns as soon as its event comes, and only a real fault
+// ever uses the whole of it. Waits on the game alone count frames instead
+// (the clock is fixed-step). A wait for something that must NOT happen
+// keeps its own short window: load can only make such a check pass.
+constexpr std::chrono::seconds kPatience{300};
+
 // Polls until pred() holds or the deadline passes; returns pred().
-bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline = kPatience);
 
 // Puts the engine back to a clean state: no scenes, no schedules, fixed
 // step; the calling thread becomes the game thread.

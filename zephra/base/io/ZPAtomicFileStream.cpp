@@ -68,10 +68,10 @@ int64_t AtomicFileStream::write(const void* data, unsigned size) { return write(
 
 const char* AtomicFileStream::getInternalPathName() { return target_.c_str(); }
 
-bool AtomicFileStream::commit() {
+bool AtomicFileStream::commit(bool flush) {
     if (!handle_) return false;
     errno = 0;
-    bool ok = handle_->kind == 1 && ZP_io_flush(handle_->descriptor);
+    bool ok = handle_->kind == 1 && (!flush || ZP_io_flush(handle_->descriptor));
     ok = ZP_android_io_close(&handle_) && ok;
     handle_ = nullptr;
     ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
@@ -80,7 +80,7 @@ bool AtomicFileStream::commit() {
         ZP_io_remove(temp_.c_str());
         return false;
     }
-    flushDirectoryOf(target_);
+    if (flush) flushDirectoryOf(target_);
     t_lastError = Error::None;
     return true;
 }

@@ -9,6 +9,12 @@
 //   zephraBase::IO::ZPCloseStream(...);   // closing uncommitted drops the temporary
 //   if (!ok && AtomicFileStream::lastError() == AtomicFileStream::Error::NoSpace) ...  // storage is full
 //
+// A batch of files may commit without their flushes (commit(false)) and be
+// made durable together afterwards (File::flushFileSystemOf). Until then a
+// killed process still leaves each file whole or absent under its name (the
+// rename comes after the last write), but a power loss may leave one empty:
+// readers of such files treat an empty or unreadable file as missing.
+//
 // One thread; one writer per target at a time. lastError belongs to the
 // calling thread.
 #pragma once
@@ -46,10 +52,10 @@ public:
     // The target path.
     const char* getInternalPathName() override;
     // Flushes the temporary to storage, closes it and renames it over the
-    // target, then flushes the directory. False, with the temporary removed
-    // and the target untouched, when any step fails. The stream is closed
-    // afterwards either way.
-    bool commit();
+    // target, then flushes the directory; without flush, closes and renames
+    // only. False, with the temporary removed and the target untouched,
+    // when any step fails. The stream is closed afterwards either way.
+    bool commit(bool flush = true);
     // Without a commit: drops the temporary.
     void close() override;
 

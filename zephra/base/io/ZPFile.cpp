@@ -69,7 +69,7 @@ bool File::readHead(const char* path, std::vector<uint8_t>& bytes, int64_t maxBy
     return readUpTo(path, bytes, maxBytes, false, why);
 }
 
-bool File::replace(const char* path, const void* data, size_t size) {
+bool File::replace(const char* path, const void* data, size_t size, bool flush) {
     if (!data && size) return false;
     AtomicFileStream* s = openReplace(path);
     if (!s) return false;
@@ -81,8 +81,16 @@ bool File::replace(const char* path, const void* data, size_t size) {
         p += n;
         size -= n;
     }
-    ok = ok && s->commit();
+    ok = ok && s->commit(flush);
     delete s;
+    return ok;
+}
+
+bool File::flushFileSystemOf(const char* path) {
+    const int fd = path ? ZP_io_open(path, FILE_MODE_READ) : -1;
+    if (fd < 0) return false;
+    const bool ok = ZP_io_flush_filesystem(fd);
+    ZP_io_close(fd);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 //   ZPCloseStream(reinterpret_cast<Stream**>(&in));
 //
 //   File::replace(path, bytes, n);   // atomically: the old file or the new one
+//   File::replace(path, bytes, n, false); ...; File::flushFileSystemOf(dir);  // a batch, flushed once
 //   std::vector<uint8_t> bytes;
 //   if (File::readAll("tl_battle.ssa", bytes)) ...  // the whole file, else empty
 //   File::ReadError why;
@@ -36,8 +37,13 @@ public:
     // it), or null.
     static AtomicFileStream* openReplace(const char* path);
     // Replaces path by size bytes of data through a temporary beside it;
-    // false leaves the old file as it was.
-    static bool replace(const char* path, const void* data, size_t size);
+    // false leaves the old file as it was. Without flush the file is not
+    // yet durable: flushFileSystemOf makes a batch of them durable at once.
+    static bool replace(const char* path, const void* data, size_t size, bool flush = true);
+    // Every write to the file system that holds path (a file or folder)
+    // reaches storage: one flush for a batch of files replaced without
+    // theirs. False when path cannot be opened or the flush fails.
+    static bool flushFileSystemOf(const char* path);
     // Why a read gave no bytes: nothing to open, more than the caller's
     // limit, or a read that failed.
     enum class ReadError { None, Missing, TooLong, Failed };

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -143,11 +144,29 @@ int64_t ZP_io_seek(int descriptor, int64_t offset, int whence) {
 
 int64_t ZP_io_tell(int descriptor) { return ZP_io_seek(descriptor, 0, 1); }
 
+namespace {
+std::atomic<unsigned> g_fileFlushes{0};
+std::atomic<unsigned> g_fileSystemFlushes{0};
+}  // namespace
+
+unsigned ZP_io_flush_count(bool fileSystems) { return (fileSystems ? g_fileSystemFlushes : g_fileFlushes).load(); }
+
 bool ZP_io_flush(int descriptor) {
     if (descriptor < 0) return false;
+    ++g_fileFlushes;
     int r;
     do {
         r = ::fsync(descriptor);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool ZP_io_flush_filesystem(int descriptor) {
+    if (descriptor < 0) return false;
+    ++g_fileSystemFlushes;
+    int r;
+    do {
+        r = ::syncfs(descriptor);
     } while (r != 0 && errno == EINTR);
     return r == 0;
 }

@@ -94,6 +94,13 @@ int64_t ZP_io_seek(int descriptor, int64_t offset, int whence);
 int64_t ZP_io_tell(int descriptor);
 // Flushes the file's data to storage.
 bool ZP_io_flush(int descriptor);
+// Every write to the file system holding the descriptor's file reaches
+// storage (syncfs): one flush for a whole batch of files.
+bool ZP_io_flush_filesystem(int descriptor);
+// How many flushes of single files (ZP_io_flush) or of whole file systems
+// (ZP_io_flush_filesystem) this process has asked for: what tests and
+// benchmarks count a batch's durability by.
+unsigned ZP_io_flush_count(bool fileSystems);
 // Truncates or extends to length (> 0).
 bool ZP_io_resize(int descriptor, int64_t length);
 // Exclusive advisory lock of the whole file (blocks), and its release.
