@@ -119,6 +119,7 @@ void World::install(Server& server) {
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
+    installMypageRoutes(server, *this);
     installContinueRoutes(server, *this);
 }
 

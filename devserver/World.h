@@ -128,6 +128,9 @@ public:
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;
+    // ---- my page's banners, home message and pages (routes/Mypage.h), guarded by lock().
+    struct MypageState;
+    std::shared_ptr<MypageState> mypageState;
 
 private:
     ResourceCheckWorld resourceCheck_;

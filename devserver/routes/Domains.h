@@ -39,6 +39,10 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
 // "stages", "middle_areas/1/small_areas", "small_areas/<id>/stages" and the
 // control paths "_devserver/quest_select", "_devserver/player" (routes/QuestSelect.cpp).
 void installQuestSelectRoutes(Server& server, World& world);
+// "banners", "users/message", the pages they open and the control path
+// "_devserver/mypage" (routes/Mypage.cpp); after the start-up's routes, whose
+// session user its gauge switch changes.
+void installMypageRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
