@@ -23,6 +23,7 @@
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneDeckOrganize.h"
 #include "Widgets/MypageDeckView.h"
+#include "devserver/routes/CardBox.h"
 #include "devserver/routes/Mypage.h"
 #include "engine/Screenshot.h"
 #include "engine/kite.h"
@@ -63,6 +64,12 @@ protected:
 
 TEST_F(MypageScene, CardsBannersMessageDownloadsThenTheIdleScreen) {
     setGauge(33);
+    {
+        // The box's full deck as the main one: every slot filled, so that
+        // each column's sizes show in the queue.
+        std::lock_guard<std::mutex> hold(world->lock());
+        world->cardBox->mainDeck = 0;
+    }
     const long momentsBefore = kite_moment(-1, nullptr, 0);
     ASSERT_TRUE(enterIdle());
     // The requests in the modes' order.
