@@ -394,6 +394,36 @@ TEST_F(MypageScene, OneBannerStandsTwiceAndTurnsOnItsOwn) {
     EXPECT_EQ(child(mp->getBanner().tags[1])->getPosition(), kite::Vec2(160, 82));
 }
 
+TEST_F(MypageScene, PastTheTenthBannerTheCurrentDotHides) {
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        picojson::array& banners = world->mypageState->banners;
+        const picojson::array rotating(banners.begin(), banners.begin() + 4);
+        banners.clear();
+        for (int i = 0; i < 11; ++i) banners.push_back(rotating[static_cast<size_t>(i % 4)]);
+    }
+    ASSERT_TRUE(enterIdle());
+    ASSERT_EQ(mp->getBanner().count, 11);
+    ASSERT_TRUE(mp->getDot(9));
+    EXPECT_EQ(mp->getDot(0)->getPositionX(), 160 - 8 * 5);
+    EXPECT_TRUE(mp->getCurrentDot()->isVisible());
+    // The left arrow brings the eleventh banner, which has no dot.
+    press(30, kStripY);
+    step();
+    release(30, kStripY);
+    ASSERT_TRUE(stepUntil([this] { return mp->getBanner().step <= 1; }));
+    EXPECT_EQ(mp->getBanner().current % 11, 10);
+    EXPECT_FALSE(mp->getCurrentDot()->isVisible());
+    // The right arrow brings the first back, and its dot.
+    press(290, kStripY);
+    step();
+    release(290, kStripY);
+    ASSERT_TRUE(stepUntil([this] { return mp->getBanner().step <= 1; }));
+    EXPECT_EQ(mp->getBanner().current % 11, 0);
+    EXPECT_TRUE(mp->getCurrentDot()->isVisible());
+    EXPECT_EQ(mp->getCurrentDot()->getPosition(), mp->getDot(0)->getPosition());
+}
+
 // ---------------------------------------------------------------- news
 
 TEST_F(MypageScene, TwelveNewsShowElevenEntriesAndTheListCloses) {
