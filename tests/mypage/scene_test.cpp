@@ -180,6 +180,22 @@ TEST_F(MypageScene, AFailedBannerListLeavesTheCarouselEmptyAndTheScreenGoesOn) {
     EXPECT_EQ(mp->getArea(), 0);
 }
 
+TEST_F(MypageScene, NamesFromTheRepliesThatAreNoPlainFileNamesAreNeverFetched) {
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        world->mypageState->banners[0].get<picojson::object>()["image_file"] = picojson::value("../../escape.png");
+    }
+    setMessage("mypage_voice", picojson::value("../voice/escape"));
+    ASSERT_TRUE(enterIdle());
+    for (const devserver::Request& r : server->requests()) EXPECT_EQ(r.path.find("escape"), std::string::npos) << r.path;
+    for (const auto& q : mp->getQueued())
+        if (q.second.find("escape") != std::string::npos) {
+            EXPECT_FALSE(ResourceManager::check(q.first, q.second.c_str())) << q.second;
+        }
+    EXPECT_EQ(AppSoundPlayer::lastVoiceName().find("escape"), std::string::npos);
+    EXPECT_EQ(mp->getBanner().count, 4);  // the banner stays, without its picture
+}
+
 // ---------------------------------------------------------------- where it leads
 
 TEST_F(MypageScene, NativeWordsNewsAndBannersLeadToTheirScreens) {
