@@ -31,8 +31,10 @@ zephraBase::ZPSceneBaseLayer* MypageTest::running() {
 
 mivet::SceneMypage* MypageTest::enter() {
     kite::Director* director = kite::Director::getInstance();
+    // The screen before leaves as the game leaves it (its termScene cancels
+    // its requests), so no reply reaches it once it is gone.
     if (director->getRunningScene())
-        director->replaceScene(zephraBase::ZPScene<mivet::SceneMypage>::scene());
+        zephraBase::replaceCurrentScene(&zephraBase::ZPScene<mivet::SceneMypage>::scene);
     else
         director->runWithScene(zephraBase::ZPScene<mivet::SceneMypage>::scene());
     step();
