@@ -120,6 +120,7 @@ void World::install(Server& server) {
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
+    installMypageRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);

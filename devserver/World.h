@@ -140,6 +140,9 @@ public:
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;
+    // ---- my page's banners, home message and pages (routes/Mypage.h), guarded by lock().
+    struct MypageState;
+    std::shared_ptr<MypageState> mypageState;
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;

@@ -125,7 +125,9 @@ const char* const kHelp =
     "  ?demo=1 (the deck tutorial pending), ?reset=1 (the box as the world describes it)\n"
     "Quest select (with --fixtures): GET /_devserver/quest_select?entry=areas|stages&area=ID says what GET stages\n"
     "  answers (the area list, the default, or that small area's stage list); GET /_devserver/player?KEY=VALUE sets\n"
-    "  the player's stamina, max_stamina, fairy_count, max_fairy_count, fellow_count or max_fellow\n";
+    "  the player's stamina, max_stamina, fairy_count, max_fairy_count, fellow_count or max_fellow\n"
+    "My page (with --fixtures): GET /_devserver/mypage?oneshot=0|1&force_topic=0|1&news=N&skb_gauge=N switches the\n"
+    "  one-shot page, the forced news list, the number of news entries and the player's gauge\n";
 
 int main(int argc, char** argv) {
     int port = 0;

@@ -7,7 +7,7 @@
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
 //              [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]
-//              [--until-frames N] [--after-startup SCREEN]
+//              [--until-frames N] [--until-moment NAME] [--after-startup SCREEN]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
@@ -20,15 +20,19 @@
 // script can play a screen whose arrival time depends on the server; a
 // section waits until the one before it has been anchored, and a section's
 // touches stop when the next one starts (a tap repeated until its screen
-// goes does not fall on the next screen). "FRAME shot NAME" writes
-// NAME.png into the --screenshots folder after that frame. "FRAME navigate
-// URL" makes web view 1 navigate to URL before that frame, as a link
-// tapped on its page does ("{game}" in URL is the --game-url).
+// goes does not fall on the next screen). "@ moment NAME [N]" anchors a
+// section on the N-th report of a named moment of the game instead
+// ("mypage-idle": my page idle after its intro; engine/Screenshot.h), for
+// screens whose own flow takes as long as the server makes it. "FRAME shot
+// NAME" writes NAME.png into the --screenshots folder after that frame.
+// "FRAME navigate URL" makes web view 1 navigate to URL before that frame,
+// as a link tapped on its page does ("{game}" in URL is the --game-url).
 //
 // --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
 // after the first frame of that running screen (its class as in the
 // screenshot names, "::" or "."), or of its N-th arrival, with --frames as
-// the limit; it exits 3 when the limit came first.
+// the limit; it exits 3 when the limit came first. --until-moment NAME[#N]
+// does the same from the frame a named moment was reported.
 //
 // --after-startup SCREEN is a development option of the host, not of the
 // game: once the start-up has reached my page, the host has the library's
@@ -105,6 +109,7 @@ struct Options {
     std::vector<Shot> shots;
     std::string shotDir;
     std::string untilScene;
+    bool untilMoment = false;  // untilScene names a moment
     long untilFrames = 30;
     std::string afterStartup;  // "" or a screen's name (screenByName)
     SceneId afterStartupScreen = SceneId::Mypage;
@@ -115,7 +120,7 @@ void usage() {
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
                  "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
                  "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n"
-                 "                  [--until-frames N] [--after-startup SCREEN]\n");
+                 "                  [--until-frames N] [--until-moment NAME] [--after-startup SCREEN]\n");
 }
 
 // The screens --after-startup can name.
@@ -174,7 +179,14 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.shotDir.empty()) return false;
             continue;
         }
-        if (a == "--until-scene" && next(o.untilScene)) continue;
+        if (a == "--until-scene" && next(o.untilScene)) {
+            o.untilMoment = false;
+            continue;
+        }
+        if (a == "--until-moment" && next(o.untilScene)) {
+            o.untilMoment = true;
+            continue;
+        }
         if (a == "--until-frames" && next(v)) {
             o.untilFrames = std::atol(v.c_str());
             if (o.untilFrames < 0) return false;
@@ -192,6 +204,8 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 std::string fileNameOf(const std::string& sceneClass);
+// What a named moment's arrivals are counted under (no screen's name has a space).
+std::string momentKey(const std::string& name) { return "moment " + name; }
 
 bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
     std::ifstream in(path);
@@ -204,7 +218,8 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
         if (line[0] == '@') {
             std::istringstream ss(line.substr(1));
             TouchSection section;
-            if (!(ss >> section.anchor)) {
+            std::string moment;
+            if (!(ss >> section.anchor) || (section.anchor == "moment" && !(ss >> moment))) {
                 std::fprintf(stderr, "host: bad touch section: %s\n", line.c_str());
                 return false;
             }
@@ -213,7 +228,7 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
                 std::fprintf(stderr, "host: bad touch section arrival: %s\n", line.c_str());
                 return false;
             }
-            section.anchor = fileNameOf(section.anchor);
+            section.anchor = moment.empty() ? fileNameOf(section.anchor) : momentKey(moment);
             sections.push_back(section);
             continue;
         }
@@ -266,6 +281,7 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
 struct Screenshots {
     int (*write)(const char* path, int width, int height) = nullptr;
     unsigned long long (*scene)(char* name, int capacity) = nullptr;
+    long (*moment)(long index, char* name, int capacity) = nullptr;
 };
 
 // The library is already loaded (by the Java VM): look it up, never load it
@@ -276,7 +292,8 @@ bool findScreenshots(const std::string& libDir, Screenshots& out) {
     if (!lib) return false;
     out.write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(lib, "kite_write_screenshot"));
     out.scene = reinterpret_cast<unsigned long long (*)(char*, int)>(dlsym(lib, "kite_running_scene"));
-    return out.write && out.scene;
+    out.moment = reinterpret_cast<long (*)(long, char*, int)>(dlsym(lib, "kite_moment"));
+    return out.write && out.scene && out.moment;
 }
 
 // The edit box's typing entries (engine/EditBox.h).
@@ -400,7 +417,8 @@ int main(int argc, char** argv) {
     if (!check(env, "System.loadLibrary")) return 1;
     std::printf("host: libmivet loaded\n");
     Screenshots shots;
-    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || !o.afterStartup.empty();
+    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || !o.afterStartup.empty() ||
+                           touches.size() > 1;
     if (wantShots && !findScreenshots(o.libDir, shots)) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
         return 1;
@@ -452,14 +470,32 @@ int main(int argc, char** argv) {
         untilArrival = std::max(1, std::atoi(untilName.c_str() + hash + 1));
         untilName.erase(hash);
     }
-    if (!untilName.empty()) untilName = fileNameOf(untilName);
+    if (!untilName.empty()) untilName = o.untilMoment ? momentKey(untilName) : fileNameOf(untilName);
     // Arrivals of each screen class, counted when the running screen changes.
+    long endFrame = -1;  // set when the awaited scene is first seen
+    long frames = o.frames;
     std::map<std::string, int> arrivals;
     // A screen replaced by a new one of its own class arrives again.
     unsigned long long current = 0;  // the running screen, as the library names it
+    long momentsSeen = 0;
+    // A screen's arrival or a moment's report after frame f: the sections
+    // and the end anchored on it.
+    auto arrive = [&](const std::string& key, const char* what, long f) {
+        const int arrival = ++arrivals[key];
+        for (std::size_t i = 1; i < touches.size(); ++i) {
+            TouchSection& section = touches[i];
+            if (touches[i - 1].origin < 0) break;
+            if (section.origin >= 0 || section.anchor != key || section.arrival != arrival) continue;
+            section.origin = f + 1;
+            std::printf("host: frame %ld touch section %zu starts on %s\n", f, i, what);
+        }
+        if (!untilName.empty() && endFrame < 0 && key == untilName && arrival == untilArrival) {
+            endFrame = f + o.untilFrames;
+            if (endFrame < frames) frames = endFrame;
+            std::printf("host: frame %ld reached %s\n", f, what);
+        }
+    };
     const bool anchored = touches.size() > 1;
-    long endFrame = -1;  // set when the awaited scene is first seen
-    long frames = o.frames;
     for (long f = 0; f < frames; ++f) {
         std::vector<Touch> due;
         const TouchSection* playing = nullptr;
@@ -527,19 +563,13 @@ int main(int argc, char** argv) {
             const std::string now = fileNameOf(name);
             if (running != current) {
                 current = running;
-                const int arrival = ++arrivals[now];
-                for (std::size_t i = 1; i < touches.size(); ++i) {
-                    TouchSection& section = touches[i];
-                    if (touches[i - 1].origin < 0) break;
-                    if (section.origin >= 0 || section.anchor != now || section.arrival != arrival) continue;
-                    section.origin = f + 1;
-                    std::printf("host: frame %ld touch section %zu starts on %s\n", f, i, name);
-                }
-                if (!untilName.empty() && endFrame < 0 && now == untilName && arrival == untilArrival) {
-                    endFrame = f + o.untilFrames;
-                    if (endFrame < frames) frames = endFrame;
-                    std::printf("host: frame %ld reached %s\n", f, name);
-                }
+                arrive(now, name, f);
+            }
+            for (const long reported = shots.moment(-1, nullptr, 0); momentsSeen < reported; ++momentsSeen) {
+                char moment[256];
+                shots.moment(momentsSeen, moment, sizeof moment);
+                std::printf("host: frame %ld moment %s\n", f, moment);
+                arrive(momentKey(moment), moment, f);
             }
         }
         std::fflush(stdout);

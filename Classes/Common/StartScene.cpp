@@ -29,6 +29,7 @@
 #include "engine/String.h"
 #include "engine/Layer.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Screenshot.h"
 #include "zephra/base/android/ZPWebViewBridge.h"
 #include "zephra/base/platform/ZPAndroid.h"
 
@@ -465,6 +466,7 @@ void StartScene::showButton() {
     if (!_menu) return;
     _menu->setEnabled(true);
     _menu->setVisible(true);
+    kite::markMoment("title-buttons");  // a run's touch script waits for it
 }
 
 void StartScene::_Click_Start(kite::Ref*) {
@@ -564,6 +566,7 @@ void StartScene::_Check_Resource() {
     res_mgr->start();
     res_mgr->setPosition(kite::Vec2(0, 0));
     addChild(res_mgr, 10, kTagDownload);
+    kite::markMoment("startup-downloads");
     setState(19);
     downloadsStarted = true;
 }

@@ -63,6 +63,10 @@ void installQuestSelectRoutes(Server& server, World& world);
 // "compositions", "//compositions/<id>/elements", "compositions/<id>/execute",
 // the outcome pages and "_devserver/reinforce" over the card box (routes/Reinforce.cpp).
 void installReinforceRoutes(Server& server, World& world);
+// "banners", "users/message", the pages they open and the control path
+// "_devserver/mypage" (routes/Mypage.cpp); after the start-up's routes, whose
+// session user its gauge switch changes.
+void installMypageRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);

@@ -50,7 +50,10 @@ TEST(ArenaHost, TheDevelopmentOptionGoesOnFromMyPageToTheSettledHub) {
     EXPECT_EQ(requestsFor(server, "/battle_arena"), 1u);
     EXPECT_EQ(requestsFor(server, "/resources/snd/BGM_BattleAreana.m4a"), 1u);
     EXPECT_EQ(requestsFor(server, "/resources/battle_arena/btl_entry_event.png"), 1u);
-    const std::vector<std::string> shots = testing_support::listDir(screens);
+    // The screens' own pictures are numbered (the title script's named ones are not).
+    std::vector<std::string> shots;
+    for (const std::string& name : testing_support::listDir(screens))
+        if (!name.empty() && name[0] >= '0' && name[0] <= '9') shots.push_back(name);
     ASSERT_FALSE(shots.empty());
     EXPECT_NE(shots.back().find("mivet.SceneBattleArena"), std::string::npos) << shots.back();
 }

@@ -16,7 +16,7 @@ class Layout : public mastertest::MasterTest {
 protected:
     void SetUp() override {
         mastertest::MasterTest::SetUp();
-        copyToCache("layouts/mypage.ini", "mypage.ini");
+        copyToCache("layouts/sample.ini", "mypage.ini");  // a sample under a screen's name
         copyToCache("layouts/statusbar.ini", "statusbar.ini");
     }
     OrderTable table;

@@ -13,11 +13,14 @@
 #include "Http/HttpConnection.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
+#include "Scene/SceneMypage.h"
 #include "Scene/SceneRoutes.h"
 #include "StartupKit.h"
+#include "engine/Director.h"
 #include "support/HttpConnectionTestPeer.h"
 #include "support/TestSupport.h"
 #include "zephra/base/net/WebRequest.h"
+#include "zephra/base/scene/ZPScene.h"
 
 using startupkit::StartupTest;
 using startupkit::contains;
@@ -102,6 +105,13 @@ STARTUP_TEST(A500OnAStartUpRequestRestartsTheStartUpOnCancel) {
         ASSERT_TRUE(stepUntilTitleButtons());
         tapStart();
         ASSERT_TRUE(stepUntilScene("mivet::SceneMypage")) << ::testing::PrintToString(mivet::StartScene::trace());
+        // My page asks for the owned cards itself: once it has them, the
+        // next path's fault can only meet the start-up's own request.
+        ASSERT_TRUE(stepUntil([] {
+            auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
+            auto* mypage = holder ? dynamic_cast<mivet::SceneMypage*>(holder->getLayer()) : nullptr;
+            return mypage && mypage->isCardsLoaded();
+        }));
         server().clearFaults();
     }
 }

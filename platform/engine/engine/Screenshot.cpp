@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -12,6 +13,25 @@
 namespace kite {
 
 namespace {
+
+constexpr std::size_t kMomentsKept = 256;
+
+struct Moments {
+    long count = 0;  // reported so far
+    std::deque<std::string> names;  // the last kMomentsKept, the oldest first
+};
+
+Moments& moments() {
+    static Moments m;
+    return m;
+}
+
+void copyName(const std::string& n, char* name, int capacity) {
+    if (!name || capacity <= 0) return;
+    size_t len = std::min(n.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(name, n.data(), len);
+    name[len] = '\0';
+}
 
 uint8_t channel(float v) { return static_cast<uint8_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255 + 0.5f); }
 
@@ -55,6 +75,13 @@ std::string runningSceneName() {
     return scene->describe();
 }
 
+void markMoment(const std::string& name) {
+    Moments& m = moments();
+    m.names.push_back(name);
+    if (m.names.size() > kMomentsKept) m.names.pop_front();
+    ++m.count;
+}
+
 }  // namespace kite
 
 extern "C" int kite_write_screenshot(const char* path, int width, int height) {
@@ -64,13 +91,18 @@ extern "C" int kite_write_screenshot(const char* path, int width, int height) {
 
 extern "C" unsigned long long kite_running_scene(char* name, int capacity) {
     const kite::Scene* scene = kite::Director::getInstance()->getRunningScene();
-    if (name && capacity > 0) {
-        std::string n = kite::runningSceneName();
-        size_t len = std::min(n.size(), static_cast<size_t>(capacity - 1));
-        std::memcpy(name, n.data(), len);
-        name[len] = '\0';
-    }
+    kite::copyName(kite::runningSceneName(), name, capacity);
     // A replacing scene is made while the one it replaces still lives, so
     // two scenes in a row never share an address.
     return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(scene));
+}
+
+extern "C" long kite_moment(long index, char* name, int capacity) {
+    const kite::Moments& m = kite::moments();
+    const long first = m.count - static_cast<long>(m.names.size());
+    if (index >= first && index < m.count)
+        kite::copyName(m.names[static_cast<size_t>(index - first)], name, capacity);
+    else
+        kite::copyName(std::string(), name, capacity);
+    return m.count;
 }
