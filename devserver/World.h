@@ -125,6 +125,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- the character room (routes/Room.h), guarded by lock().
+    struct RoomState;
+    std::shared_ptr<RoomState> roomState;
 
 private:
     ResourceCheckWorld resourceCheck_;

@@ -36,6 +36,9 @@ void resetArena(World& world);
 // opponent number offer, result 1 won: the record, the combo, a new attack
 // history row, the rank once the rank-up count is reached. Under lock().
 void arenaBattleFinished(World& world, const std::string& startPath, int result, int offer);
+// The character room: "user_room.json", the themes and mini characters,
+// "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
+void installRoomRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
