@@ -10,6 +10,8 @@
 #include "Common/AppDatabase.h"
 #include "RoomKit.h"
 #include "Scene/room/ScrollItemView.h"
+#include "Scene/room/ScrollItemView2.h"
+#include "engine/Sprite.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
@@ -194,6 +196,34 @@ TEST_F(RoomSettings, APlayerWithoutThemesSeesOneNoneCellThatCannotBeChosen) {
     EXPECT_EQ(view->getSelectedEntry(), 0);
     EXPECT_EQ(room->getChildByTag(SceneMivvetRoom::kTagConfirm), nullptr);
     EXPECT_FALSE(arrow(0, SceneMivvetRoom::kTagArrowRight)->isVisible());
+}
+
+TEST_F(RoomSettings, TheSecondListResetsItsMarksAndTheClickCallbackDoesNothing) {
+    kite::Node* container = kite::Node::create();
+    kit_test::Calls calls;
+    for (int k = 0; k < 2; ++k) {
+        auto* item = kite::MenuItemSprite::create(kite::Sprite::create(), kite::Sprite::create(), nullptr, &calls,
+                                                  menu_selector(kit_test::Calls::item));
+        kite::Menu* menu = kite::Menu::create(item, nullptr);
+        item->setTag(0);
+        menu->setOpacity(90);
+        container->addChild(menu, 0, k);
+        item->selected();
+    }
+    container->addChild(kite::Sprite::create(), 5, mivetRoom::ScrollItemView2::kTagSelectMark);
+    mivetRoom::ScrollItemView2* view = mivetRoom::ScrollItemView2::create(container, kite::Size(320, 480));
+    ASSERT_NE(view, nullptr);
+    view->resetSelect();
+    EXPECT_EQ(container->getChildByTag(mivetRoom::ScrollItemView2::kTagSelectMark), nullptr);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(view->getItem(k)->isSelected());
+        EXPECT_EQ(view->getMenu(k)->getOpacity(), 255);
+    }
+    view->setClickCallBack(1);
+    view->getItem(0)->activate();  // the empty click callback
+    view->getItem(1)->activate();  // still its own
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_FLOAT_EQ(view->getScrollPersent(), 0);  // nothing to scroll
 }
 
 }  // namespace
