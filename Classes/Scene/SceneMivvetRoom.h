@@ -125,7 +125,7 @@ public:
     static constexpr int kTagRankFlash2 = 831;   // z 3
     static constexpr int kTagLevelUp = 1230;     // z 299
     static constexpr int kTagBathGo = 160000;    // z 299
-    static constexpr int kTagRoomChangeGuard = 650;  // the settings open: no second one
+    static constexpr int kTagRoomChangeGuard = 650;  // while the scene has this child the settings do not open
     // In the top layer.
     static constexpr int kTagBackground = 100022;  // z 0
     static constexpr int kTagInterface = 100023;   // z 5
@@ -279,6 +279,10 @@ public:
     void createRoomDiag();
     void createMivetDiag();
     void createRoomPopupWindow(kite::Node* layer);
+    // The confirmation's dimming and content with the frame, its two lines
+    // (messages firstLine and firstLine + 1), the preview hung at previewTop
+    // and the other tab's title removed; null when it cannot be made.
+    kite::Node* openConfirm(int otherTitle, int firstLine, int type, const char* preview, float previewTop);
     void pushDialogBt(kite::Ref* sender);
     void removeConfirm(kite::Node* content);
     void saveRoomNewFlag();

@@ -286,39 +286,42 @@ void SceneMivvetRoom::createRoomPopupWindow(kite::Node* layer) {
     }
 }
 
-void SceneMivvetRoom::createRoomDiag() {
-    mivetRoom::ScrollItemView* view = getSettingsView(0);
-    const int chosen = view ? view->getSelectedEntry() : -1;
-    if (chosen < 0 || chosen >= static_cast<int>(themes_.size())) return;
-    const ROOM_DATA& theme = themes_[static_cast<size_t>(chosen)];
-    if (RoomReplyCodec::isNone(theme)) return;
+kite::Node* SceneMivvetRoom::openConfirm(int otherTitle, int firstLine, int type, const char* preview, float previewTop) {
     AppSoundPlayer::playSE(kSePopup);
     removeChildByTag(kTagConfirm, true);
     removeChildByTag(kTagConfirmDark, true);
     setSceneTouch(false, kTagConfirm);
     kite::LayerColor* dark = kite::LayerColor::create(kite::Color4B(0, 0, 0, 128), 320, 480);
     kite::Layer* content = kite::Layer::create();
-    if (!dark || !content) return;
+    if (!dark || !content) return nullptr;
     addChild(dark, kZConfirmDark, kTagConfirmDark);
     addChild(content, kZConfirm, kTagConfirm);
     createRoomPopupWindow(content);
-    content->removeChildByTag(kPopupMiniTitle, true);
-    if (kite::LabelTTF* l = kite::LabelTTF::create(message(1186).c_str(), "Arial", 13)) {
-        l->setPosition({160, 201});
-        content->addChild(l, kZPreview);
-    }
-    if (kite::LabelTTF* l = kite::LabelTTF::create(message(1187).c_str(), "Arial", 13)) {
-        l->setPosition({160, 183});
-        content->addChild(l, kZPreview);
-    }
-    if (kite::Sprite* preview =
-            ResourceManager::loadSprite(RESOURCE_TYPE_ROOM, getRoomFile(theme.room_theme_id, ROOM_FILE_KIND_PREVIEW))) {
-        preview->setAnchorPoint({0.5f, 1});
-        preview->setPosition({160, 372});
-        content->addChild(preview, kZPreview);
+    content->removeChildByTag(otherTitle, true);
+    const float lineY[2] = {201, 183};
+    for (int i = 0; i < 2; ++i)
+        if (kite::LabelTTF* l = kite::LabelTTF::create(message(firstLine + i).c_str(), "Arial", 13)) {
+            l->setPosition({160, lineY[i]});
+            content->addChild(l, kZPreview);
+        }
+    if (kite::Sprite* picture = ResourceManager::loadSprite(type, preview)) {
+        picture->setAnchorPoint({0.5f, 1});
+        picture->setPosition({160, previewTop});
+        content->addChild(picture, kZPreview);
     }
     content->setPosition({320, 0});
     content->runAction(kite::MoveTo::create(0.15f, {0, 0}));
+    return content;
+}
+
+void SceneMivvetRoom::createRoomDiag() {
+    mivetRoom::ScrollItemView* view = getSettingsView(0);
+    const int chosen = view ? view->getSelectedEntry() : -1;
+    if (chosen < 0 || chosen >= static_cast<int>(themes_.size())) return;
+    const ROOM_DATA& theme = themes_[static_cast<size_t>(chosen)];
+    if (RoomReplyCodec::isNone(theme)) return;
+    const std::string preview = getRoomFile(theme.room_theme_id, ROOM_FILE_KIND_PREVIEW);
+    openConfirm(kPopupMiniTitle, 1186, RESOURCE_TYPE_ROOM, preview.c_str(), 372);
 }
 
 void SceneMivvetRoom::createMivetDiag() {
@@ -327,39 +330,15 @@ void SceneMivvetRoom::createMivetDiag() {
     if (chosen < 0 || chosen >= static_cast<int>(minis_.size())) return;
     const CHIBI_DATA& mini = minis_[static_cast<size_t>(chosen)];
     if (RoomReplyCodec::isNone(mini)) return;
-    AppSoundPlayer::playSE(kSePopup);
-    removeChildByTag(kTagConfirm, true);
-    removeChildByTag(kTagConfirmDark, true);
-    setSceneTouch(false, kTagConfirm);
-    kite::LayerColor* dark = kite::LayerColor::create(kite::Color4B(0, 0, 0, 128), 320, 480);
-    kite::Layer* content = kite::Layer::create();
-    if (!dark || !content) return;
-    addChild(dark, kZConfirmDark, kTagConfirmDark);
-    addChild(content, kZConfirm, kTagConfirm);
-    createRoomPopupWindow(content);
-    content->removeChildByTag(kPopupRoomTitle, true);
-    if (kite::LabelTTF* l = kite::LabelTTF::create(message(1188).c_str(), "Arial", 13)) {
-        l->setPosition({160, 201});
-        content->addChild(l, kZPreview);
-    }
-    if (kite::LabelTTF* l = kite::LabelTTF::create(message(1189).c_str(), "Arial", 13)) {
-        l->setPosition({160, 183});
-        content->addChild(l, kZPreview);
-    }
-    if (kite::Sprite* preview =
-            ResourceManager::loadSprite(RESOURCE_TYPE_CHIBI, getMivetBaseFile(mini.mini_mivet_id, 1))) {
-        preview->setAnchorPoint({0.5f, 1});
-        preview->setPosition({160, 371});
-        content->addChild(preview, kZPreview);
-    }
+    const std::string preview = getMivetBaseFile(mini.mini_mivet_id, 1);
+    kite::Node* content = openConfirm(kPopupRoomTitle, 1188, RESOURCE_TYPE_CHIBI, preview.c_str(), 371);
+    if (!content) return;
     if (SSPlayer* figure = loadChibiAnimation(kSlotPreview, kAnimIdle, mini.mini_mivet_id)) {
         figure->setPosition({160, 230});
         figure->setScale(1.35f);
         figure->setLoop(10000);
         content->addChild(figure, kZPreview);
     }
-    content->setPosition({320, 0});
-    content->runAction(kite::MoveTo::create(0.15f, {0, 0}));
 }
 
 void SceneMivvetRoom::pushDialogBt(kite::Ref* sender) {

@@ -65,7 +65,12 @@ bool ScrollItemView::touchBegan(kite::Touch* touch) {
     beganPoint_ = currentPoint_ = touch->getLocation();
     pressed_ = -1;
     checkCollision(beganPoint_, static_cast<Action>(&ScrollItemView::touchBeganAction));
-    return SnapScrollView::touchBegan(touch);
+    if (SnapScrollView::touchBegan(touch)) return true;
+    // Not this view's touch (outside it): nothing stays pressed.
+    allUnselected();
+    pressed_ = -1;
+    touchActive_ = moving_ = false;
+    return false;
 }
 
 void ScrollItemView::touchMoved(kite::Touch* touch) {
