@@ -160,6 +160,10 @@ public:
     static constexpr int kTagArrowLeft = 4;     // "roomselect.ini" / "charaselect.ini" rows
     static constexpr int kTagArrowRight = 3;
 
+    // ---- the save database's "new" record: table and column
+    static constexpr const char* save_data_mivet_room = "save_mivetroom";
+    static constexpr const char* save_data_newFlag = "new_flag";
+
     // ---- layout rows and buttons
     static constexpr const char* kTopLayout = "mivetroom.ini";
     static constexpr const char* kThemeLayout = "roomselect.ini";
@@ -354,6 +358,8 @@ private:
     // flying particles landed first): the segment a report sends, and the
     // total a rebuilt field starts from.
     void takeFromField();
+    // A text of the message table ("" when absent).
+    static std::string message(int id);
 
     // ---- members, in the room's order
     std::unique_ptr<zephraBase::ZPInteractionControl<void>> touchLock_;

@@ -16,6 +16,7 @@
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
+#include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneRoutes.h"
@@ -30,9 +31,6 @@
 namespace {
 
 using zephraBase::Net::WebRequest;
-
-const char* const save_data_mivet_room = "save_mivetroom";
-const char* const save_data_newFlag = "new_flag";
 
 constexpr int kZFade = 900;
 constexpr int kZDownload = 10000;
@@ -60,6 +58,11 @@ SceneMivvetRoom::~SceneMivvetRoom() {
     AppSoundPlayer::clearVoiceCallFinish(this);
     releaseDownload();
     deleteStory();
+}
+
+std::string SceneMivvetRoom::message(int id) {
+    const char* text = r4MessageManager::Get_Message(id);
+    return text ? text : "";
 }
 
 double SceneMivvetRoom::nowMilliseconds() {

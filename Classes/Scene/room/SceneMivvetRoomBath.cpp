@@ -31,11 +31,6 @@ constexpr int kZItemUse = 200;
 constexpr int kBathFrameHeight = 180;
 constexpr float kBathFrameY = 180;
 
-std::string message(int id) {
-    const char* text = r4MessageManager::Get_Message(id);
-    return text ? text : "";
-}
-
 kite::LabelTTF* bathLabel(const std::string& text, float size, const kite::Vec2& at) {
     kite::LabelTTF* label = kite::LabelTTF::create(text.c_str(), "Arial", size);
     if (label) label->setPosition(at);

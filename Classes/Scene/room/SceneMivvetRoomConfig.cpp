@@ -28,9 +28,6 @@
 
 namespace {
 
-const char* const save_data_mivet_room = "save_mivetroom";
-const char* const save_data_newFlag = "new_flag";
-
 constexpr int kSeOpen = 8;
 constexpr int kSeTab = 4;
 constexpr int kSePopup = 13;
@@ -57,11 +54,6 @@ constexpr int kPopupOk = 4;
 constexpr int kPopupCancel = 5;
 constexpr int kPopupClose = 6;
 const kite::Color3B kPressedTint(166, 166, 166);
-
-std::string message(int id) {
-    const char* text = r4MessageManager::Get_Message(id);
-    return text ? text : "";
-}
 
 kite::Sprite* tinted(kite::Sprite* s, const kite::Color3B& c) {
     if (s) s->setColor(c);
