@@ -9,6 +9,7 @@
 #include "Animation/SSController.h"
 #include "Common/AppDatabase.h"
 #include "RoomKit.h"
+#include "Scene/room/TakeData.h"
 #include "Scene/room/ScrollItemView.h"
 #include "Scene/room/ScrollItemView2.h"
 #include "engine/Sprite.h"
@@ -155,6 +156,25 @@ TEST_F(RoomSettings, OkOnAThemeSetsItAndTheRebuiltRoomPlaysTheCurtain) {
     EXPECT_NE(top->getChildByTag(SceneMivvetRoom::kTagCurtain), nullptr);
     ASSERT_TRUE(stepUntil([&] { return top->getChildByTag(SceneMivvetRoom::kTagCurtain) == nullptr; }));
     EXPECT_EQ(requestsFor("/resources/room/room_00007_l.jpg"), 1u);
+}
+
+TEST_F(RoomSettings, TheRebuiltRoomGoesOnFromWhatWasCollected) {
+    ASSERT_NE(enterTop(), nullptr);
+    tapCell(17);  // 95 + 5: rank 2
+    landAll();
+    ASSERT_TRUE(stepUntil([&] { return room->getRank().rank == 2; }));
+    mivetRoom::ScrollItemView* view = openSettings();
+    ASSERT_NE(view, nullptr);
+    tap(at(view, 1));
+    pressConfirm(4);
+    // The theme set, the room rebuilt from what the scene holds (no new
+    // room reply): its field starts from the segment and the total reached.
+    ASSERT_TRUE(stepUntil([&] { return room->getState() == SceneMivvetRoom::kStateTop && field(); }));
+    EXPECT_EQ(field()->getDataCount(), 1205);
+    EXPECT_EQ(field()->getExp(), 100);
+    EXPECT_EQ(room->getRank().rank, 2);
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(room->getChildByTag(SceneMivvetRoom::kTagLevelUp), nullptr);
 }
 
 TEST_F(RoomSettings, OkOnAMiniCharacterSetsItAndItGreetsOnTheRebuiltRoom) {
