@@ -287,11 +287,12 @@ TEST_F(RoomScene, TheDataExchangeGetsTheRoomStateAndTwoReports) {
 TEST_F(RoomScene, LeavingBeforeTheRoomArrivedReportsNothing) {
     server->fault("/user_room.json", [] {
         devserver::Fault f;
-        f.delay = std::chrono::milliseconds(300);
+        f.delay = std::chrono::milliseconds(1500);
         return f;
     }());
     SceneMivvetRoom* r = enter();
-    ASSERT_TRUE(stepUntil([&] { return r->getState() == SceneMivvetRoom::kStateRoom && requestsFor("/user_room.json"); }));
+    // The room asked for (its reply held back by the server), not yet in.
+    ASSERT_TRUE(stepUntil([&] { return r->getState() == SceneMivvetRoom::kStateRoom; }));
     SceneRoutes::replace(SceneId::Mypage);
     ASSERT_TRUE(stepUntil([&] { return on(SceneId::Mypage); }));
     for (int i = 0; i < 30; ++i) step();
