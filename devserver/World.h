@@ -125,6 +125,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
+    struct QuestSelectState;
+    std::shared_ptr<QuestSelectState> questSelectState;
     // ---- the character room (routes/Room.h), guarded by lock().
     struct RoomState;
     std::shared_ptr<RoomState> roomState;
