@@ -15,12 +15,15 @@
 // LAST (a tap repeated until the screen it is meant for shows up).
 // Frames count from 0, for touches and screenshots alike. A line
 // "@ CLASS [N]" starts a section whose frames count from the frame after the
-// running screen became CLASS for the N-th time (1 when left out), so that a
+// running screen became CLASS for the N-th time (1 when left out; a screen
+// replaced by a new one of its class arrives again), so that a
 // script can play a screen whose arrival time depends on the server; a
 // section waits until the one before it has been anchored, and a section's
 // touches stop when the next one starts (a tap repeated until its screen
 // goes does not fall on the next screen). "FRAME shot NAME" writes
-// NAME.png into the --screenshots folder after that frame.
+// NAME.png into the --screenshots folder after that frame. "FRAME navigate
+// URL" makes web view 1 navigate to URL before that frame, as a link
+// tapped on its page does ("{game}" in URL is the --game-url).
 //
 // --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
 // after the first frame of that running screen (its class as in the
@@ -68,10 +71,10 @@ namespace {
 
 struct Touch {
     long frame;
-    std::string phase;  // "began", "moved", "ended", "cancelled", or "shot"
+    std::string phase;  // "began", "moved", "ended", "cancelled", "shot" or "navigate"
     int id = 0;
     float x = 0, y = 0;
-    std::string shot;   // a "shot" line's picture name
+    std::string shot;   // a "shot" line's picture name, a "navigate" line's address
 };
 
 // Touches counted from the arrival of one screen (anchor empty: from frame 0).
@@ -221,7 +224,8 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
         long first = 0, last = 0, every = 1;
         char dash = 0, slash = 0;
         const bool parsed = (ss >> when >> t.phase) &&
-                            (t.phase == "shot" ? static_cast<bool>(ss >> t.shot) : static_cast<bool>(ss >> t.id >> t.x >> t.y));
+                            (t.phase == "shot" || t.phase == "navigate" ? static_cast<bool>(ss >> t.shot)
+                                                                        : static_cast<bool>(ss >> t.id >> t.x >> t.y));
         if (!parsed || (t.phase == "shot" && t.shot.find('/') != std::string::npos)) {
             std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
             return false;
@@ -362,7 +366,9 @@ int main(int argc, char** argv) {
     jmethodID moved = env->GetMethodID(rendererClass, "touchMoved", "(IFF)V");
     jmethodID ended = env->GetMethodID(rendererClass, "touchEnded", "(IFF)V");
     jmethodID cancelled = env->GetMethodID(rendererClass, "touchCancelled", "(IFF)V");
-    if (!check(env, "GetMethodID")) return 1;
+    jclass webViews = env->FindClass((pkg + "/ZPWebViewDispatcherNotify").c_str());
+    jmethodID navigate = webViews ? env->GetStaticMethodID(webViews, "navigate", "(ILjava/lang/String;)Z") : nullptr;
+    if (!check(env, "GetMethodID") || !navigate) return 1;
 
     env->CallStaticVoidMethod(device, loadLibrary);
     if (!check(env, "System.loadLibrary")) return 1;
@@ -415,7 +421,7 @@ int main(int argc, char** argv) {
     if (!untilName.empty()) untilName = fileNameOf(untilName);
     // Arrivals of each screen class, counted when the running screen changes.
     std::map<std::string, int> arrivals;
-    std::string current;
+    unsigned long long current = 0;  // the running screen, as the library names it
     const bool anchored = touches.size() > 1;
     long endFrame = -1;  // set when the awaited scene is first seen
     long frames = o.frames;
@@ -432,6 +438,16 @@ int main(int argc, char** argv) {
         }
         for (const Touch& t : due) {
             if (t.phase == "shot") continue;
+            if (t.phase == "navigate") {
+                std::string url = t.shot;
+                for (size_t at; (at = url.find("{game}")) != std::string::npos;) url.replace(at, 6, o.gameUrl);
+                std::printf("host: frame %ld navigate %s\n", f, t.shot.c_str());
+                jstring u = env->NewStringUTF(url.c_str());
+                env->CallStaticBooleanMethod(webViews, navigate, 1, u);
+                env->DeleteLocalRef(u);
+                check(env, "navigate");
+                continue;
+            }
             jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;
             std::printf("host: frame %ld touch %s %d (%.0f, %.0f)\n", f, t.phase.c_str(), t.id, t.x, t.y);
             env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
@@ -463,10 +479,11 @@ int main(int argc, char** argv) {
         }
         if ((anchored || !untilName.empty()) && shots.scene) {
             char name[256];
-            shots.scene(name, sizeof name);
+            // A new screen of the class arrives too when it replaces one of its own.
+            const unsigned long long running = shots.scene(name, sizeof name);
             const std::string now = fileNameOf(name);
-            if (now != current) {
-                current = now;
+            if (running != current) {
+                current = running;
                 const int arrival = ++arrivals[now];
                 for (std::size_t i = 1; i < touches.size(); ++i) {
                     TouchSection& section = touches[i];

@@ -77,6 +77,12 @@ bool UtilFunc::isEnableDeck(const UserDeck& decks, int deck) {
            isEnableDeckSub(decks.slot(deck, 7));
 }
 
+void UtilFunc::swap(UserDeckSub& a, UserDeckSub& b) {
+    const UserDeckSub t = a;
+    a = b;
+    b = t;
+}
+
 bool UtilFunc::isSameDeck(const UserDeckSub& a, const UserDeckSub& b) {
     return a.element == b.element && a.userFairyId == b.userFairyId;
 }
