@@ -121,6 +121,7 @@ void World::install(Server& server) {
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
     installRoomRoutes(server, *this);
+    installOptionsRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
 }

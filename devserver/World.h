@@ -138,6 +138,9 @@ public:
     // ---- the character room (routes/Room.h), guarded by lock().
     struct RoomState;
     std::shared_ptr<RoomState> roomState;
+    // ---- the options and the game account (routes/Options.h), guarded by lock().
+    struct OptionsState;
+    std::shared_ptr<OptionsState> optionsState;
 
 private:
     ResourceCheckWorld resourceCheck_;

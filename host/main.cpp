@@ -71,10 +71,10 @@ namespace {
 
 struct Touch {
     long frame;
-    std::string phase;  // "began", "moved", "ended", "cancelled", "shot" or "navigate"
+    std::string phase;  // "began", "moved", "ended", "cancelled", "shot", "navigate", "type" or "key"
     int id = 0;
     float x = 0, y = 0;
-    std::string shot;   // a "shot" line's picture name, a "navigate" line's address
+    std::string shot;   // a "shot" line's picture name, a "navigate" line's address, a "type" line's text
 };
 
 // Touches counted from the arrival of one screen (anchor empty: from frame 0).
@@ -219,26 +219,38 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
         }
         std::multimap<long, Touch>& out = sections.back().touches;
         std::istringstream ss(line);
+        // A line that types may hold a password: it is never printed.
+        const std::string shown = line.find(" type ") == std::string::npos ? line : "(a type line)";
         Touch t;
         std::string when;
         long first = 0, last = 0, every = 1;
         char dash = 0, slash = 0;
-        const bool parsed = (ss >> when >> t.phase) &&
-                            (t.phase == "shot" || t.phase == "navigate" ? static_cast<bool>(ss >> t.shot)
-                                                                        : static_cast<bool>(ss >> t.id >> t.x >> t.y));
+        bool parsed = static_cast<bool>(ss >> when >> t.phase);
+        if (parsed && t.phase == "type") {
+            // The text is the rest of the line after one space, as it stands.
+            std::string rest;
+            std::getline(ss, rest);
+            parsed = !rest.empty() && rest[0] == ' ' && rest.size() > 1;
+            if (parsed) t.shot = rest.substr(1);
+        } else if (parsed && t.phase == "key") {
+            parsed = (ss >> t.shot) && t.shot == "return";
+        } else if (parsed) {
+            parsed = t.phase == "shot" || t.phase == "navigate" ? static_cast<bool>(ss >> t.shot)
+                                                                : static_cast<bool>(ss >> t.id >> t.x >> t.y);
+        }
         if (!parsed || (t.phase == "shot" && t.shot.find('/') != std::string::npos)) {
-            std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
+            std::fprintf(stderr, "host: bad touch line: %s\n", shown.c_str());
             return false;
         }
         std::istringstream w(when);
         if (!(w >> first)) {
-            std::fprintf(stderr, "host: bad touch frame: %s\n", line.c_str());
+            std::fprintf(stderr, "host: bad touch frame: %s\n", shown.c_str());
             return false;
         }
         last = first;
         if (w >> dash) {
             if (dash != '-' || !(w >> last >> slash >> every) || slash != '/' || every <= 0 || last < first) {
-                std::fprintf(stderr, "host: bad touch frame range: %s\n", line.c_str());
+                std::fprintf(stderr, "host: bad touch frame range: %s\n", shown.c_str());
                 return false;
             }
         }
@@ -265,6 +277,20 @@ bool findScreenshots(const std::string& libDir, Screenshots& out) {
     out.write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(lib, "kite_write_screenshot"));
     out.scene = reinterpret_cast<unsigned long long (*)(char*, int)>(dlsym(lib, "kite_running_scene"));
     return out.write && out.scene;
+}
+
+// The edit box's typing entries (engine/EditBox.h).
+struct Typing {
+    int (*type)(const char* text) = nullptr;
+    int (*pressReturn)() = nullptr;
+};
+bool findTyping(const std::string& libDir, Typing& out) {
+    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return false;
+    out.type = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "kite_type_text"));
+    out.pressReturn = reinterpret_cast<int (*)()>(dlsym(lib, "kite_press_return"));
+    return out.type && out.pressReturn;
 }
 
 // The navigation unit's replace, from the library the Java VM loaded.
@@ -379,6 +405,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
         return 1;
     }
+    Typing typing;
+    bool types = false;
+    for (const TouchSection& section : touches)
+        for (const auto& entry : section.touches) types = types || entry.second.phase == "type" || entry.second.phase == "key";
+    if (types && !findTyping(o.libDir, typing)) {
+        std::fprintf(stderr, "host: the loaded library has no typing entries\n");
+        return 1;
+    }
     ReplaceScreen replaceScreen = nullptr;
     if (!o.afterStartup.empty() && !(replaceScreen = findReplace(o.libDir))) {
         std::fprintf(stderr, "host: the loaded library has no navigation unit to call\n");
@@ -421,6 +455,7 @@ int main(int argc, char** argv) {
     if (!untilName.empty()) untilName = fileNameOf(untilName);
     // Arrivals of each screen class, counted when the running screen changes.
     std::map<std::string, int> arrivals;
+    // A screen replaced by a new one of its own class arrives again.
     unsigned long long current = 0;  // the running screen, as the library names it
     const bool anchored = touches.size() > 1;
     long endFrame = -1;  // set when the awaited scene is first seen
@@ -446,6 +481,14 @@ int main(int argc, char** argv) {
                 env->CallStaticBooleanMethod(webViews, navigate, 1, u);
                 env->DeleteLocalRef(u);
                 check(env, "navigate");
+                continue;
+            }
+            if (t.phase == "type" || t.phase == "key") {
+                // The text may be a password: only its length is told.
+                const int n = t.phase == "type" ? typing.type(t.shot.c_str()) : typing.pressReturn();
+                if (n < 0) std::printf("host: frame %ld %s: no edit box is focused\n", f, t.phase.c_str());
+                else if (t.phase == "type") std::printf("host: frame %ld type %d characters\n", f, n);
+                else std::printf("host: frame %ld key return\n", f);
                 continue;
             }
             jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;

@@ -50,6 +50,9 @@ void installQuestSelectRoutes(Server& server, World& world);
 // The character room: "user_room.json", the themes and mini characters,
 // "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
 void installRoomRoutes(Server& server, World& world);
+// "options/push_notifications", "options/user", "options/account" and their
+// updates, "accounts", "accounts/update" (routes/Options.cpp).
+void installOptionsRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
