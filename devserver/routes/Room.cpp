@@ -41,18 +41,6 @@ long long now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-const picojson::array& arrayOf(const picojson::object& o, const char* key) {
-    static const picojson::array empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>() : empty;
-}
-
-const picojson::object& objectOf(const picojson::object& o, const char* key) {
-    static const picojson::object empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
-}
-
 std::string textOf(const picojson::object& o, const char* key) {
     auto it = o.find(key);
     return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : std::string();
@@ -103,7 +91,7 @@ picojson::object roomReply(const World& world, const World::RoomState& room) {
     picojson::object reply;
     reply["user"] = picojson::value(user);
     reply["user_room"] = picojson::value(roomObject(room));
-    reply["room_rank"] = picojson::value(objectOf(room.config, "room_rank"));
+    reply["room_rank"] = picojson::value(Routes::objectOf(room.config, "room_rank"));
     reply["room_theme_id"] = integer(room.themeId);
     reply["mini_mivet_id"] = integer(room.miniId);
     return reply;
@@ -118,7 +106,7 @@ std::string checkReport(const World::RoomState& room, const std::string& body, s
     const picojson::object& o = parsed.get<picojson::object>();
     auto s = o.find("segment");
     if (s == o.end() || !wholeNumber(s->second, segment)) return "no whole \"segment\"";
-    const picojson::array& values = arrayOf(o, "crop_data_fields");
+    const picojson::array& values = Routes::arrayOf(o, "crop_data_fields");
     if (values.size() != static_cast<size_t>(World::RoomState::kFields)) return "\"crop_data_fields\" is not 35 values";
     long long sum = 0;
     crops.assign(values.size(), 0);
@@ -169,19 +157,19 @@ void resetRoom(World& world) {
     room->segment = Routes::integer(c, "segment");
     room->totalSegment = Routes::integer(c, "total_segment");
     room->fields.fill({-1, -1});
-    const picojson::array& fields = arrayOf(c, "data_fields");
+    const picojson::array& fields = Routes::arrayOf(c, "data_fields");
     room->fieldsSent = std::min<size_t>(fields.size(), World::RoomState::kFields);
     for (size_t i = 0; i < room->fieldsSent; ++i) {
         if (!fields[i].is<picojson::array>() || fields[i].get<picojson::array>().size() != 2) continue;
         const picojson::array& pair = fields[i].get<picojson::array>();
         room->fields[i] = {Routes::integer(pair[0], -1), Routes::integer(pair[1], -1)};
     }
-    room->refill = arrayOf(c, "refill");
+    room->refill = Routes::arrayOf(c, "refill");
     room->themeId = Routes::integer(c, "room_theme_id");
     room->miniId = Routes::integer(c, "mini_mivet_id");
-    room->themes = arrayOf(c, "themes");
-    room->minis = arrayOf(c, "minis");
-    const picojson::object& bath = objectOf(c, "bath");
+    room->themes = Routes::arrayOf(c, "themes");
+    room->minis = Routes::arrayOf(c, "minis");
+    const picojson::object& bath = Routes::objectOf(c, "bath");
     const long long rest = Routes::integer(bath, "rest_bath_seconds");
     room->bathEnd = rest > 0 ? now() + rest : 0;
     room->payStamina = Routes::integer(bath, "pay_stamina");
@@ -212,7 +200,7 @@ long long roomDataSum(const World::RoomState& room) {
 }
 
 bool setRoomScenario(World& world, const std::string& name) {
-    const picojson::object& scenarios = objectOf(world.section("room"), "scenarios");
+    const picojson::object& scenarios = Routes::objectOf(world.section("room"), "scenarios");
     auto it = scenarios.find(name);
     if (name == "about" || it == scenarios.end() || !it->second.is<picojson::object>()) return false;
     const picojson::object& s = it->second.get<picojson::object>();
@@ -256,7 +244,7 @@ void installRoomRoutes(Server& server, World& world) {
         applyReport(room, crops, segment);
         picojson::object reply;
         reply["user_room"] = picojson::value(roomObject(room));
-        reply["room_rank"] = picojson::value(objectOf(room.config, "room_rank"));
+        reply["room_rank"] = picojson::value(Routes::objectOf(room.config, "room_rank"));
         room.lastReportBody = rq.body;
         room.lastReportReply = picojson::value(reply).serialize();
         ++room.reports;

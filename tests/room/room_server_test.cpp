@@ -14,6 +14,7 @@
 #include "devserver/Server.h"
 #include "devserver/World.h"
 #include "devserver/routes/Room.h"
+#include "support/BlockingCall.h"
 #include "zephra/base/net/ZPWebRequest.h"
 
 using zephraBase::Net::WebRequest;
@@ -35,12 +36,7 @@ protected:
     }
 
     std::pair<int, std::string> call(WebRequest::tagMETHOD method, const std::string& path, const char* body = nullptr) {
-        int length = 0, status = 0;
-        char* bytes = HttpConnection::connect_s(method, (server.baseUrl() + path).c_str(), body, &length, &status, true,
-                                                false);
-        std::string text = bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string();
-        std::free(bytes);
-        return {status, text};
+        return testing_support::blockingCall(method, server.baseUrl() + path, body);
     }
     picojson::object room() {
         auto r = call(WebRequest::kGET, "user_room.json");
