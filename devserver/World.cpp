@@ -122,6 +122,7 @@ void World::install(Server& server) {
     installQuestSelectRoutes(server, *this);
     installRoomRoutes(server, *this);
     installOptionsRoutes(server, *this);
+    installExchangeRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
 }

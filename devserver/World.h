@@ -141,6 +141,9 @@ public:
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;
+    // ---- the exchange shops (routes/Exchange.h), guarded by lock().
+    struct ExchangeState;
+    std::shared_ptr<ExchangeState> exchangeState;
 
 private:
     ResourceCheckWorld resourceCheck_;

@@ -53,6 +53,10 @@ void installRoomRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);
+// "battle_arena_point_exchange", its exchange and the control path
+// "_devserver/exchange" (routes/Exchange.cpp); after the arena's, whose
+// point it spends.
+void installExchangeRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
