@@ -141,4 +141,16 @@ int64_t Routes::integer(const picojson::value& v, int64_t fallback) {
     return fallback;
 }
 
+const picojson::array& Routes::arrayOf(const picojson::object& o, const std::string& key) {
+    static const picojson::array empty;
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>() : empty;
+}
+
+const picojson::object& Routes::objectOf(const picojson::object& o, const std::string& key) {
+    static const picojson::object empty;
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
+}
+
 }  // namespace devserver

@@ -60,6 +60,10 @@ public:
     // get<double>() turns an integer value into a double in place, and
     // routes that read the world again look for integers.
     static int64_t integer(const picojson::value& v, int64_t fallback = 0);
+    // The array or object under key; an empty one (that lives on) when
+    // missing or of another type.
+    static const picojson::array& arrayOf(const picojson::object& o, const std::string& key);
+    static const picojson::object& objectOf(const picojson::object& o, const std::string& key);
 };
 
 }  // namespace devserver

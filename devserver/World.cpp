@@ -121,6 +121,7 @@ void World::install(Server& server) {
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
     installMypageRoutes(server, *this);
+    installRoomRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);

@@ -143,6 +143,9 @@ public:
     // ---- my page's banners, home message and pages (routes/Mypage.h), guarded by lock().
     struct MypageState;
     std::shared_ptr<MypageState> mypageState;
+    // ---- the character room (routes/Room.h), guarded by lock().
+    struct RoomState;
+    std::shared_ptr<RoomState> roomState;
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;

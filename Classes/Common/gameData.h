@@ -208,6 +208,9 @@ public:
     UserProfile userProfile;
     UserDeck userDeck;
     int32_t roomGrid[24][8] = {};
+    // The character room's state as it last saved it (its first value the
+    // room data the data exchange spends); all 0 until the room saves.
+    int32_t userRoomCopy[16] = {};
     bool battleFromShop = false;       // a lost battle was left for the shop page
     bool battleFromQuest = false;
     std::vector<MarqueeMessage> marquees;

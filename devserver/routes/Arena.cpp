@@ -36,18 +36,6 @@ std::string textOf(const picojson::object& o, const char* key) {
     return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : std::string();
 }
 
-const picojson::array& arrayOf(const picojson::object& o, const char* key) {
-    static const picojson::array empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>() : empty;
-}
-
-const picojson::object& objectOf(const picojson::object& o, const char* key) {
-    static const picojson::object empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
-}
-
 picojson::value integer(long long v) { return picojson::value(static_cast<int64_t>(v)); }
 
 long long now() {
@@ -64,10 +52,10 @@ const picojson::object* rankRow(const picojson::array& ranks, long long id) {
 // The reply of GET "battle_arena" from the arena record and the player.
 picojson::object statusReply(const World& world) {
     const World::ArenaState& a = *world.arenaState;
-    const picojson::array& ranks = arrayOf(a.config, "ranks");
+    const picojson::array& ranks = Routes::arrayOf(a.config, "ranks");
     picojson::object reply;
 
-    reply["decks"] = picojson::value(objectOf(a.config, "decks"));
+    reply["decks"] = picojson::value(Routes::objectOf(a.config, "decks"));
 
     picojson::object current, next;
     const picojson::object* row = rankRow(ranks, a.rank);
@@ -96,7 +84,7 @@ picojson::object statusReply(const World& world) {
     // The AP recovery items are the player's own (the recovery dialog's list).
     picojson::array items;
     long long stock = 0;
-    for (const picojson::value& v : arrayOf(world.player.items, "ap_recover")) {
+    for (const picojson::value& v : Routes::arrayOf(world.player.items, "ap_recover")) {
         if (!v.is<picojson::object>()) continue;
         const picojson::object& item = v.get<picojson::object>();
         picojson::object out;
@@ -136,7 +124,7 @@ picojson::object statusReply(const World& world) {
     reply["entry_button"] = picojson::value(textOf(a.config, "entry_button"));
     reply["stay_reward_enabled"] = picojson::value(flagOf(a.config, "stay_reward_enabled"));
     reply["rank_bonus_enabled"] = picojson::value(flagOf(a.config, "rank_bonus_enabled"));
-    reply["current_rank_up_rewards"] = picojson::value(row ? arrayOf(*row, "rank_up_rewards") : picojson::array());
+    reply["current_rank_up_rewards"] = picojson::value(row ? Routes::arrayOf(*row, "rank_up_rewards") : picojson::array());
     return reply;
 }
 
@@ -164,8 +152,8 @@ void resetArena(World& world) {
     state->maxCombo = Routes::integer(c, "max_combo");
     const long long left = Routes::integer(c, "combo_seconds_left");
     state->comboEnd = left > 0 ? now() + left : 0;
-    state->attackHistory = arrayOf(c, "attack_history");
-    state->defenseHistory = arrayOf(c, "defense_history");
+    state->attackHistory = Routes::arrayOf(c, "attack_history");
+    state->defenseHistory = Routes::arrayOf(c, "defense_history");
     world.arenaState = state;
 }
 
@@ -175,7 +163,7 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
     World::ArenaState& a = *world.arenaState;
     const picojson::object& c = a.config;
     const bool won = result == 1;
-    const picojson::array& opponents = arrayOf(objectOf(world.section("battles"), "arena"), "opponents");
+    const picojson::array& opponents = Routes::arrayOf(Routes::objectOf(world.section("battles"), "arena"), "opponents");
     picojson::object opponent;
     if (offer >= 0 && static_cast<size_t>(offer) < opponents.size() && opponents[static_cast<size_t>(offer)].is<picojson::object>())
         opponent = opponents[static_cast<size_t>(offer)].get<picojson::object>();
@@ -189,7 +177,7 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
         const long long span = Routes::integer(c, "combo_span_seconds", 3600);
         a.comboEnd = now() + span;
         if (--a.winsToRankUp <= 0) {
-            const picojson::array& ranks = arrayOf(c, "ranks");
+            const picojson::array& ranks = Routes::arrayOf(c, "ranks");
             if (rankRow(ranks, a.rank + 1)) {
                 ++a.rank;
                 a.maxRank = std::max(a.maxRank, a.rank);

@@ -67,6 +67,9 @@ void installReinforceRoutes(Server& server, World& world);
 // "_devserver/mypage" (routes/Mypage.cpp); after the start-up's routes, whose
 // session user its gauge switch changes.
 void installMypageRoutes(Server& server, World& world);
+// The character room: "user_room.json", the themes and mini characters,
+// "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
+void installRoomRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);

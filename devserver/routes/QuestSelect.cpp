@@ -34,18 +34,6 @@ const char* const questselect::kPlayerKeys[6] = {"stamina",         "max_stamina
 
 namespace {
 
-const picojson::object& objectOf(const picojson::object& o, const std::string& key) {
-    static const picojson::object empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
-}
-
-const picojson::array& arrayOf(const picojson::object& o, const char* key) {
-    static const picojson::array empty;
-    auto it = o.find(key);
-    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>() : empty;
-}
-
 picojson::value valueOr(const picojson::object& o, const char* key, picojson::value fallback) {
     auto it = o.find(key);
     return it != o.end() ? it->second : fallback;
@@ -77,7 +65,7 @@ bool wholeNumber(const std::string& text, long long& out) {
 // The game's lists (event 0) or an event's; null for an event the world has not.
 const picojson::object* listsOf(const World::QuestSelectState& state, long long event) {
     if (event == 0) return &state.config;
-    const picojson::object& events = objectOf(state.config, "events");
+    const picojson::object& events = Routes::objectOf(state.config, "events");
     auto it = events.find(std::to_string(event));
     return it != events.end() && it->second.is<picojson::object>() ? &it->second.get<picojson::object>() : nullptr;
 }
@@ -86,17 +74,17 @@ picojson::object areaListReply(const picojson::object& lists) {
     picojson::object reply;
     reply["bgm"] = valueOr(lists, "bgm", picojson::value(std::string()));
     reply["middle_areas"] = picojson::value(picojson::array());
-    reply["small_areas"] = picojson::value(rowsWithTexts(arrayOf(lists, "small_areas"), {"id"}));
+    reply["small_areas"] = picojson::value(rowsWithTexts(Routes::arrayOf(lists, "small_areas"), {"id"}));
     reply["stages"] = picojson::value(picojson::array());
-    reply["middle_area"] = picojson::value(withTexts(objectOf(lists, "middle_area"), {"id", "complete_percent"}));
+    reply["middle_area"] = picojson::value(withTexts(Routes::objectOf(lists, "middle_area"), {"id", "complete_percent"}));
     reply["hide_episode_back"] = picojson::value(false);
-    reply["links"] = picojson::value(arrayOf(lists, "links"));
+    reply["links"] = picojson::value(Routes::arrayOf(lists, "links"));
     return reply;
 }
 
 // False when the small area has no stage list here.
 bool stageListReply(const picojson::object& lists, long long area, picojson::object& reply) {
-    const picojson::object& all = objectOf(lists, "stage_lists");
+    const picojson::object& all = Routes::objectOf(lists, "stage_lists");
     auto it = all.find(std::to_string(area));
     if (it == all.end() || !it->second.is<picojson::object>()) return false;
     const picojson::object& list = it->second.get<picojson::object>();
@@ -104,11 +92,11 @@ bool stageListReply(const picojson::object& lists, long long area, picojson::obj
     reply["middle_areas"] = picojson::value(picojson::array());
     reply["small_areas"] = picojson::value(picojson::array());
     reply["stages"] = picojson::value(rowsWithTexts(
-        arrayOf(list, "stages"), {"id", "cost", "challenge_count", "badge", "square_complete", "x_position", "y_position"}));
-    reply["small_area"] = picojson::value(withTexts(objectOf(list, "small_area"), {"id", "complete_percent"}));
-    reply["story"] = picojson::value(objectOf(list, "story"));
+        Routes::arrayOf(list, "stages"), {"id", "cost", "challenge_count", "badge", "square_complete", "x_position", "y_position"}));
+    reply["small_area"] = picojson::value(withTexts(Routes::objectOf(list, "small_area"), {"id", "complete_percent"}));
+    reply["story"] = picojson::value(Routes::objectOf(list, "story"));
     reply["hide_episode_back"] = valueOr(list, "hide_episode_back", picojson::value(false));
-    reply["links"] = picojson::value(arrayOf(list, "links"));
+    reply["links"] = picojson::value(Routes::arrayOf(list, "links"));
     return true;
 }
 
@@ -198,7 +186,7 @@ void installQuestSelectRoutes(Server& server, World& world) {
     listRoute("/middle_areas/([0-9]+)/small_areas",
               [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
                   long long id = 0;
-                  if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(objectOf(lists, "middle_area"), "id"))
+                  if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(Routes::objectOf(lists, "middle_area"), "id"))
                       return Routes::error(404, "no such middle area");
                   return json(areaListReply(lists));
               });

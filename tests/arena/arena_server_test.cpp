@@ -12,6 +12,7 @@
 #include "Http/HttpConnection.h"
 #include "devserver/Server.h"
 #include "devserver/World.h"
+#include "support/BlockingCall.h"
 #include "zephra/base/net/ZPWebRequest.h"
 
 using zephraBase::Net::WebRequest;
@@ -34,12 +35,7 @@ protected:
 
     // status and body of one blocking request
     std::pair<int, std::string> call(WebRequest::tagMETHOD method, const std::string& path, const char* body = nullptr) {
-        int length = 0, status = 0;
-        char* bytes = HttpConnection::connect_s(method, (server.baseUrl() + path).c_str(), body, &length, &status, true,
-                                                false);
-        std::string text = bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string();
-        std::free(bytes);
-        return {status, text};
+        return testing_support::blockingCall(method, server.baseUrl() + path, body);
     }
     mivet::ArenaReply::Reply status() {
         auto r = call(WebRequest::kGET, "battle_arena");

@@ -16,6 +16,7 @@
 #include "devserver/World.h"
 #include "devserver/routes/CardBox.h"
 #include "devserver/routes/Domains.h"
+#include "support/BlockingCall.h"
 #include "zephra/base/net/ZPWebRequest.h"
 
 using zephraBase::Net::WebRequest;
@@ -36,12 +37,7 @@ protected:
         gameData::getInstance()->setSessionId(nullptr);
     }
     std::pair<int, std::string> call(WebRequest::tagMETHOD method, const std::string& path, const std::string* body = nullptr) {
-        int length = 0, status = 0;
-        char* bytes = HttpConnection::connect_s(method, (server.baseUrl() + path).c_str(), body ? body->c_str() : nullptr,
-                                                &length, &status, true, false);
-        std::string text = bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string();
-        std::free(bytes);
-        return {status, text};
+        return testing_support::blockingCall(method, server.baseUrl() + path, body ? body->c_str() : nullptr);
     }
     std::pair<int, std::string> post(const std::string& body) {
         return call(WebRequest::kPOST, "decks/bulk_update.json", &body);
