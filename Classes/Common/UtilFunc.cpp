@@ -77,6 +77,12 @@ bool UtilFunc::isEnableDeck(const UserDeck& decks, int deck) {
            isEnableDeckSub(decks.slot(deck, 7));
 }
 
+void UtilFunc::swap(UserDeckSub& a, UserDeckSub& b) {
+    UserDeckSub held = a;
+    a = b;
+    b = held;
+}
+
 bool UtilFunc::isSameDeck(const UserDeckSub& a, const UserDeckSub& b) {
     return a.element == b.element && a.userFairyId == b.userFairyId;
 }
@@ -483,7 +489,7 @@ const char* UtilFunc::getGiftFilename(int id) {
     return g_giftName;
 }
 
-const char* UtilFunc::getRarityText(int rarity) {
+const char* UtilFunc::getCardRarityName(int rarity) {
     static const char* const kLabels[11] = {"", "N", "HN", "R", "HR", "SR", "SSR", "UR", "SUR", "FR", "SFR"};
     return rarity >= 0 && rarity <= 10 ? kLabels[rarity] : "";
 }

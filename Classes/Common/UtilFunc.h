@@ -42,6 +42,8 @@ public:
     // The deck (0 to 4) is complete: slots 1, 4 and 7, the leader of each
     // line, hold cards. A deck number out of range is never complete.
     static bool isEnableDeck(const UserDeck& decks, int deck);
+    // Exchanges the two slots' values (the same slot twice changes nothing).
+    static void swap(UserDeckSub& a, UserDeckSub& b);
     // Equal element and equal userFairyId.
     static bool isSameDeck(const UserDeckSub& a, const UserDeckSub& b);
     // Equal userFairyId.
@@ -212,7 +214,7 @@ public:
     static const char* getGiftFilename(int id);  // "contentitem_%05d_t1.jpg"
     // "" for 0 and any value outside 1 to 10, else "N", "HN", "R", "HR",
     // "SR", "SSR", "UR", "SUR", "FR", "SFR".
-    static const char* getRarityText(int rarity);
+    static const char* getCardRarityName(int rarity);
 
     // ---- User-Agent
     // "mivet/<app version> (Android; <OS version>; <model>; DB<master data
