@@ -119,6 +119,7 @@ void World::install(Server& server) {
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
     installContinueRoutes(server, *this);
+    installQuestRoutes(server, *this);
 }
 
 // The player's owned cards and decks as "user_cards" answers them: the

@@ -125,6 +125,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- the quest map (routes/Quest.h): the world's stages and the running one, guarded by lock().
+    struct QuestState;
+    std::shared_ptr<QuestState> questState;
 
 private:
     ResourceCheckWorld resourceCheck_;
