@@ -144,6 +144,11 @@ ChipInfo QuestStageData::chipAt(int x, int y) const {
     return it == byPosition_.end() ? ChipInfo() : chips_[it->second];
 }
 
+const ChipInfo* QuestStageData::chipRecordAt(int x, int y) const {
+    auto it = byPosition_.find(key(x, y));
+    return it == byPosition_.end() ? nullptr : &chips_[it->second];
+}
+
 ChipInfo QuestStageData::chipById(uint32_t id) const {
     auto it = byId_.find(id);
     if (it == byId_.end()) return ChipInfo();

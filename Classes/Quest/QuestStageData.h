@@ -35,6 +35,8 @@ public:
 
     // ---- squares ("results")
     ChipInfo chipAt(int x, int y) const;
+    // The same entry in place; null when there is none.
+    const ChipInfo* chipRecordAt(int x, int y) const;
     // The entry with that id, its event not read (eventKind 0).
     ChipInfo chipById(uint32_t id) const;
     std::size_t chipCount() const { return chips_.size(); }

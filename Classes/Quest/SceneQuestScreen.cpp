@@ -2,8 +2,11 @@
 // with its background, squares, icons, pieces, gimmicks, symbols and the
 // player's piece, the faces and balloons, the controls, and the header's
 // refresh.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
@@ -14,6 +17,7 @@
 #include "Graphic/r4SkeExpBar.h"
 #include "Quest/QuestMapCheck.h"
 #include "Quest/QuestMapRules.h"
+#include "Quest/QuestSquareLayer.h"
 #include "Quest/SceneQuest.h"
 #include "Resources/ResourceManager.h"
 #include "Widgets/MenuEx.h"
@@ -294,9 +298,20 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
     }
 
     // 3. The square layer, shown once play starts.
-    kite::Node* layer = kite::Node::create();
+    kite::Node* layer = QuestSquareLayer::create();
     layer->setVisible(false);
     map->addChild(layer, 0, kTagSquareLayer);
+    // The layer's children go in by z order once they are all made, in the
+    // order of the cells within each z (the order they draw in either way):
+    // a large map then never moves the children already in.
+    std::vector<std::pair<kite::Node*, int>> adds;
+    adds.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2);
+    auto add = [&adds](kite::Node* node, int z) { adds.emplace_back(node, z); };
+    kite::Node* piece = nullptr;
+    auto checked = [this](int x, int y) {
+        const ChipInfo* c = stage.chipRecordAt(x, y);
+        return c && c->check != 0;
+    };
 
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
@@ -305,8 +320,7 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
             const int type = cell->type;
             const bool square = ChMap::isSquare(type);
             const kite::Vec2 at = QuestMapRules::tilePosition(i, j, h);
-            const ChipInfo visit = _Get_Chip(i, j);
-            const bool visited = visit.found && visit.check != 0;
+            const bool visited = checked(i, j);
             // 4. The tile, lit already when visited; its icon.
             const char* lit = square && visited ? QuestMapRules::visitedTile(type) : nullptr;
             const char* picture = lit ? lit : square ? QuestMapRules::squareTile(type) : QuestMapRules::pieceTile(type);
@@ -316,7 +330,7 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
                 tile->setPosition(at);
                 tile->setScale(square ? QuestMapRules::kSquareScale : QuestMapRules::kPieceScale);
                 tile->setVisible(cell->visible != 0);
-                layer->addChild(tile, square ? 3 : 1);
+                add(tile, square ? 3 : 1);
                 cell->sprite = tile;
             }
             const char* icon = square ? QuestMapRules::squareIcon(type, boss) : nullptr;
@@ -326,7 +340,7 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
                     holder->setPosition(at.x, at.y + 8);
                     holder->setScale(0.4f);
                     holder->setVisible(cell->visible != 0);
-                    layer->addChild(holder, 4);
+                    add(holder, 4);
                     cell->iconSprite = holder;
                     if (QuestMapRules::squareIconJumps(type))
                         if (kite::Sprite* shadow = makeSprite("point_sdw.png")) {
@@ -347,17 +361,16 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
                 chip->Copy_ToCurrentPointData(cell);
                 chip->stops.clear();
                 chip->stops.push_back(cell);
-                layer->removeChildByTag(kTagPiece);
-                if (kite::Sprite* piece = makeSprite("sysbase.png", kHolderCut)) {
-                    const kite::Size ps = piece->getContentSize();
-                    piece->setPosition(at);
-                    piece->setScale(0.4f);
-                    layer->addChild(piece, 5, kTagPiece);
-                    chip->current->sprite = piece;
-                    if (kite::Sprite* own = makeSprite("own.png")) {
+                if (kite::Sprite* own = makeSprite("own.png")) {
+                    if (kite::Sprite* holder = makeSprite("sysbase.png", kHolderCut)) {
+                        const kite::Size ps = holder->getContentSize();
+                        holder->setPosition(at);
+                        holder->setScale(0.4f);
                         own->setPosition(ps.width / 2 + 2, ps.height - 14);
-                        piece->addChild(own);
+                        holder->addChild(own);
                         own->runAction(kite::RepeatForever::create(kite::JumpBy::create(1.0f, kite::Vec2(0, 0), 5, 2)));
+                        piece = holder;  // a later start square takes the piece
+                        chip->current->sprite = holder;
                     }
                 }
             } else if (type == ChMap::kGoal) {
@@ -370,18 +383,18 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
                     p->setPosition(at);
                     p->setScale(cell->sprite ? cell->sprite->getScale() : QuestMapRules::kSquareScale);
                     p->setVisible(cell->visible != 0);
-                    layer->addChild(p, 3);
+                    add(p, 3);
                     g->sprite = p;
                 }
             }
-            for (const std::unique_ptr<MapObj>& s : chip->symbol->objects()) {
-                if (s->x != i || s->y != j || s->sprite) continue;
+            for (const std::unique_ptr<MapObj>& y : chip->symbol->objects()) {
+                if (y->x != i || y->y != j || y->sprite) continue;
                 if (kite::Sprite* holder = makeSprite("sysbase.png", kHolderCut)) {
                     holder->setPosition(at);
                     holder->setScale(cell->sprite ? cell->sprite->getScale() : QuestMapRules::kSquareScale);
-                    layer->addChild(holder, 4);
-                    s->sprite = holder;
-                    s->visible = 1;
+                    add(holder, 4);
+                    y->sprite = holder;
+                    y->visible = 1;
                 }
             }
             // 7. What a visit left: icons taken, gimmicks fired.
@@ -392,27 +405,29 @@ bool SceneQuest::_Generate_Map(kite::Sprite* map) {
             }
         }
     }
+    if (piece) add(piece, 5);
+    std::stable_sort(adds.begin(), adds.end(),
+                     [](const std::pair<kite::Node*, int>& a, const std::pair<kite::Node*, int>& b) { return a.second < b.second; });
+    for (const auto& a : adds) layer->addChild(a.first, a.second, a.first == piece ? kTagPiece : a.first->getTag());
 
     // 8. The gimmicks' pictures as their state says.
     for (const std::unique_ptr<MapObj>& g : chip->gimmick->objects()) {
         MapObj* under = cells.cellAt(g->x, g->y);
-        const ChipInfo c = _Get_Chip(g->x, g->y);
-        const bool checked = c.found && c.check != 0;
+        const bool visitedUnder = checked(g->x, g->y);
         if (g->type == Gimmick::kWarp) {
             if (g->sprite) {
                 changePicture(g->sprite, QuestMapRules::gimmickPicture(Gimmick::kWarp, g->visible != 0));
                 g->sprite->setScale(QuestMapRules::kSquareScale);
-                g->sprite->setVisible((under && under->visible) || checked);
+                g->sprite->setVisible((under && under->visible) || visitedUnder);
             }
-        } else if (g->type == Gimmick::kSwitch && checked) {
+        } else if (g->type == Gimmick::kSwitch && visitedUnder) {
             if (under && under->sprite) changePicture(under->sprite, "grid_on.png");
             for (std::size_t p = 0; p + 1 < g->path.size(); p += 2) {
                 MapObj* target = cells.cellAt(g->path[p], g->path[p + 1]);
                 if (!target) continue;
                 target->visible = 1;
                 if (target->sprite) target->sprite->setVisible(true);
-                const ChipInfo tc = _Get_Chip(target->x, target->y);
-                if (target->iconSprite && !(tc.found && tc.check != 0)) target->iconSprite->setVisible(true);
+                if (target->iconSprite && !checked(target->x, target->y)) target->iconSprite->setVisible(true);
                 for (const std::unique_ptr<MapObj>& other : chip->gimmick->objects())
                     if (other->x == target->x && other->y == target->y && other->sprite) other->sprite->setVisible(true);
             }
