@@ -295,3 +295,24 @@ TEST_F(QuestScene, AStageHandedOverThroughTheServerKeepsItsArraysByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuestScene, AResumeRoutedToQuestSelectGoesOnToTheMapWithoutAStartCall) {
+    prepare(100103);
+    gameData* gd = gameData::getInstance();
+    gd->resumeStored = true;
+    gd->restoreState = RESTORE_STAGE_STARTED;
+    runScene();
+    ASSERT_TRUE(QuestHandOver::resumeStage());
+    EXPECT_FALSE(QuestHandOver::resumeStage());  // one hand-over at a time
+    ASSERT_TRUE(untilScreen("mivet::SceneQuest"));
+    map = dynamic_cast<SceneQuest*>(zephraBase::ZPSceneBaseLayer::current());
+    testing_support::frames(10);
+    EXPECT_TRUE(map->resuming);
+    EXPECT_EQ(calls("_Resume_DataCheck"), 1);
+    EXPECT_EQ(gd->userProfile.stamina, 12);
+    EXPECT_EQ(requests("/stages/100103/start.json"), 0u);
+}
+
+}  // namespace

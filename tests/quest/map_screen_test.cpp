@@ -86,6 +86,39 @@ TEST_F(QuestScreen, VisitedSquaresHiddenCellsAndGimmicks) {
     EXPECT_EQ(cellSprite(11, 22)->getChildrenCount(), 1u);
 }
 
+TEST_F(QuestScreen, AMiniCharacterOffTheSquaresIsLeftOut) {
+    prepare(100103);
+    picojson::array& minis = gameData::getInstance()->questJson[0]["mini_mivets"].get<picojson::array>();
+    for (const auto& at : {std::make_pair(0, 0), std::make_pair(6, 4), std::make_pair(40, 2)}) {  // empty, a piece, off
+        picojson::object m;
+        m["id"] = picojson::value(int64_t(1102));
+        m["x"] = picojson::value(int64_t(at.first));
+        m["y"] = picojson::value(int64_t(at.second));
+        minis.push_back(picojson::value(m));
+    }
+    open();
+    testing_support::frames(2);  // the opening places them
+    EXPECT_EQ(cellSprite(5, 6)->getChildrenCount(), 1u);  // the stage's own
+    EXPECT_EQ(cellSprite(6, 4)->getChildrenCount(), 0u);
+    const std::string log = testing_support::readFile(zephraBase::IO::Directory::getDocumentsDirectory() + "/DebugLog.txt");
+    EXPECT_NE(log.find("mini character 1102 at 0,0 left out"), std::string::npos);
+    EXPECT_NE(log.find("mini character 1102 at 40,2 left out"), std::string::npos);
+}
+
+TEST_F(QuestScreen, MiniCharactersStopBeforeTheDiesSlot) {
+    prepare(100103);
+    picojson::array& minis = gameData::getInstance()->questJson[0]["mini_mivets"].get<picojson::array>();
+    const picojson::value first = minis[0];  // at 5, 6
+    while (minis.size() < 125) minis.push_back(first);
+    open();
+    testing_support::frames(2);
+    // Slots 94 + k: k up to 120 stays below the die's 215.
+    EXPECT_EQ(cellSprite(5, 6)->getChildrenCount(), 121u);
+    const std::string log = testing_support::readFile(zephraBase::IO::Directory::getDocumentsDirectory() + "/DebugLog.txt");
+    EXPECT_NE(log.find("(slot 215)"), std::string::npos);
+    EXPECT_NE(map->getChildByTag(SceneQuest::kTagDie), nullptr);
+}
+
 TEST_F(QuestScreen, AUsedSwitchRevealsItsSquaresAndTheirGimmicks) {
     prepare(100101);
     picojson::object& reply = gameData::getInstance()->questJson[0];
