@@ -118,6 +118,7 @@ void World::install(Server& server) {
     installPageRoutes(server, *this);
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
+    installQuestSelectRoutes(server, *this);
     installContinueRoutes(server, *this);
     installQuestRoutes(server, *this);
 }

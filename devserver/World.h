@@ -128,6 +128,9 @@ public:
     // ---- the quest map (routes/Quest.h): the world's stages and the running one, guarded by lock().
     struct QuestState;
     std::shared_ptr<QuestState> questState;
+    // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
+    struct QuestSelectState;
+    std::shared_ptr<QuestSelectState> questSelectState;
 
 private:
     ResourceCheckWorld resourceCheck_;

@@ -36,6 +36,9 @@ void resetArena(World& world);
 // opponent number offer, result 1 won: the record, the combo, a new attack
 // history row, the rank once the rank-up count is reached. Under lock().
 void arenaBattleFinished(World& world, const std::string& startPath, int result, int offer);
+// "stages", "middle_areas/1/small_areas", "small_areas/<id>/stages" and the
+// control paths "_devserver/quest_select", "_devserver/player" (routes/QuestSelect.cpp).
+void installQuestSelectRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.

@@ -1,0 +1,251 @@
+// Quest select's lists on the game server, from the world's "quest" section
+// (routes/QuestSelect.h):
+//
+//   GET /stages[?event_id=N]                     the entry list: the area list, or a stage list (the switch)
+//   GET /middle_areas/1/small_areas[?event_id=N] the small areas of the middle area (the only one: 1)
+//   GET /small_areas/<id>/stages[?event_id=N]    a small area's stages
+//   GET /_devserver/quest_select?entry=areas|stages[&area=ID]
+//   GET /_devserver/player?KEY=VALUE...          stamina, max_stamina, fairy_count, max_fairy_count,
+//                                                fellow_count, max_fellow of the player record
+//
+// Every list route checks its session header and that a GET came without
+// a body (401, 400); an unknown middle or small area is 404, an unknown or
+// malformed event 400. With an event the event's own areas and stage lists
+// answer. A reply carries every key the client reads, the three row arrays
+// always present (two of them empty); the numbers the client reads through
+// their text form go out as texts.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../Routes.h"
+#include "../World.h"
+#include "Domains.h"
+#include "QuestSelect.h"
+
+namespace devserver {
+
+const char* const questselect::kPlayerKeys[6] = {"stamina",         "max_stamina",  "fairy_count",
+                                                 "max_fairy_count", "fellow_count", "max_fellow"};
+
+namespace {
+
+const picojson::object& objectOf(const picojson::object& o, const std::string& key) {
+    static const picojson::object empty;
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<picojson::object>() ? it->second.get<picojson::object>() : empty;
+}
+
+const picojson::array& arrayOf(const picojson::object& o, const char* key) {
+    static const picojson::array empty;
+    auto it = o.find(key);
+    return it != o.end() && it->second.is<picojson::array>() ? it->second.get<picojson::array>() : empty;
+}
+
+picojson::value valueOr(const picojson::object& o, const char* key, picojson::value fallback) {
+    auto it = o.find(key);
+    return it != o.end() ? it->second : fallback;
+}
+
+// The numbers among keys as their decimal text.
+picojson::object withTexts(picojson::object o, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        auto it = o.find(key);
+        if (it != o.end() && (it->second.is<int64_t>() || it->second.is<double>()))
+            it->second = picojson::value(std::to_string(Routes::integer(it->second)));
+    }
+    return o;
+}
+
+picojson::array rowsWithTexts(const picojson::array& rows, std::initializer_list<const char*> keys) {
+    picojson::array out;
+    for (const picojson::value& r : rows)
+        out.push_back(r.is<picojson::object>() ? picojson::value(withTexts(r.get<picojson::object>(), keys)) : r);
+    return out;
+}
+
+bool wholeNumber(const std::string& text, long long& out) {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoll(text);
+    return true;
+}
+
+// The game's lists (event 0) or an event's; null for an event the world has not.
+const picojson::object* listsOf(const World::QuestSelectState& state, long long event) {
+    if (event == 0) return &state.config;
+    const picojson::object& events = objectOf(state.config, "events");
+    auto it = events.find(std::to_string(event));
+    return it != events.end() && it->second.is<picojson::object>() ? &it->second.get<picojson::object>() : nullptr;
+}
+
+picojson::object areaListReply(const picojson::object& lists) {
+    picojson::object reply;
+    reply["bgm"] = valueOr(lists, "bgm", picojson::value(std::string()));
+    reply["middle_areas"] = picojson::value(picojson::array());
+    reply["small_areas"] = picojson::value(rowsWithTexts(arrayOf(lists, "small_areas"), {"id"}));
+    reply["stages"] = picojson::value(picojson::array());
+    reply["middle_area"] = picojson::value(withTexts(objectOf(lists, "middle_area"), {"id", "complete_percent"}));
+    reply["hide_episode_back"] = picojson::value(false);
+    reply["links"] = picojson::value(arrayOf(lists, "links"));
+    return reply;
+}
+
+// False when the small area has no stage list here.
+bool stageListReply(const picojson::object& lists, long long area, picojson::object& reply) {
+    const picojson::object& all = objectOf(lists, "stage_lists");
+    auto it = all.find(std::to_string(area));
+    if (it == all.end() || !it->second.is<picojson::object>()) return false;
+    const picojson::object& list = it->second.get<picojson::object>();
+    reply["bgm"] = valueOr(list, "bgm", picojson::value(std::string()));
+    reply["middle_areas"] = picojson::value(picojson::array());
+    reply["small_areas"] = picojson::value(picojson::array());
+    reply["stages"] = picojson::value(rowsWithTexts(
+        arrayOf(list, "stages"), {"id", "cost", "challenge_count", "badge", "square_complete", "x_position", "y_position"}));
+    reply["small_area"] = picojson::value(withTexts(objectOf(list, "small_area"), {"id", "complete_percent"}));
+    reply["story"] = picojson::value(objectOf(list, "story"));
+    reply["hide_episode_back"] = valueOr(list, "hide_episode_back", picojson::value(false));
+    reply["links"] = picojson::value(arrayOf(list, "links"));
+    return true;
+}
+
+// The checks every list route makes; false with the refusal in `refusal`.
+bool admit(const Request& rq, const World::QuestSelectState& state, const picojson::object*& lists, Reply& refusal) {
+    if (rq.header("X-Session").empty()) {
+        refusal = Routes::error(401, "no session");
+        return false;
+    }
+    if (!rq.body.empty()) {
+        refusal = Routes::error(400, "a GET takes no body");
+        return false;
+    }
+    bool has = false;
+    const std::string text = Routes::queryParam(rq.query, "event_id", &has);
+    long long event = 0;
+    if (has && !wholeNumber(text, event)) {
+        refusal = Routes::error(400, "event_id is not an event number");
+        return false;
+    }
+    lists = listsOf(state, event);
+    if (!lists || (has && event == 0)) {
+        refusal = Routes::error(400, "no such event");
+        return false;
+    }
+    return true;
+}
+
+Reply json(const picojson::object& o) { return Reply::json(200, picojson::value(o).serialize()); }
+
+}  // namespace
+
+void questselect::reset(World& world) {
+    auto state = std::make_shared<World::QuestSelectState>();
+    state->config = world.section("quest");
+    auto entry = state->config.find("entry");
+    state->entryStages = entry != state->config.end() && entry->second.is<std::string>() &&
+                         entry->second.get<std::string>() == "stages";
+    state->entryArea = Routes::integer(state->config, "entry_area");
+    world.questSelectState = state;
+}
+
+bool questselect::setEntry(World& world, const std::string& mode, long long area) {
+    if (mode != "areas" && mode != "stages") return false;
+    if (!world.questSelectState) reset(world);
+    world.questSelectState->entryStages = mode == "stages";
+    if (mode == "stages" && area > 0) world.questSelectState->entryArea = area;
+    return true;
+}
+
+bool questselect::setPlayerValue(World& world, const std::string& key, long long value) {
+    for (const char* k : kPlayerKeys) {
+        if (key != k) continue;
+        world.player.user[key] = picojson::value(static_cast<int64_t>(value));
+        return true;
+    }
+    return false;
+}
+
+void installQuestSelectRoutes(Server& server, World& world) {
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        questselect::reset(world);
+    }
+    World* w = &world;
+
+    // A list route: the checks, then the answer from the game's or the event's lists.
+    typedef std::function<Reply(const Request&, const World::QuestSelectState&, const picojson::object& lists)> Answer;
+    auto listRoute = [&server, w](const char* pattern, Answer answer) {
+        server.route("GET", pattern, [w, answer](const Request& rq) {
+            std::lock_guard<std::mutex> hold(w->lock());
+            const World::QuestSelectState& state = *w->questSelectState;
+            const picojson::object* lists = nullptr;
+            Reply refusal;
+            if (!admit(rq, state, lists, refusal)) return refusal;
+            return answer(rq, state, *lists);
+        });
+    };
+
+    listRoute("/stages", [](const Request&, const World::QuestSelectState& state, const picojson::object& lists) {
+        if (!state.entryStages) return json(areaListReply(lists));
+        picojson::object reply;
+        if (!stageListReply(lists, state.entryArea, reply)) return Routes::error(404, "no such small area");
+        return json(reply);
+    });
+
+    listRoute("/middle_areas/([0-9]+)/small_areas",
+              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+                  long long id = 0;
+                  if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(objectOf(lists, "middle_area"), "id"))
+                      return Routes::error(404, "no such middle area");
+                  return json(areaListReply(lists));
+              });
+
+    listRoute("/small_areas/([0-9]+)/stages",
+              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+                  long long id = 0;
+                  picojson::object reply;
+                  if (!wholeNumber(rq.matches[0], id) || !stageListReply(lists, id, reply))
+                      return Routes::error(404, "no such small area");
+                  return json(reply);
+              });
+
+    server.route("GET", "/_devserver/quest_select", [w](const Request& rq) {
+        long long area = 0;
+        const std::string areaText = Routes::queryParam(rq.query, "area");
+        if (!areaText.empty() && !wholeNumber(areaText, area)) return Routes::error(400, "area");
+        std::lock_guard<std::mutex> hold(w->lock());
+        if (!questselect::setEntry(*w, Routes::queryParam(rq.query, "entry"), area))
+            return Routes::error(400, "entry is areas or stages");
+        return Reply::json(200, "{\"ok\":true}");
+    });
+
+    // Every KEY=VALUE of the query, or none when one of them is refused.
+    server.route("GET", "/_devserver/player", [w](const Request& rq) {
+        std::vector<std::pair<std::string, long long>> values;
+        size_t pos = 0;
+        while (pos < rq.query.size()) {
+            size_t amp = rq.query.find('&', pos);
+            const std::string pair = rq.query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+            pos = amp == std::string::npos ? rq.query.size() : amp + 1;
+            const size_t eq = pair.find('=');
+            long long v = 0;
+            if (eq == std::string::npos || !wholeNumber(Routes::urlDecode(pair.substr(eq + 1)), v))
+                return Routes::error(400, "KEY=VALUE with a whole number");
+            values.emplace_back(Routes::urlDecode(pair.substr(0, eq)), v);
+        }
+        if (values.empty()) return Routes::error(400, "nothing to set");
+        std::lock_guard<std::mutex> hold(w->lock());
+        for (const auto& kv : values) {
+            bool known = false;
+            for (const char* k : questselect::kPlayerKeys) known = known || kv.first == k;
+            if (!known) return Routes::error(400, "not a player value: " + kv.first);
+        }
+        for (const auto& kv : values) questselect::setPlayerValue(*w, kv.first, kv.second);
+        return Reply::json(200, "{\"ok\":true}");
+    });
+}
+
+}  // namespace devserver

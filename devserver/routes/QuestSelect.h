@@ -1,0 +1,43 @@
+// Quest select's side of the world: the lists of the world's "quest"
+// section and what GET "stages" answers, and the player values a quest
+// select run needs set (stamina, card and friend counts). The same moves
+// are open to scripts as control paths:
+//
+//   GET /_devserver/quest_select?entry=areas               "stages" answers the area list (the default)
+//   GET /_devserver/quest_select?entry=stages&area=1002    ... the stage list of that small area
+//   GET /_devserver/player?stamina=3&fairy_count=120       the player record's values
+//
+//   std::lock_guard<std::mutex> hold(world.lock());
+//   devserver::questselect::setEntry(world, "stages", 1002);
+//   world.questSelectState->config["small_areas"] = ...;   // tests may change the lists
+//
+// Guarded by World::lock().
+#pragma once
+#include <string>
+
+#include <picojson.h>
+
+#include "World.h"
+
+namespace devserver {
+
+struct World::QuestSelectState {
+    picojson::object config;      // the "quest" section as read
+    bool entryStages = false;     // GET "stages" answers a stage list
+    long long entryArea = 0;      // ... of this small area
+};
+
+namespace questselect {
+
+// The player record's keys /_devserver/player may set.
+extern const char* const kPlayerKeys[6];
+
+// The "quest" section back as it was read.
+void reset(World& world);
+// "areas" or "stages" (with the small area); false for another mode.
+bool setEntry(World& world, const std::string& mode, long long area);
+// One of kPlayerKeys to a whole number; false for another key.
+bool setPlayerValue(World& world, const std::string& key, long long value);
+
+}  // namespace questselect
+}  // namespace devserver

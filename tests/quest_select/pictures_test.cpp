@@ -1,0 +1,62 @@
+// What the player sees of quest select, rasterised: the game's area list
+// once its rows have slid in (checked against a half-size golden,
+// fixtures/golden/quest_select_areas.png), an area's stage list with its
+// badges and costs, and an event's area list with the event's own row
+// backgrounds. With MIVET_QUEST_SELECT_PICTURES set to a folder every
+// picture is also written there at full size, to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Graphic/r4StatusBar.h"
+#include "QuestSelectKit.h"
+#include "engine/PngWriter.h"
+#include "engine/Rasterizer.h"
+#include "engine/kite.h"
+#include "support/GoldenImage.h"
+
+using namespace kite;
+
+namespace {
+
+class QuestSelectPictures : public quest_select::QuestSelectTest {
+protected:
+    void SetUp() override {
+        QuestSelectTest::SetUp();
+        FontMetrics::getInstance()->useFreeType();
+    }
+    void look(const std::string& name, bool golden) {
+        if (const char* dir = std::getenv("MIVET_QUEST_SELECT_PICTURES")) {
+            Rasterizer raster;
+            Surface shot;
+            raster.render(Director::getInstance()->getDrawList(), Rasterizer::View(), &shot);
+            ASSERT_TRUE(writePng(std::string(dir) + "/quest_select_" + name + ".png", shot));
+        }
+        if (golden) {
+            Rasterizer::View half;
+            half.width = 320;
+            half.height = 480;
+            EXPECT_TRUE(testing_support::matchesGolden("quest_select_" + name, half, {4, 40}));
+        }
+    }
+};
+
+TEST_F(QuestSelectPictures, TheAreaListItsStagesAndAnEventsAreas) {
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return qs->getHeader()->isReplyReceived(); }));  // the player's values shown
+    look("areas", true);
+    // Row 1 (the first chapter, all its stages cleared), three rows up.
+    for (int i = 0; i < 3; ++i) {
+        tapAt(kCentreX, kRowAbove);
+        frames(20);
+    }
+    tapAt(kCentreX, kCentreY);
+    ASSERT_TRUE(settle(qs));
+    look("stages", false);
+
+    server->clearRequests();
+    ASSERT_NE(enter(5), nullptr);
+    look("event_areas", false);
+}
+
+}  // namespace
