@@ -214,7 +214,8 @@ bool SceneQuest::_Get_GameData() {
     copyArray(SQJson, "gimmick_dat", gimmickRaw);
     copyArray(SQJson, "symbol_dat", symbolRaw);
     // 9. By the resume state: music off at a start, the gains since the
-    // last suspend into the player at a step's resume.
+    // last suspend into the player at a step's resume (state 4 is read here
+    // as the map always read it, though nothing writes it).
     const int restore = gd->Get_RestoreState();
     if (restore == RESTORE_NONE || restore == RESTORE_STAGE_STARTED) {
         AppSoundPlayer::stopBGM();

@@ -54,6 +54,22 @@ void setText(kite::Node* parent, int tag, const std::string& text) {
 
 std::string number(int v) { return std::to_string(v); }
 
+// A hidden balloon picture on the scene with its hidden black text label.
+kite::Sprite* addBalloon(kite::Node* scene, const char* picture, const kite::Vec2& at, int tag, float fontSize,
+                         const kite::Size& box, const kite::Vec2& labelAt, int labelTag) {
+    kite::Sprite* balloon = mivet::SceneQuest::makeSprite(picture);
+    if (!balloon) return nullptr;
+    balloon->setPosition(at);
+    balloon->setVisible(false);
+    scene->addChild(balloon, 0, tag);
+    if (kite::LabelTTF* l = label("", fontSize, box, kite::kTextAlignmentLeft, kite::Color3B::black())) {
+        l->setPosition(labelAt);
+        l->setVisible(false);
+        balloon->addChild(l, 1, labelTag);
+    }
+    return balloon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- pictures
@@ -499,17 +515,11 @@ void SceneQuest::setSymbols() {
 
 void SceneQuest::_Create_Other1() {
     const int deck = questInfo->deckIndex;
-    kite::Sprite* balloon = makeSprite("cmm_balloon_1.png");
+    kite::Sprite* balloon = addBalloon(this, "cmm_balloon_1.png", kite::Vec2(), kTagLeaderBalloon, 12,
+                                       kite::Size(300, 40), kite::Vec2(163, 27), kTagLeaderLine);
     if (balloon) {
         const kite::Size bs = balloon->getContentSize();
         balloon->setPosition(bs.width / 2 + 72, bs.height / 2 + 255);
-        balloon->setVisible(false);
-        addChild(balloon, 0, kTagLeaderBalloon);
-        if (kite::LabelTTF* line = label("", 12, kite::Size(300, 40), kite::kTextAlignmentLeft, kite::Color3B::black())) {
-            line->setPosition(163, 27);
-            line->setVisible(false);
-            balloon->addChild(line, 1, kTagLeaderLine);
-        }
     }
     for (int line = 0; line < UserDeck::kLines; ++line) {
         const UserDeckSub& slot = userDeck.slot(deck, 3 * line + 1);
@@ -642,27 +652,11 @@ void SceneQuest::_Create_Other2() {
         }
     }
     // 4. The two balloons, the header's values.
-    if (kite::Sprite* white = makeSprite("cmm_balloon_5.png")) {
-        white->setPosition(kW / 2, kH / 2 + 33);
-        white->setVisible(false);
-        addChild(white, 0, kTagWhiteBalloon);
-        if (kite::LabelTTF* l = label("", 12, kite::Size(300, 40), kite::kTextAlignmentLeft, kite::Color3B::black())) {
-            l->setPosition(160, 22);
-            l->setVisible(false);
-            white->addChild(l, 1, kTagWhiteBalloonLabel);
-        }
-    }
+    addBalloon(this, "cmm_balloon_5.png", kite::Vec2(kW / 2, kH / 2 + 33), kTagWhiteBalloon, 12, kite::Size(300, 40),
+               kite::Vec2(160, 22), kTagWhiteBalloonLabel);
     _Display_QuestInfo();
-    if (kite::Sprite* blue = makeSprite("cmm_baloon_blue.png")) {
-        blue->setPosition(kW / 2 - 80, kH / 2 + 35);
-        blue->setVisible(false);
-        addChild(blue, 0, kTagBlueBalloon);
-        if (kite::LabelTTF* l = label("", 11, kite::Size(140, 40), kite::kTextAlignmentLeft, kite::Color3B::black())) {
-            l->setPosition(80, 19);
-            l->setVisible(false);
-            blue->addChild(l, 1, kTagBlueBalloonLabel);
-        }
-    }
+    addBalloon(this, "cmm_baloon_blue.png", kite::Vec2(kW / 2 - 80, kH / 2 + 35), kTagBlueBalloon, 11,
+               kite::Size(140, 40), kite::Vec2(80, 19), kTagBlueBalloonLabel);
     // 5. The white cover the opening fades out.
     if (kite::LayerColor* cover = kite::LayerColor::create(kite::Color4B(255, 255, 255, 255), kW, kH)) {
         cover->setPosition(0, 0);

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "devserver/Server.h"
-#include "devserver/World.h"
 #include "engine/Image.h"
-#include "support/TestSupport.h"
+#include "support/HostPlay.h"
 
 namespace {
 
@@ -50,31 +48,22 @@ std::vector<int> pixel(const std::string& file, int x, int y) {
 }  // namespace
 
 TEST(HostQuest, TheTouchScriptOpensStage100103AndRollsTheDie) {
-    testing_support::TempDir tmp;
-    devserver::Server server;
-    devserver::World world(MIVET_FIXTURES_DIR);
-    world.install(server);
-    ASSERT_TRUE(server.start());
-    const std::string screens = tmp.file("screens");
-    testing_support::ProgramRun r = testing_support::runProgram(
-        {MIVET_HOST_BIN, "--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
-         "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
-         std::string(MIVET_FIXTURES_DIR) + "/touches/quest.touches", "--frames", "400000", "--until-scene",
-         "mivet.SceneQuest", "--until-frames", "420", "--after-startup", "quest:100103", "--screenshots", screens},
-        tmp.file("host.log"));
-    server.stop();
+    testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420",
+                                                     "--after-startup", "quest:100103"});
+    const testing_support::ProgramRun& r = play.run;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("stage 100103 started from my page"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("touch section 1 starts on mivet::SceneQuest"), std::string::npos) << r.output;
     int starts = 0;
-    for (const devserver::Request& q : server.requests())
+    for (const devserver::Request& q : play.server.requests())
         if (q.method == "POST" && q.path == "/stages/100103/start.json") {
             ++starts;
             EXPECT_EQ(q.body, "{ \"supporter_user_id\": 0 }");
         }
     EXPECT_EQ(starts, 1);
     // The opening saved the first square.
-    EXPECT_EQ(restoreState(tmp.file("device")), 2);
+    EXPECT_EQ(restoreState(play.device), 2);
+    const std::string& screens = play.screens;
     const std::vector<std::string> shots = testing_support::listDir(screens);
     for (const char* name : {"quest_opening_cover.png", "quest_opening.png", "quest_idle.png", "quest_die.png"})
         ASSERT_NE(std::find(shots.begin(), shots.end(), name), shots.end()) << name;
