@@ -2,10 +2,7 @@
 
 namespace mivet {
 
-int Gimmick::getRawDataLength() const {
-    const int n = raw_.at(0);
-    return n < 0 ? 0 : n;
-}
+int Gimmick::getRawDataLength() const { return recordCount(); }
 
 void Gimmick::initObject() {
     const RawWords records = getRawData();

@@ -2,10 +2,7 @@
 
 namespace mivet {
 
-int Symbol::getRawDataLength() const {
-    const int n = raw_.at(0);
-    return n < 0 ? 0 : n;
-}
+int Symbol::getRawDataLength() const { return recordCount(); }
 
 void Symbol::initObject() {
     const RawWords records = getRawData();

@@ -63,6 +63,12 @@ public:
     const std::vector<std::unique_ptr<MapObj>>& objects() const { return objects_; }
 
 protected:
+    // Word 0 as a record count (the gimmick and symbol arrays); 0 when negative.
+    int recordCount() const {
+        const int n = raw_.at(0);
+        return n < 0 ? 0 : n;
+    }
+
     RawWords raw_;
     std::vector<std::unique_ptr<MapObj>> objects_;
 };
