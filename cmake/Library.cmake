@@ -6,11 +6,14 @@
 include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 mivet_assign_layers()
 
-# The battle's developer menu exists only in debug builds: off for the
-# phone's release, on in scripts/build (every tree here runs the tests).
-option(MIVET_BATTLE_DEBUG "build the battle's developer menu (r4BattleDebug)" OFF)
+# The developer tools exist only in debug builds: the battle's developer
+# menu and the developer screen (SceneDebug), off for the phone's release,
+# on in scripts/build (every tree here runs the tests). The code sees the
+# switch as MIVET_BATTLE_DEBUG (0 or 1).
+option(MIVET_BATTLE_DEBUG "build the developer tools (r4BattleDebug, SceneDebug)" OFF)
 if(NOT MIVET_BATTLE_DEBUG)
-  list(REMOVE_ITEM MIVET_LAYER_screens_SOURCES ${CMAKE_SOURCE_DIR}/Classes/Battle/r4BattleDebug.cpp)
+  list(REMOVE_ITEM MIVET_LAYER_screens_SOURCES ${CMAKE_SOURCE_DIR}/Classes/Battle/r4BattleDebug.cpp
+       ${CMAKE_SOURCE_DIR}/Classes/Scene/SceneDebug.cpp)
 endif()
 
 # What every layer compiles with besides its include trees.
@@ -21,6 +24,7 @@ target_include_directories(mivet_build_settings SYSTEM INTERFACE ${JNI_INCLUDE_D
 option(MIVET_THREAD_CHECKS "check that game-thread code runs on the game thread" ON)
 target_compile_definitions(mivet_build_settings INTERFACE
   MIVET_THREAD_CHECKS=$<BOOL:${MIVET_THREAD_CHECKS}>
+  MIVET_BATTLE_DEBUG=$<BOOL:${MIVET_BATTLE_DEBUG}>
   MIVET_SHELL_PACKAGE_PATH="${MIVET_SHELL_PACKAGE_PATH}"
   MIVET_SHELL_PACKAGE_MANGLED=${MIVET_SHELL_PACKAGE_MANGLED}
   MIVET_FONT_FILE="${MIVET_FONT_FILE}"

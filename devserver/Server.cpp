@@ -391,10 +391,21 @@ bool Server::takeFault(const std::string& path, Fault& out) {
     return true;
 }
 
+void Server::withholdBodies(const std::string& pattern) {
+    std::lock_guard<std::mutex> hold(routesMutex_);
+    withheld_.emplace_back(pattern);
+}
+
 void Server::log(const Request& rq) {
+    bool withhold = false;
+    {
+        std::lock_guard<std::mutex> hold(routesMutex_);
+        for (const std::regex& re : withheld_) withhold = withhold || std::regex_match(rq.path, re);
+    }
     {
         std::lock_guard<std::mutex> hold(logMutex_);
         log_.push_back(rq);
+        if (withhold) log_.back().body = "<" + std::to_string(rq.body.size()) + " bytes withheld>";
     }
     logChanged_.notify_all();
 }

@@ -57,6 +57,12 @@ public:
     void route(const std::string& method, const std::string& pattern, Handler handler);
     void removeRoute(const std::string& method, const std::string& pattern);
 
+    // ---- bodies kept out of the request log: a request whose path matches
+    // the pattern (as route patterns do) is logged with its body replaced
+    // by "<N bytes withheld>"; its route still gets the whole body. For the
+    // paths that carry a player's secrets.
+    void withholdBodies(const std::string& pattern);
+
     // ---- faults, by exact path (without the query)
     void fault(const std::string& path, const Fault& f);
     void clearFault(const std::string& path);
@@ -107,6 +113,7 @@ private:
     mutable std::mutex routesMutex_;
     std::vector<RouteEntry> routes_;
     std::map<std::string, Fault> faults_;
+    std::vector<std::regex> withheld_;
 
     mutable std::mutex logMutex_;
     mutable std::condition_variable logChanged_;

@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "Routes.h"
+#include "routes/CardBox.h"
 #include "routes/Domains.h"
 
 #include <dirent.h>
@@ -93,7 +94,7 @@ bool World::resourceFile(const std::string& path, std::string& file) const {
 void World::install(Server& server) {
     // Before the served tree: its two lists are built from the world.
     installResourceCheckRoutes(server, *this);
-    server.route("GET", "/user_cards", [this](const Request&) { return Reply::json(200, ownedCardsReply()); });
+    installDeckRoutes(server, *this);
     server.route("GET", std::string("/resources/db/") + kMasterDBName, [this](const Request&) {
         Reply reply;
         if (!readWhole(dir_ + "/masterdb/" + kMasterDBName, reply.body)) return Reply::json(404, "{}");
@@ -119,69 +120,15 @@ void World::install(Server& server) {
     installBattleRoutes(server, *this);
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
+    installOptionsRoutes(server, *this);
     installContinueRoutes(server, *this);
+    installWebPageRoutes(server, *this);
     installQuestRoutes(server, *this);
 }
 
-// The player's owned cards and decks as "user_cards" answers them: the
-// battle section's cards and decks, so that the decks a screen shows are the
-// ones the battles are fought with. Deck 0 is the main and offensive deck,
-// the last full one the defensive deck.
-std::string World::ownedCardsReply() const {
-    const picojson::object& battles = section("battles");
-    picojson::array fairies, decks;
-    auto at = [](const picojson::object& o, const char* key) -> const picojson::value* {
-        auto it = o.find(key);
-        return it == o.end() ? nullptr : &it->second;
-    };
-    if (const picojson::value* cards = at(battles, "player_cards"); cards && cards->is<picojson::array>()) {
-        for (const picojson::value& c : cards->get<picojson::array>()) {
-            if (!c.is<picojson::object>()) continue;
-            const picojson::object& card = c.get<picojson::object>();
-            picojson::object f;
-            for (const char* key : {"fairy_id", "limit_break_count", "trademark_id", "hp", "attack"})
-                if (const picojson::value* v = at(card, key)) f[key] = *v;
-            if (const picojson::value* id = at(card, "user_fairy_id")) f["id"] = *id;
-            const picojson::value* level = at(card, "level");
-            f["level"] = level ? *level : picojson::value(20.0);
-            fairies.push_back(picojson::value(f));
-        }
-    }
-    if (const picojson::value* all = at(battles, "player_decks"); all && all->is<picojson::array>()) {
-        const picojson::array& list = all->get<picojson::array>();
-        int defensive = 0;
-        for (std::size_t d = 0; d < list.size(); ++d) {
-            if (!list[d].is<picojson::array>()) continue;
-            bool full = list[d].get<picojson::array>().size() == 9;
-            for (const picojson::value& slot : list[d].get<picojson::array>())
-                full = full && Routes::integer(slot) > 0;
-            if (full) defensive = static_cast<int>(d);
-        }
-        for (std::size_t d = 0; d < list.size() && d < 5; ++d) {
-            picojson::object deck;
-            deck["sort_order"] = picojson::value(static_cast<double>(d));
-            deck["main"] = picojson::value(d == 0);
-            deck["offensive"] = picojson::value(d == 0);
-            deck["defensive"] = picojson::value(static_cast<int>(d) == defensive);
-            picojson::array slots;
-            if (list[d].is<picojson::array>()) {
-                const picojson::array& ids = list[d].get<picojson::array>();
-                for (std::size_t p = 0; p < ids.size() && p < 9; ++p) {
-                    if (Routes::integer(ids[p]) <= 0) continue;
-                    picojson::object entry;
-                    entry["position"] = picojson::value(static_cast<double>(p));
-                    entry["user_fairy_id"] = ids[p];
-                    slots.push_back(picojson::value(entry));
-                }
-            }
-            deck["deck_user_fairies"] = picojson::value(slots);
-            decks.push_back(picojson::value(deck));
-        }
-    }
-    picojson::object reply;
-    reply["user_fairies"] = picojson::value(fairies);
-    reply["decks"] = picojson::value(decks);
-    return picojson::value(reply).serialize();
+std::string World::ownedCardsReply() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return cardBox ? cardBox->reply() : std::string("{\"decks\":[],\"user_fairies\":[]}");
 }
 
 }  // namespace devserver

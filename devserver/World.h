@@ -6,7 +6,7 @@
 //
 //   devserver::World world(MIVET_FIXTURES_DIR);
 //   world.setMasterLastModified(1700000000);
-//   world.install(server);   // GET /user_cards, GET /resources/db/<master database>,
+//   world.install(server);   // GET /resources/db/<master database>,
 //                            // GET /resources/<path> from <fixtures>/resources
 //   server.fault("/resources/card/card_1001.png", cut);   // faults per file, as for any path
 //
@@ -25,6 +25,8 @@
 
 namespace devserver {
 
+struct CardBox;
+
 class World {
 public:
     static constexpr const char* kMasterDBName = "chibichara_mot_smile_gf_anim.ssd";
@@ -39,8 +41,9 @@ public:
     // empty object when there is none). Domains copy what they change into
     // state of their own and guard it with lock().
     const picojson::object& section(const std::string& name) const;
-    // The "user_cards" reply: the battle section's cards and decks.
-    std::string ownedCardsReply() const;
+    // The "user_cards" reply: the card box's cards and decks (none before
+    // the routes are installed). Takes lock().
+    std::string ownedCardsReply();
     std::mutex& lock() { return lock_; }
     const std::string& fixturesDir() const { return dir_; }
     // The master database's "Last-Modified" (seconds since the epoch); 0
@@ -122,6 +125,10 @@ public:
         int finished = 0;            // arena battles finished
     };
     std::shared_ptr<ArenaState> arenaState;
+    // ---- the player's card box (routes/CardBox.h): owned cards and decks for
+    // "user_cards", the deck saves, the battles and reinforce; made when the
+    // routes are installed, guarded by lock().
+    std::shared_ptr<CardBox> cardBox;
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
@@ -131,6 +138,9 @@ public:
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;
+    // ---- the options and the game account (routes/Options.h), guarded by lock().
+    struct OptionsState;
+    std::shared_ptr<OptionsState> optionsState;
 
 private:
     ResourceCheckWorld resourceCheck_;

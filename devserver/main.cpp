@@ -121,6 +121,8 @@ const char* const kHelp =
     "  --app-review        the update check says \"app_review\" (the client switches to the review pair)\n"
     "  --maintenance       maintenance: the start-up's paths answer 503\n"
     "The same switches while running: GET /_devserver/startup?scenario=new&need_update=1&app_review=0&maintenance=0\n"
+    "The card box: GET /_devserver/decks (the deck posts received), ?cards=500 or 1000 (that many owned cards),\n"
+    "  ?demo=1 (the deck tutorial pending), ?reset=1 (the box as the world describes it)\n"
     "Quest select (with --fixtures): GET /_devserver/quest_select?entry=areas|stages&area=ID says what GET stages\n"
     "  answers (the area list, the default, or that small area's stage list); GET /_devserver/player?KEY=VALUE sets\n"
     "  the player's stamina, max_stamina, fairy_count, max_fairy_count, fellow_count or max_fellow\n";

@@ -15,12 +15,15 @@
 // LAST (a tap repeated until the screen it is meant for shows up).
 // Frames count from 0, for touches and screenshots alike. A line
 // "@ CLASS [N]" starts a section whose frames count from the frame after the
-// running screen became CLASS for the N-th time (1 when left out), so that a
+// running screen became CLASS for the N-th time (1 when left out; a screen
+// replaced by a new one of its class arrives again), so that a
 // script can play a screen whose arrival time depends on the server; a
 // section waits until the one before it has been anchored, and a section's
 // touches stop when the next one starts (a tap repeated until its screen
 // goes does not fall on the next screen). "FRAME shot NAME" writes
-// NAME.png into the --screenshots folder after that frame.
+// NAME.png into the --screenshots folder after that frame. "FRAME navigate
+// URL" makes web view 1 navigate to URL before that frame, as a link
+// tapped on its page does ("{game}" in URL is the --game-url).
 //
 // --until-scene CLASS[#N] ends the run 30 frames (--until-frames N: N)
 // after the first frame of that running screen (its class as in the
@@ -71,10 +74,10 @@ namespace {
 
 struct Touch {
     long frame;
-    std::string phase;  // "began", "moved", "ended", "cancelled", or "shot"
+    std::string phase;  // "began", "moved", "ended", "cancelled", "shot", "navigate", "type" or "key"
     int id = 0;
     float x = 0, y = 0;
-    std::string shot;   // a "shot" line's picture name
+    std::string shot;   // a "shot" line's picture name, a "navigate" line's address, a "type" line's text
 };
 
 // Touches counted from the arrival of one screen (anchor empty: from frame 0).
@@ -225,25 +228,38 @@ bool loadTouches(const std::string& path, std::vector<TouchSection>& sections) {
         }
         std::multimap<long, Touch>& out = sections.back().touches;
         std::istringstream ss(line);
+        // A line that types may hold a password: it is never printed.
+        const std::string shown = line.find(" type ") == std::string::npos ? line : "(a type line)";
         Touch t;
         std::string when;
         long first = 0, last = 0, every = 1;
         char dash = 0, slash = 0;
-        const bool parsed = (ss >> when >> t.phase) &&
-                            (t.phase == "shot" ? static_cast<bool>(ss >> t.shot) : static_cast<bool>(ss >> t.id >> t.x >> t.y));
+        bool parsed = static_cast<bool>(ss >> when >> t.phase);
+        if (parsed && t.phase == "type") {
+            // The text is the rest of the line after one space, as it stands.
+            std::string rest;
+            std::getline(ss, rest);
+            parsed = !rest.empty() && rest[0] == ' ' && rest.size() > 1;
+            if (parsed) t.shot = rest.substr(1);
+        } else if (parsed && t.phase == "key") {
+            parsed = (ss >> t.shot) && t.shot == "return";
+        } else if (parsed) {
+            parsed = t.phase == "shot" || t.phase == "navigate" ? static_cast<bool>(ss >> t.shot)
+                                                                : static_cast<bool>(ss >> t.id >> t.x >> t.y);
+        }
         if (!parsed || (t.phase == "shot" && t.shot.find('/') != std::string::npos)) {
-            std::fprintf(stderr, "host: bad touch line: %s\n", line.c_str());
+            std::fprintf(stderr, "host: bad touch line: %s\n", shown.c_str());
             return false;
         }
         std::istringstream w(when);
         if (!(w >> first)) {
-            std::fprintf(stderr, "host: bad touch frame: %s\n", line.c_str());
+            std::fprintf(stderr, "host: bad touch frame: %s\n", shown.c_str());
             return false;
         }
         last = first;
         if (w >> dash) {
             if (dash != '-' || !(w >> last >> slash >> every) || slash != '/' || every <= 0 || last < first) {
-                std::fprintf(stderr, "host: bad touch frame range: %s\n", line.c_str());
+                std::fprintf(stderr, "host: bad touch frame range: %s\n", shown.c_str());
                 return false;
             }
         }
@@ -270,6 +286,20 @@ bool findScreenshots(const std::string& libDir, Screenshots& out) {
     out.write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(lib, "kite_write_screenshot"));
     out.scene = reinterpret_cast<unsigned long long (*)(char*, int)>(dlsym(lib, "kite_running_scene"));
     return out.write && out.scene;
+}
+
+// The edit box's typing entries (engine/EditBox.h).
+struct Typing {
+    int (*type)(const char* text) = nullptr;
+    int (*pressReturn)() = nullptr;
+};
+bool findTyping(const std::string& libDir, Typing& out) {
+    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return false;
+    out.type = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "kite_type_text"));
+    out.pressReturn = reinterpret_cast<int (*)()>(dlsym(lib, "kite_press_return"));
+    return out.type && out.pressReturn;
 }
 
 // The navigation unit's replace, from the library the Java VM loaded.
@@ -384,7 +414,9 @@ int main(int argc, char** argv) {
     jmethodID moved = env->GetMethodID(rendererClass, "touchMoved", "(IFF)V");
     jmethodID ended = env->GetMethodID(rendererClass, "touchEnded", "(IFF)V");
     jmethodID cancelled = env->GetMethodID(rendererClass, "touchCancelled", "(IFF)V");
-    if (!check(env, "GetMethodID")) return 1;
+    jclass webViews = env->FindClass((pkg + "/ZPWebViewDispatcherNotify").c_str());
+    jmethodID navigate = webViews ? env->GetStaticMethodID(webViews, "navigate", "(ILjava/lang/String;)Z") : nullptr;
+    if (!check(env, "GetMethodID") || !navigate) return 1;
 
     env->CallStaticVoidMethod(device, loadLibrary);
     if (!check(env, "System.loadLibrary")) return 1;
@@ -393,6 +425,14 @@ int main(int argc, char** argv) {
     const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || !o.afterStartup.empty();
     if (wantShots && !findScreenshots(o.libDir, shots)) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
+        return 1;
+    }
+    Typing typing;
+    bool types = false;
+    for (const TouchSection& section : touches)
+        for (const auto& entry : section.touches) types = types || entry.second.phase == "type" || entry.second.phase == "key";
+    if (types && !findTyping(o.libDir, typing)) {
+        std::fprintf(stderr, "host: the loaded library has no typing entries\n");
         return 1;
     }
     ReplaceScreen replaceScreen = nullptr;
@@ -444,7 +484,8 @@ int main(int argc, char** argv) {
     if (!untilName.empty()) untilName = fileNameOf(untilName);
     // Arrivals of each screen class, counted when the running screen changes.
     std::map<std::string, int> arrivals;
-    std::string current;
+    // A screen replaced by a new one of its own class arrives again.
+    unsigned long long current = 0;  // the running screen, as the library names it
     const bool anchored = touches.size() > 1;
     long endFrame = -1;  // set when the awaited scene is first seen
     long frames = o.frames;
@@ -461,6 +502,24 @@ int main(int argc, char** argv) {
         }
         for (const Touch& t : due) {
             if (t.phase == "shot") continue;
+            if (t.phase == "navigate") {
+                std::string url = t.shot;
+                for (size_t at; (at = url.find("{game}")) != std::string::npos;) url.replace(at, 6, o.gameUrl);
+                std::printf("host: frame %ld navigate %s\n", f, t.shot.c_str());
+                jstring u = env->NewStringUTF(url.c_str());
+                env->CallStaticBooleanMethod(webViews, navigate, 1, u);
+                env->DeleteLocalRef(u);
+                check(env, "navigate");
+                continue;
+            }
+            if (t.phase == "type" || t.phase == "key") {
+                // The text may be a password: only its length is told.
+                const int n = t.phase == "type" ? typing.type(t.shot.c_str()) : typing.pressReturn();
+                if (n < 0) std::printf("host: frame %ld %s: no edit box is focused\n", f, t.phase.c_str());
+                else if (t.phase == "type") std::printf("host: frame %ld type %d characters\n", f, n);
+                else std::printf("host: frame %ld key return\n", f);
+                continue;
+            }
             jmethodID m = t.phase == "began" ? began : t.phase == "moved" ? moved : t.phase == "ended" ? ended : cancelled;
             std::printf("host: frame %ld touch %s %d (%.0f, %.0f)\n", f, t.phase.c_str(), t.id, t.x, t.y);
             env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
@@ -506,10 +565,11 @@ int main(int argc, char** argv) {
         }
         if ((anchored || !untilName.empty()) && shots.scene) {
             char name[256];
-            shots.scene(name, sizeof name);
+            // A new screen of the class arrives too when it replaces one of its own.
+            const unsigned long long running = shots.scene(name, sizeof name);
             const std::string now = fileNameOf(name);
-            if (now != current) {
-                current = now;
+            if (running != current) {
+                current = running;
                 const int arrival = ++arrivals[now];
                 for (std::size_t i = 1; i < touches.size(); ++i) {
                     TouchSection& section = touches[i];

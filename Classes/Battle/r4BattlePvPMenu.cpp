@@ -9,6 +9,7 @@
 #include "Manager/AppSoundPlayer.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/SpriteButton.h"
+#include "Widgets/UserDeckRules.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/TouchDispatcher.h"
@@ -118,9 +119,7 @@ void r4BattlePvPMenu::setEnableSpriteButton(bool enable) {
 void r4BattlePvPMenu::updateDeckPos(bool animated) { updateDeckPosSub(animated, currentDeck_); }
 
 void r4BattlePvPMenu::updateDeckPosSub(bool animated, int centre) {
-    float x[UserDeck::kDecks] = {};
-    for (int k = 0; k < 4; ++k) x[wrapDeck(centre + k)] = kPageWidth * k;
-    x[wrapDeck(centre - 1)] = -kPageWidth;
+    const std::array<float, UserDeck::kDecks> x = UserDeckRules::pagePositions(centre);
     for (int p = 0; p < UserDeck::kDecks; ++p) {
         if (animated) {
             slides_[p].targetX = x[p];
@@ -143,20 +142,12 @@ void r4BattlePvPMenu::slideDeck() {
             kite::Node* page = getPage(p);
             slides_[p].frames = 0;
             slides_[p].step = (slides_[p].targetX - (page ? page->getPositionX() : slides_[p].restX)) / kSlideFrames;
-            if (page) page->setVisible(false);
         }
         slideState_ = SLIDE_MOVING;
-        auto show = [this](int deck) {
-            if (kite::Node* page = getPage(wrapDeck(deck))) page->setVisible(true);
-        };
-        show(currentDeck_);
-        if (targetDeck_ == currentDeck_) {
-            show(currentDeck_ + 1);
-            show(currentDeck_ - 1);
-        } else {
-            show(targetDeck_);
-            startButtonEnable(false);
-        }
+        const std::array<bool, UserDeck::kDecks> shown = UserDeckRules::pagesShownInSlide(currentDeck_, targetDeck_);
+        for (int p = 0; p < UserDeck::kDecks; ++p)
+            if (kite::Node* page = getPage(p)) page->setVisible(shown[static_cast<size_t>(p)]);
+        if (targetDeck_ != currentDeck_) startButtonEnable(false);
     }
     if (slideState_ == SLIDE_MOVING) {
         for (int p = 0; p < UserDeck::kDecks; ++p) {

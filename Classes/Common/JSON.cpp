@@ -299,19 +299,31 @@ picojson::object JSON::JSONParse(const char* text) {
 }
 
 picojson::object JSON::JSONParse(const char* text, std::size_t length) {
-    if (!text || length == 0) return picojson::object();
+    picojson::object out;
+    parseObject(text, length, out);
+    return out;
+}
+
+bool JSON::JSONParse(const char* text, picojson::object& out) {
+    return parseObject(text, text ? std::strlen(text) : 0, out);
+}
+
+bool JSON::parseObject(const char* text, std::size_t length, picojson::object& out) {
+    out.clear();
+    if (!text || length == 0) return false;
     Iter end = text + length;
     picojson::value root;
     try {
         picojson::input<Iter> in(text, end);
         bool refused = false;
         ParseContext ctx(&root, kMaxDepth, text, end, &refused);
-        if (!picojson::_parse(ctx, in) || refused || !root.is<picojson::object>()) return picojson::object();
+        if (!picojson::_parse(ctx, in) || refused || !root.is<picojson::object>()) return false;
     } catch (const std::bad_alloc&) {
         // A reply too large to hold reads like any other unreadable text.
-        return picojson::object();
+        return false;
     }
-    return std::move(root.get<picojson::object>());
+    out = std::move(root.get<picojson::object>());
+    return true;
 }
 
 std::string JSON::serialize(const picojson::object& object) {

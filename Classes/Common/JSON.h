@@ -81,6 +81,13 @@ public:
     static picojson::object JSONParse(const char* text);
     // The same for bytes that need not end in NUL (a reply body).
     static picojson::object JSONParse(const char* text, std::size_t length);
+    // The same, telling an object (the empty one "{}" included) from a text
+    // that is no JSON object at all (an HTML page, an empty text): false
+    // with out emptied for the latter.
+    static bool JSONParse(const char* text, picojson::object& out);
     // The compact text of an object.
     static std::string serialize(const picojson::object& object);
+
+private:
+    static bool parseObject(const char* text, std::size_t length, picojson::object& out);
 };

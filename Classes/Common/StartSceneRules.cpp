@@ -155,12 +155,7 @@ void queueFirstBatch(int tutorialMode, const picojson::array& resources, const E
 
 void queueSecondBatch(const Enqueue& queue) {
     SSController::downloadIMG(queue);
-    for (int id = 1; id <= AppSoundPlayer::kBgmCount; ++id)
-        if (*AppSoundPlayer::BGM_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::BGM_TABLE[id]);
-    for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id)
-        if (*AppSoundPlayer::SE_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::SE_TABLE[id]);
-    for (int id = 1; id <= AppSoundPlayer::kJingleCount; ++id)
-        if (*AppSoundPlayer::JINGLE_TABLE[id]) queue(RESOURCE_TYPE_SOUND, AppSoundPlayer::JINGLE_TABLE[id]);
+    AppSoundPlayer::forEachTableFile([&queue](const char* file) { queue(RESOURCE_TYPE_SOUND, file); });
 }
 
 bool masterDatabaseUsable(const std::string& path) {

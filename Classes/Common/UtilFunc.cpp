@@ -78,9 +78,9 @@ bool UtilFunc::isEnableDeck(const UserDeck& decks, int deck) {
 }
 
 void UtilFunc::swap(UserDeckSub& a, UserDeckSub& b) {
-    UserDeckSub held = a;
+    const UserDeckSub t = a;
     a = b;
-    b = held;
+    b = t;
 }
 
 bool UtilFunc::isSameDeck(const UserDeckSub& a, const UserDeckSub& b) {
@@ -489,7 +489,7 @@ const char* UtilFunc::getGiftFilename(int id) {
     return g_giftName;
 }
 
-const char* UtilFunc::getCardRarityName(int rarity) {
+const char* UtilFunc::getRarityText(int rarity) {
     static const char* const kLabels[11] = {"", "N", "HN", "R", "HR", "SR", "SSR", "UR", "SUR", "FR", "SFR"};
     return rarity >= 0 && rarity <= 10 ? kLabels[rarity] : "";
 }

@@ -48,6 +48,8 @@ public:
     static bool isSameDeck(const UserDeckSub& a, const UserDeckSub& b);
     // Equal userFairyId.
     static bool isSameFairy(const FairyCardInfo& a, const FairyCardInfo& b);
+    // Exchanges the two slot values.
+    static void swap(UserDeckSub& a, UserDeckSub& b);
     // A slot of one of the five stored decks holds the same card (an empty
     // slot or card never counts as set).
     static bool isDeckSetCard(const UserDeckSub& slot);

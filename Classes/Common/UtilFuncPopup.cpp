@@ -547,14 +547,13 @@ kite::Layer* UtilFunc::makeAskWindow(int tag, int menuTag, const char* title, co
 void UtilFunc::callWebView(const char* url, int menuType, bool flag) {
     if (!url) url = "";
     gameData* gd = gameData::getInstance();
-    char joined[512];
+    // Kept whole: a cut address could lose the session.
+    std::string joined = url;
     if (isGameServerPage(url)) {
-        std::snprintf(joined, sizeof joined, std::strchr(url, '?') ? "%s&_masquerade_session=%s"
-                                                                   : "%s?_masquerade_session=%s",
-                      url, gd->sessionId);
+        joined += std::strchr(url, '?') ? "&_masquerade_session=" : "?_masquerade_session=";
+        joined += gd->sessionId;
     } else {
         Print_Msg(3, kSource, __LINE__, "web page outside the game server opened without the session");
-        std::snprintf(joined, sizeof joined, "%s", url);
     }
     gd->webViewUrl = joined;
     gd->webViewMenuType = menuType;

@@ -113,7 +113,9 @@ GlobalFotter::Destination GlobalFotter::destinationOfMenu(int tag) {
         case 32: return page("%sbazaars");
         case 33: return kind(D::Options, true);
         case 100: return page("%scheat");
-        case 101: return scene(SceneId::Debug);
+#if MIVET_BATTLE_DEBUG
+        case 101: return scene(SceneId::Debug);  // debug builds only
+#endif
         case 102: return kind(D::PurgeCaches);
     }
     return D();

@@ -188,6 +188,15 @@ const char* const AppSoundPlayer::SE_TABLE[AppSoundPlayer::kSeCount + 1] = {
     "QVSE138_LoginRemuneration.m4a",  // 164
 };
 
+void AppSoundPlayer::forEachTableFile(const std::function<void(const char* file)>& visit) {
+    for (int id = 1; id <= kBgmCount; ++id)
+        if (*BGM_TABLE[id]) visit(BGM_TABLE[id]);
+    for (int id = 1; id <= kSeCount; ++id)
+        if (*SE_TABLE[id]) visit(SE_TABLE[id]);
+    for (int id = 1; id <= kJingleCount; ++id)
+        if (*JINGLE_TABLE[id]) visit(JINGLE_TABLE[id]);
+}
+
 const char* const AppSoundPlayer::BGM_TABLE[AppSoundPlayer::kBgmCount + 1] = {
     "",
     "BGM_Opening.m4a",  // 1

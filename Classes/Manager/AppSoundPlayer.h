@@ -48,6 +48,9 @@ public:
     static const char* const SE_TABLE[kSeCount + 1];
     static const char* const BGM_TABLE[kBgmCount + 1];
     static const char* const JINGLE_TABLE[kJingleCount + 1];
+    // Every file the three tables name, music first, then effects, then
+    // jingles, each in id order; empty entries skipped.
+    static void forEachTableFile(const std::function<void(const char* file)>& visit);
 
     // Resource types of the files it fetches.
     static constexpr int kResourceTypeSound = 6;

@@ -67,6 +67,12 @@ public:
     bool Add_QueueRequest(int type, const char* name);
     void start();
     bool isDownload() const { return head_ != tail_; }
+    // The percentages the gauge runs between (0 and 100 unless set), for a
+    // download shown as one part of a longer one.
+    void setGaugeRange(int start, int end) {
+        gaugeStart_ = start;
+        gaugeEnd_ = end;
+    }
     int checkEnd() const { return state_; }
     // Stops, removes every child, state 0. Not Ref::release: the caller
     // deletes the layer itself.

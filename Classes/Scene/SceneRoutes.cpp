@@ -9,7 +9,9 @@
 #include "Scene/SceneBattle.h"
 #include "Scene/SceneBattleArena.h"
 #include "Scene/SceneDataExchange.h"
+#if MIVET_BATTLE_DEBUG
 #include "Scene/SceneDebug.h"
+#endif
 #include "Scene/SceneDeckOrganize.h"
 #include "Scene/SceneExchange.h"
 #include "Scene/SceneMivvetRoom.h"
@@ -41,7 +43,12 @@ ZPSceneBuilder builderOf(SceneId id) {
         case SceneId::BathRoom: return &ZPScene<mivet::SceneBathRoom>::scene;
         case SceneId::WebView: return &ZPScene<SceneWebView>::scene;
         case SceneId::Option: return &ZPScene<SceneOption>::scene;
-        case SceneId::Debug: return &ZPScene<SceneDebug>::scene;
+        case SceneId::Debug:
+#if MIVET_BATTLE_DEBUG
+            return &ZPScene<SceneDebug>::scene;
+#else
+            return nullptr;  // a release build has no developer screen
+#endif
     }
     return nullptr;
 }
@@ -50,11 +57,16 @@ ZPSceneBuilder builderOf(SceneId id) {
 
 namespace SceneRoutes {
 
-void replace(SceneId next) { zephraBase::replaceCurrentScene(builderOf(next)); }
+// A screen this build does not have leaves the running one as it is.
+void replace(SceneId next) {
+    if (ZPSceneBuilder build = builderOf(next)) zephraBase::replaceCurrentScene(build);
+}
 
 void replaceDirect(SceneId next) {
+    ZPSceneBuilder build = builderOf(next);
+    if (!build) return;
     HttpConnection::cancel();
-    zephraBase::replaceSceneDirect(builderOf(next));
+    zephraBase::replaceSceneDirect(build);
 }
 
 void requestRoomChange() { SceneMivvetRoom::userDataRoomChange(); }
@@ -79,7 +91,12 @@ bool isScreen(SceneId id, const kite::Node* layer) {
         case SceneId::BathRoom: return dynamic_cast<const mivet::SceneBathRoom*>(layer) != nullptr;
         case SceneId::WebView: return dynamic_cast<const SceneWebView*>(layer) != nullptr;
         case SceneId::Option: return dynamic_cast<const SceneOption*>(layer) != nullptr;
-        case SceneId::Debug: return dynamic_cast<const SceneDebug*>(layer) != nullptr;
+        case SceneId::Debug:
+#if MIVET_BATTLE_DEBUG
+            return dynamic_cast<const SceneDebug*>(layer) != nullptr;
+#else
+            return false;
+#endif
     }
     return false;
 }

@@ -178,19 +178,23 @@ void DragScrollView::longPush(bool on) {
     }
 }
 
+kite::MenuItemSprite* DragScrollView::copyEntryOnto(DragMenu* menu, kite::MenuItemSprite* entry, const kite::Vec2& at) {
+    if (!menu) return nullptr;
+    menu->removeChildByTag(0, true);
+    auto* picture = entry ? dynamic_cast<kite::Sprite*>(entry->getNormalImage()) : nullptr;
+    if (!picture) return nullptr;
+    kite::Sprite* normal = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
+    kite::Sprite* pressed = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
+    kite::MenuItemSprite* copy = normal && pressed ? kite::MenuItemSprite::create(normal, pressed) : nullptr;
+    if (!copy) return nullptr;
+    copy->setPosition(at);
+    menu->addChild(copy, 0, 0);
+    return copy;
+}
+
 void DragScrollView::changeDragMenu(int i) {
     if (!m_pDragMenu) return;
-    m_pDragMenu->removeChildByTag(0, true);
-    kite::MenuItemSprite* entry = getSprite(i);
-    auto* picture = entry ? dynamic_cast<kite::Sprite*>(entry->getNormalImage()) : nullptr;
-    if (picture) {
-        kite::Sprite* normal = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
-        kite::Sprite* pressed = kite::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect());
-        if (kite::MenuItemSprite* copy = normal && pressed ? kite::MenuItemSprite::create(normal, pressed) : nullptr) {
-            copy->setPosition(getSpritePos(i));
-            m_pDragMenu->addChild(copy, 0, 0);
-        }
-    }
+    copyEntryOnto(m_pDragMenu, getSprite(i), getSpritePos(i));
     m_pDragMenu->setVisible(false);
 }
 

@@ -89,6 +89,10 @@ public:
     void longPush(bool on);
     // Makes the drag menu's item a copy of entry i at its place, hidden.
     void changeDragMenu(int i);
+    // The drag menu's item replaced by a copy of an entry's normal picture
+    // (its texture shared) at `at`, tag 0; the copy, or null without a
+    // picture (the menu is then left empty).
+    static kite::MenuItemSprite* copyEntryOnto(DragMenu* menu, kite::MenuItemSprite* entry, const kite::Vec2& at);
     void unselected();   // every entry but the selected one
     void allUnselect();
 

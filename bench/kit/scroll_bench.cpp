@@ -15,10 +15,10 @@
 #include "Widgets/ScrollViewMenu.h"
 #include "engine/kite.h"
 #include "support/AllocationCounter.h"
+#include "support/DragFrames.h"
 
 namespace {
 constexpr int kCards = 500;
-constexpr int kDragFrames = 120;
 constexpr float kStep = 60;  // points between cards
 
 void resetDirector() {
@@ -64,39 +64,6 @@ void BM_BuildCardList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCardList)->Unit(benchmark::kMillisecond);
 
-// One drag of 120 frames over the list, 2 points a frame, then the finger
-// lifts and the list is put back for the next drag.
-template <class List>
-void dragFrames(benchmark::State& state, List* list) {
-    kite::Director* d = kite::Director::getInstance();
-    kite::TouchDispatcher* touches = d->getTouchDispatcher();
-    for (int i = 0; i < 10; ++i) d->mainLoop();
-    long allocs = 0;
-    int frame = kDragFrames;
-    float x = 0;
-    for (auto _ : state) {
-        if (frame == kDragFrames) {
-            state.PauseTiming();
-            touches->touch(kite::TouchDispatcher::Ended, 1, kite::Vec2(x, 40));
-            list->stopDeceleration();
-            list->setContentOffset(kite::Vec2(0, 0));
-            x = 300;
-            touches->touch(kite::TouchDispatcher::Began, 1, kite::Vec2(x, 40));
-            frame = 0;
-            state.ResumeTiming();
-        }
-        long before = bench_alloc::allocations();
-        x -= 2;
-        touches->touch(kite::TouchDispatcher::Moved, 1, kite::Vec2(x, 40));
-        d->mainLoop();
-        allocs += bench_alloc::allocations() - before;
-        ++frame;
-    }
-    state.counters["draw_commands"] = static_cast<double>(d->getDrawList().size());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-    state.counters["scrolled_points"] = -list->getContentOffset().x;
-}
-
 void BM_DragCardList(benchmark::State& state) {
     resetDirector();
     kite::FontMetrics::getInstance()->useFixedMetric();
@@ -105,7 +72,7 @@ void BM_DragCardList(benchmark::State& state) {
     ScrollViewMenu* list = buildList(rows);
     scene->addChild(list);
     kite::Director::getInstance()->runWithScene(scene);
-    dragFrames(state, list);
+    bench_drag::dragFrames(state, list, 40);
     kite::Director::getInstance()->reset();
 }
 BENCHMARK(BM_DragCardList)->Unit(benchmark::kMicrosecond);
@@ -121,7 +88,7 @@ void BM_DragDeckList(benchmark::State& state) {
     list->setContentSize(kite::Size(kStep * kCards, 80));
     scene->addChild(list);
     kite::Director::getInstance()->runWithScene(scene);
-    dragFrames(state, list);
+    bench_drag::dragFrames(state, list, 40);
     kite::Director::getInstance()->reset();
 }
 BENCHMARK(BM_DragDeckList)->Unit(benchmark::kMicrosecond);

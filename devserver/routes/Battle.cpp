@@ -13,7 +13,8 @@
 // Every start and finish body must be the client's text exactly (the start
 // bodies' printf form, the finish body's members in key order): anything
 // else is answered 400 with {"error": reason}. A start reply carries both
-// decks with the player's cards of the deck the body names, the tuning
+// decks with the player's cards of the deck the body names (the card box's
+// deck, routes/CardBox.h: what the deck scene saved last), the tuning
 // values, "skill_effects", "support_master" (quest battles with a
 // supporter), the finish and continue URLs on this server and the music.
 //
@@ -143,7 +144,7 @@ picojson::object battleStartReply(const picojson::object& battles, int deck, con
 }
 
 picojson::object questStartReply(const World& world, const std::string& path, int deck, bool supporter) {
-    const picojson::object& battles = world.section("battles");
+    const picojson::object battles = battlesWithCardBox(world);
     return battleStartReply(battles, deck, objectAt(objectAt(battles, "opponents"), path), supporter,
                             "http://127.0.0.1/battles/0");
 }
@@ -222,7 +223,7 @@ void installBattleRoutes(Server& server, World& world) {
             const int deck = std::stoi(m[2]);
             if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
             std::lock_guard<std::mutex> hold(w->lock());
-            const picojson::object& battles = w->section("battles");
+            const picojson::object battles = battlesWithCardBox(*w);
             const picojson::object& opponent = objectAt(objectAt(battles, "opponents"), path);
             return startReply(rq, battles, *w->battleState, deck, opponent, std::stoll(m[5]) > 0, path);
         };
@@ -238,7 +239,7 @@ void installBattleRoutes(Server& server, World& world) {
         if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena computer start text");
         if (!int32Groups(m, {2, 3, 4, 5, 6, 7})) return refuse("a number of the body is out of the int32 range");
         std::lock_guard<std::mutex> hold(w->lock());
-        const picojson::object& battles = w->section("battles");
+        const picojson::object battles = battlesWithCardBox(*w);
         const picojson::object& arena = objectAt(battles, "arena");
         const picojson::array& opponents = arrayAt(arena, "opponents");
         World::BattleState& state = *w->battleState;
@@ -268,7 +269,7 @@ void installBattleRoutes(Server& server, World& world) {
         if (m[3] != "defense_user_id") return refuse("the opponent key must be defense_user_id");
         if (m[5] != "0" || m[6] != "0") return refuse("support_user_id and stage_id must be 0");
         std::lock_guard<std::mutex> hold(w->lock());
-        const picojson::object& battles = w->section("battles");
+        const picojson::object battles = battlesWithCardBox(*w);
         const picojson::object& arena = objectAt(battles, "arena");
         const picojson::array& opponents = arrayAt(arena, "opponents");
         World::BattleState& state = *w->battleState;

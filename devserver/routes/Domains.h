@@ -23,6 +23,14 @@ void installResourceCheckRoutes(Server& server, World& world);
 // "users/sessions", "users/register", "client_requirements/need_update",
 // "tutorials/prepare_start" and its page, "maintenance.html", "errors" (routes/Startup.cpp).
 void installStartupRoutes(Server& server, World& world);
+// "user_cards", "decks/bulk_update.json" and the decks' control path over the
+// card box (routes/Decks.cpp); first, as the battles read the box.
+void installDeckRoutes(Server& server, World& world);
+// The world's battles section with the player's decks and cards from the
+// card box (the section itself before the routes are installed). Under
+// lock() while routes run.
+picojson::object battlesWithCardBox(const World& world);
+
 // "battle_arena/confirm", the quest and arena start calls and each started
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
@@ -39,10 +47,17 @@ void arenaBattleFinished(World& world, const std::string& startPath, int result,
 // "stages", "middle_areas/1/small_areas", "small_areas/<id>/stages" and the
 // control paths "_devserver/quest_select", "_devserver/player" (routes/QuestSelect.cpp).
 void installQuestSelectRoutes(Server& server, World& world);
+// "options/push_notifications", "options/user", "options/account" and their
+// updates, "accounts", "accounts/update" (routes/Options.cpp).
+void installOptionsRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
 void installContinueRoutes(Server& server, World& world);
+// The web page scene's scripted pages from the world's "webview" section
+// and "invitations/add_invitation_review_record" (routes/WebPages.cpp); last,
+// so a scripted page takes the place of another domain's plain one.
+void installWebPageRoutes(Server& server, World& world);
 
 // "stages/<id>/start.json" over the world's stages (routes/Quest.cpp,
 // routes/Quest.h); after the player's routes, whose stamina a start takes.

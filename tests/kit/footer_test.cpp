@@ -134,7 +134,9 @@ TEST_F(FooterTest, EveryDestinationReachesItsScreenOrPage) {
         {'m', 32, SceneId::WebView, "bazaars", -1},
         {'m', 33, SceneId::Option, nullptr, 1},
         {'m', 100, SceneId::WebView, "cheat", -1},
+#if MIVET_BATTLE_DEBUG  // the developer screen is in debug builds only
         {'m', 101, SceneId::Debug, nullptr, -1},
+#endif
         {'v', 0, SceneId::WebView, "mivet_friendships", -1},
         {'v', 1, SceneId::WebView, "user_fairies?", -1},
         {'v', 2, SceneId::MivvetRoom, nullptr, -1},

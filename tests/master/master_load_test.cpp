@@ -44,7 +44,9 @@ TEST_F(MasterLoad, EveryMasterListFilledFromTheFixture) {
     EXPECT_STREQ(UtilFunc::Get_DBVersion(), "20240301");
     EXPECT_NE(std::string(UtilFunc::Get_UserAgent()).find("; DB20240301)"), std::string::npos);
 
-    ASSERT_EQ(gd()->masterCards.size(), 7u);
+    // master.sql's seven cards, then the rows the screens' own files add.
+    ASSERT_GE(gd()->masterCards.size(), 7u);
+    const size_t cards = gd()->masterCards.size();
     const FairyCardInfo* moon = master(101);
     ASSERT_TRUE(moon);
     EXPECT_STREQ(moon->name, "月光精靈");
@@ -121,7 +123,7 @@ TEST_F(MasterLoad, EveryMasterListFilledFromTheFixture) {
 
     // A second load leaves the rows of one load.
     ASSERT_EQ(MasterData::Set_MasterTable(), 1);
-    EXPECT_EQ(gd()->masterCards.size(), 7u);
+    EXPECT_EQ(gd()->masterCards.size(), cards);
     EXPECT_EQ(gd()->mivets.size(), 8u);
     EXPECT_EQ(gd()->levels.size(), 6u);
     EXPECT_EQ(gd()->roomRanks.size(), 4u);
@@ -229,7 +231,7 @@ TEST_F(MasterLoad, NestedQueriesKeepTheConnectionUnderTheOpenReader) {
         EXPECT_FALSE(reader->failed());
         delete reader;
     }
-    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(rows, static_cast<int>(gd()->masterCards.size()));  // every row, the nested queries between
     EXPECT_EQ(voiced, 3);  // 101, 103, 106
     EXPECT_FALSE(MasterData::DB_IsOpen());
 

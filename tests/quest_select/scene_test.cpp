@@ -222,10 +222,12 @@ TEST_F(QuestSelectScene, TheEventIdIsTakenOnEntryAndWrittenBackByTheDeckButton) 
     ASSERT_EQ(menu->getChildrenCount(), 3u);
     mivet::SceneDeckOrganize::_directJump = 0;
     static_cast<kite::MenuItem*>(menu->getChildAt(2))->activate();
-    EXPECT_EQ(gameData::getInstance()->eventId, 5);
     EXPECT_EQ(mivet::SceneDeckOrganize::_directJump, 3);
     step();
-    EXPECT_TRUE(SceneRoutes::isScreen(SceneId::DeckOrganize, running()));
+    ASSERT_TRUE(SceneRoutes::isScreen(SceneId::DeckOrganize, running()));
+    // The deck scene keeps the event id aside for its way back here.
+    EXPECT_EQ(static_cast<mivet::SceneDeckOrganize*>(running())->getSavedEventId(), 5);
+    EXPECT_EQ(gameData::getInstance()->eventId, 0);
 
     // Entered again without a new event id: the game's lists.
     gameData::getInstance()->eventId = 0;

@@ -71,7 +71,11 @@ TEST_F(Routes, EveryScreenIdBuildsItsScreen) {
         {SceneId::BathRoom, "mivet::SceneBathRoom"},
         {SceneId::WebView, "SceneWebView"},
         {SceneId::Option, "SceneOption"},
+#if MIVET_BATTLE_DEBUG
         {SceneId::Debug, "SceneDebug"},
+#else
+        {SceneId::Debug, "SceneOption"},  // a build without the developer screen stays where it is
+#endif
     };
     for (const auto& s : screens) {
         SceneRoutes::replace(s.first);

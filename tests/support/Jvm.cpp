@@ -89,6 +89,14 @@ void Jvm::startDevice(const char* filesDir, const char* assetsDir) {
     e->DeleteLocalRef(dev);
 }
 
+void Jvm::setStaticBool(const char* simpleName, const char* field, bool value) {
+    JNIEnv* e = env();
+    jclass c = shellClass(simpleName);
+    e->SetStaticBooleanField(c, e->GetStaticFieldID(c, field, "Z"), value);
+    expectNoException(field);
+    e->DeleteLocalRef(c);
+}
+
 int Jvm::step() {
     JNIEnv* e = env();
     jclass dev = shellClass("Device");

@@ -36,6 +36,8 @@ public:
 
     // Fails the current test when a Java exception is pending (and clears it).
     static void expectNoException(const char* what);
+    // Sets a static boolean field of a shell class ("ZPWebViewDispatcherNotify", "autoLoad").
+    static void setStaticBool(const char* simpleName, const char* field, bool value);
 };
 
 }  // namespace testing_support

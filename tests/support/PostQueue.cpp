@@ -14,13 +14,13 @@ namespace PostQueue {
 namespace {
 std::mutex g_mutex;
 std::deque<std::pair<ZPPostedFunction, void*>> g_queue;
+}  // namespace
 
 bool post(ZPPostedFunction fn, void* context, int) {
     std::lock_guard<std::mutex> hold(g_mutex);
     g_queue.emplace_back(fn, context);
     return true;
 }
-}  // namespace
 
 void install() { HttpConnectionAsyncBase::setPoster(&post); }
 

@@ -10,11 +10,15 @@
 #include <chrono>
 #include <functional>
 
+#include "zephra/base/net/ZPHandlerPost.h"
+
 namespace testing_support {
 namespace PostQueue {
 
 // Makes the game-server client post its results to this queue.
 void install();
+// The queue's poster, for other code with a poster seam (any thread).
+bool post(ZPPostedFunction fn, void* context, int flag);
 // Runs the results posted so far on the calling thread; how many ran.
 int drain();
 // Results posted and not yet run.

@@ -362,6 +362,12 @@ TEST_F(PopupsTest, WebPageJumpAppendsTheSessionAndReplacesTheScene) {
         EXPECT_EQ(holder->getLayer()->getParent(), holder);
     }
 
+    // A long address keeps its session whole.
+    const std::string longPage = "http://127.0.0.1:8080/news?q=" + std::string(600, 'a');
+    UtilFunc::callWebView(longPage.c_str(), UtilFunc::WEB_VIEW_MENU_TYPE_ALL, false);
+    EXPECT_EQ(gd->webViewUrl, longPage + "&_masquerade_session=sess42");
+    frames(1);
+
     gd->tutorialInProgress = false;
     UtilFunc::callTutorialQuest();
     EXPECT_TRUE(gd->tutorialInProgress);

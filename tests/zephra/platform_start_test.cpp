@@ -26,13 +26,6 @@ using testing_support::TempDir;
 
 namespace {
 
-void setStaticBool(const char* cls, const char* field, bool value) {
-    JNIEnv* e = Jvm::env();
-    jclass c = Jvm::shellClass(cls);
-    e->SetStaticBooleanField(c, e->GetStaticFieldID(c, field, "Z"), value);
-    e->DeleteLocalRef(c);
-}
-
 void callStaticString(const char* cls, const char* method, const char* text) {
     JNIEnv* e = Jvm::env();
     jclass c = Jvm::shellClass(cls);
@@ -80,7 +73,7 @@ TEST(PlatformStart, MissingFilesDirectoryLogsTheFatalLineAndCreatesNothing) {
 }
 
 TEST(PlatformStart, EveryBridgeReachesTheShellWithItsArguments) {
-    setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
+    Jvm::setStaticBool("ZPWebViewDispatcherNotify", "autoLoad", false);
     kite::GLView::sharedOpenGLView()->setFrameSize(640, 960);
     kite::GLView::sharedOpenGLView()->setDesignResolutionSize(320, 480, kite::kResolutionShowAll);
     const char* names[] = {"X-A", "X-B"};

@@ -130,3 +130,18 @@ void EditBox::draw(RenderState& rs) {
 }
 
 }  // namespace kite
+
+extern "C" int kite_type_text(const char* text) {
+    kite::EditBox* box = kite::EditBox::focused();
+    if (!box) return -1;
+    const std::string typed = text ? text : "";
+    box->insertText(typed);
+    return static_cast<int>(kite::utf8::length(typed));
+}
+
+extern "C" int kite_press_return() {
+    kite::EditBox* box = kite::EditBox::focused();
+    if (!box) return -1;
+    box->pressReturn();
+    return 0;
+}

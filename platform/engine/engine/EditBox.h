@@ -128,3 +128,12 @@ private:
 };
 
 }  // namespace kite
+
+// The same typing as C entries for the host, which finds them in the loaded
+// library (dlopen with RTLD_NOLOAD, dlsym): the text typed into the focused
+// box, and its return key. Each answers -1 when no box is focused, else
+// the typed text's characters (0 for the return key). Game thread only.
+extern "C" {
+__attribute__((visibility("default"))) int kite_type_text(const char* text);
+__attribute__((visibility("default"))) int kite_press_return();
+}

@@ -87,6 +87,7 @@ public:
 
     // A name already present keeps its first member.
     void setNativeCall(const std::string& name, NativeCall member) { calls_.emplace(name, member); }
+    bool hasNativeCall(const std::string& name) const { return calls_.count(name) != 0; }
 
     // The scheme is the text before the first ':' or '/'; the argument the
     // next run of characters other than '/' after it (null when none). An
