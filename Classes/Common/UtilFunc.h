@@ -42,8 +42,6 @@ public:
     // The deck (0 to 4) is complete: slots 1, 4 and 7, the leader of each
     // line, hold cards. A deck number out of range is never complete.
     static bool isEnableDeck(const UserDeck& decks, int deck);
-    // Exchanges the two slots' values (the same slot twice changes nothing).
-    static void swap(UserDeckSub& a, UserDeckSub& b);
     // Equal element and equal userFairyId.
     static bool isSameDeck(const UserDeckSub& a, const UserDeckSub& b);
     // Equal userFairyId.
