@@ -28,7 +28,9 @@
 // Refused stages. The three map arrays and the deck index are outside
 // input, checked before anything is built (QuestMapCheck); a stage that
 // fails is logged at level 2, its resume data dropped (resumeStored
-// cleared, the quest saved with state 0) and my page replaces the map.
+// cleared, the quest saved with state 0) and my page replaces the map (the
+// start scene in the tutorial). The error dialog that will come with the
+// menus is to be shown first, from _Refuse_Stage.
 //
 // Still to come (the later parts of the map; their call sites are here,
 // each recording its name in laterCalls until it is built, see
