@@ -40,7 +40,13 @@ void QuestTest::SetUp() {
 
 void QuestTest::TearDown() {
     map = nullptr;
+    dropHeld();
     KitTest::TearDown();
+}
+
+void QuestTest::dropHeld() {
+    if (held_) held_->release();
+    held_ = nullptr;
 }
 
 picojson::object QuestTest::stageReply(int id) {
@@ -83,7 +89,10 @@ void QuestTest::prepare(int id) {
 }
 
 mivet::SceneQuest* QuestTest::open() {
+    dropHeld();
     zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<mivet::SceneQuest>::scene();
+    holder->retain();
+    held_ = holder;
     kite::Director::getInstance()->runWithScene(holder);
     testing_support::frames(1);
     map = dynamic_cast<mivet::SceneQuest*>(holder->getLayer());

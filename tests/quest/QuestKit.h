@@ -36,7 +36,9 @@ protected:
     // as the first quest JSON object, the stage's numbers, a deck whose
     // leader is card 101 (owned card 5001), the player of the fixture world.
     void prepare(int id);
-    // The quest map on the screen, built (its 0.1 s set-up passed).
+    // The quest map on the screen, built (its 0.1 s set-up passed). The
+    // map is held until the next open() or the test's end, so that one
+    // that left during its set-up (a refused stage) can still be looked at.
     mivet::SceneQuest* open();
     // Frames until the map waits for its die (mapTouch on, in setIdle).
     bool untilIdle();
@@ -56,6 +58,10 @@ protected:
     static std::string pictureOf(const kite::Node* node);
 
     mivet::SceneQuest* map = nullptr;
+
+private:
+    void dropHeld();
+    kite::Ref* held_ = nullptr;  // the scene holding the last map opened
 };
 
 }  // namespace quest_test
