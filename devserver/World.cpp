@@ -121,6 +121,7 @@ void World::install(Server& server) {
     installArenaRoutes(server, *this);
     installQuestSelectRoutes(server, *this);
     installOptionsRoutes(server, *this);
+    installExchangeRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
     installQuestRoutes(server, *this);

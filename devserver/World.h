@@ -21,6 +21,7 @@
 
 #include <picojson.h>
 
+#include "ReplayRule.h"
 #include "Server.h"
 
 namespace devserver {
@@ -57,6 +58,10 @@ public:
     // ("/resources/card/a.png"); false for a path with an empty, "." or ".."
     // part, or one outside "/resources/".
     bool resourceFile(const std::string& path, std::string& file) const;
+
+    // ---- the replay rule every state-changing route answers repeats by
+    // (ReplayRule.h): one record for the whole server.
+    ReplayRule& replays() { return replays_; }
 
     // ---- resource check and push tokens (routes/ResourceCheck.cpp) ----------
     // The timestamp list's version and each listed directory's time, the
@@ -141,8 +146,12 @@ public:
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;
+    // ---- the exchange shops (routes/Exchange.h), guarded by lock().
+    struct ExchangeState;
+    std::shared_ptr<ExchangeState> exchangeState;
 
 private:
+    ReplayRule replays_;
     ResourceCheckWorld resourceCheck_;
     std::string dir_;
     std::atomic<long> masterModified_{0};

@@ -40,9 +40,11 @@ BattleRouting::FirstStep BattleRouting::firstStep(bool fromShop, bool quest, boo
     return FIRST_CONFIRM;
 }
 
-BattleRouting::WaitRoute BattleRouting::resourceWait(int queueState, int restoreState, bool quest, int leaveReason) {
+BattleRouting::WaitRoute BattleRouting::resourceWait(int queueState, int restoreState, bool quest, int leaveReason,
+                                                    bool finishAwaited) {
     if (queueState == kQueueCancelled) return quest ? WAIT_LEAVE_QUEST_SELECT : WAIT_LEAVE_ARENA_TOP;
     if (queueState != kQueueDone) return WAIT_STAY;
+    if (finishAwaited && (restoreState == 15 || restoreState == 16)) return WAIT_RESULT;
     switch (restoreState) {
         case 0:
         case 12: return WAIT_SAVE;

@@ -92,8 +92,11 @@ public:
     // A cancelled download leaves a quest battle for quest select (its
     // resume state goes with it) and an arena battle for the arena hub.
     // States 15 and 16 are routed to a result that the scene marks as
-    // restored.
-    static WaitRoute resourceWait(int queueState, int restoreState, bool quest, int leaveReason);
+    // restored; to MODE_RESULT whenever the finish is still awaited
+    // (finishAwaited: a finish whose reply was never taken in),
+    // which sends it again.
+    static WaitRoute resourceWait(int queueState, int restoreState, bool quest, int leaveReason,
+                                  bool finishAwaited = false);
 
     // ---- music
     struct Music {

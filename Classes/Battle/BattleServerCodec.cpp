@@ -110,6 +110,14 @@ int elementOf(int trademark) {
 
 // ---- requests
 
+int BattleServerCodec::startBodyDeck(const std::string& body) {
+    const picojson::object o = JSON::JSONParse(body.c_str(), body.size());
+    auto it = o.find("attack_deck_sort_order");
+    if (it == o.end() || !(it->second.is<int64_t>() || it->second.is<double>())) return -1;
+    const int deck = JSON::getInteger(o, "attack_deck_sort_order");
+    return deck >= 0 && deck < 5 ? deck : -1;
+}
+
 std::string BattleServerCodec::quote(const std::string& text) { return picojson::value(text).serialize(); }
 
 BattleServerCodec::Request BattleServerCodec::questStart(int leaveReason, int deckNo, int opponentId,
@@ -347,7 +355,10 @@ void BattleServerCodec::readFinishReply(const picojson::object& reply, int curre
     out.require_ap = JSON::getInteger(reply, "require_ap");
     out.fight_money = JSON::getInteger(reply, "fight_money");
     out.result_message = JSON::getString(reply, "result_message");
-    out.next_url = JSON::getString(reply, "next_url");
+    // A page address only when it is a text: a number or any other kind
+    // names no page, and the arena hub follows.
+    auto next = reply.find("next_url");
+    out.next_url = next != reply.end() && next->second.is<std::string>() ? next->second.get<std::string>() : std::string();
     out.kizuna_message = JSON::getString(reply, "kizuna_message");
 
     if (out.rank_up) {

@@ -53,6 +53,9 @@ public:
     // when won else 2, G 1 after a give-up, F 1 when phase is above 9,
     // P phase + 1.
     static std::string finishBody(bool won, bool gaveUp, int phase, const picojson::array& log);
+    // The deck a start body names ("attack_deck_sort_order", 0..4); -1 when
+    // it names none.
+    static int startBodyDeck(const std::string& body);
     // The text as a JSON string with its quotes.
     static std::string quote(const std::string& text);
 
@@ -99,7 +102,7 @@ public:
     // Every member of the record from a parsed reply. "rank_up" and
     // "level_up" hold only for the boolean true or a number other than 0.
     // Rewards are appended (the list is not cleared) and the rank bonus read
-    // only when rank_up holds; with two or more "levels" elements the level
+    // only when rank_up holds; "next_url" only when it is a text; with two or more "levels" elements the level
     // before is currentLevel with the first element's maxima and the level
     // after currentLevel + elements - 1 with the last element's values.
     static void readFinishReply(const picojson::object& reply, int currentLevel, HTTP_BATTLE_RESULT& out);

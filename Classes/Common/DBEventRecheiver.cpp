@@ -44,7 +44,14 @@ void DBEventRecheiver::watch(float) {
 void DBEventRecheiver::callBack(kite::Ref* reply) {
     auto* text = dynamic_cast<kite::String*>(reply);
     std::string body = text ? std::string(text->getCString(), text->length()) : std::string();
-    MasterData::Set_UserCardsData(body);
+    if (!MasterData::Set_UserCardsData(body)) {
+        // No reply at all: the cards are asked again (the client's dialog),
+        // and the owner waits for them.
+        const std::string url = gameData::Get_HostUrl() + "user_cards";
+        HttpConnection::refuseReply(owner_, zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, this,
+                                    callfuncO_selector(DBEventRecheiver::callBack));
+        return;
+    }
     kite::Node* owner = owner_;
     kite::SEL_CallFunc callback = callback_;
     if (owner) owner->retain();  // held through the call

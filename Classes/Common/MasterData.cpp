@@ -679,6 +679,15 @@ bool MasterData::Set_UserCardsData(const std::string& reply) {
         Print_Msg(3, kSource, __LINE__, "user_cards: the reply is not a JSON object; owned cards and decks kept");
         return false;
     }
+    // Lists of another kind are no reply either: they must not empty the
+    // player's cards or decks.
+    for (const char* key : {"user_fairies", "decks"}) {
+        simdjson::dom::element v;
+        if (top.at_key(key).get(v) == simdjson::SUCCESS && !v.is_array()) {
+            Print_Msg(3, kSource, __LINE__, "user_cards: \"%s\" is not a list; owned cards and decks kept", key);
+            return false;
+        }
+    }
     applyOwnedCards(top);
     applyDecks(top);
     return true;

@@ -142,7 +142,8 @@ public:
     // for a reply that is not a JSON object.
     static bool Set_UserDeckData(const std::string& reply);
     // Both of the above on one parse of the reply: what the "user_cards"
-    // reply's receiver runs.
+    // reply's receiver runs. False, nothing changed, also when
+    // "user_fairies" or "decks" is there but not a list.
     static bool Set_UserCardsData(const std::string& reply);
     // A card object of another reply (a web page, a reinforce reply) as a
     // card record. kind: the card detail panel's kind, 2 for a book card

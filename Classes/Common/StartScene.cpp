@@ -11,10 +11,12 @@
 #include "Common/MivetNotificationContext.h"
 #include "Common/MivetUpdateContext.h"
 #include "Common/PrintMsg.h"
+#include "Common/StorageMessage.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Graphic/GlobalFotter.h"
 #include "Http/HttpConnection.h"
+#include "Http/ReplayCall.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourceCheckView.h"
@@ -22,6 +24,7 @@
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneRoutes.h"
 #include "Widgets/FadeLayer.h"
+#include "Widgets/StorageNotice.h"
 #include "engine/LabelTTF.h"
 #include "engine/String.h"
 #include "engine/Layer.h"
@@ -150,6 +153,7 @@ void StartScene::termScene() {
     HttpConnection::cancel(this);
     removeDownloadLayer(res_mgr);
     removeDownloadLayer(res_mgr2);
+    removeDownloadLayer(masterFetch_);
     _menu = nullptr;
     SSUserDataManager::setFunction(kTitleCallFunction, nullptr);
     SSUserDataManager::setFunction(kShowButtonFunction, nullptr);
@@ -186,6 +190,7 @@ void StartScene::updateScene(float dt) {
         case 19: _Load_Resource1(); break;
         case 20: _Load_Resource2(); break;
         case 21:
+            if (!masterDatabaseReady()) break;
             r4MessageManager::Load_DB();
             setState(_Check_Restore() ? 23 : 22);
             break;
@@ -213,13 +218,35 @@ void StartScene::_Create_Session() {
     _Get_HttpSession();
 }
 
-void StartScene::_Get_HttpSession() {
-    HttpConnection::setZP159Key(nullptr);
+namespace {
+
+std::string sessionBody() {
     picojson::object body;
     JSON::setObject(body, "uuid", UtilFunc::Get_UUID());
+    return JSON::serialize(body);
+}
+
+std::string registrationBody() {
+    picojson::object body;
+    JSON::setObject(body, "uuid", UtilFunc::Get_UUID());
+    JSON::setObject(body, "push_notification_token", "");
+    return JSON::serialize(body);
+}
+
+}  // namespace
+
+void StartScene::_Get_HttpSession() {
+    HttpConnection::setZP159Key(nullptr);
     note("POST users/sessions");
-    HttpConnection::request(this, WebRequest::kPOST, "users/sessions", JSON::serialize(body).c_str(), this,
+    HttpConnection::request(this, WebRequest::kPOST, "users/sessions", sessionBody().c_str(), this,
                             callfuncO_selector(StartScene::_Callback_HttpSession));
+}
+
+void StartScene::refuseReply(const char* path, const std::string& body, kite::SEL_CallFuncO callback,
+                             const std::string& why) {
+    note(std::string("reply refused: ") + path + ": " + why);
+    HttpConnection::refuseReply(this, WebRequest::kPOST, (gameData::Get_HostUrl() + path).c_str(), body.c_str(), this,
+                                callback);
 }
 
 void StartScene::applyUserReply(const rules::SessionReply& reply) {
@@ -228,6 +255,12 @@ void StartScene::applyUserReply(const rules::SessionReply& reply) {
 
 void StartScene::_Callback_HttpSession(kite::Ref* replyText) {
     const rules::SessionReply reply = rules::readSessionReply(textOf(replyText));
+    if (!reply.valid) {
+        // Not a reply at all (a portal's page, a cut body): asked again, and
+        // nothing of the player's is dropped on its word.
+        refuseReply("users/sessions", sessionBody(), callfuncO_selector(StartScene::_Callback_HttpSession), reply.fault);
+        return;
+    }
     applyUserReply(reply);
     gameData* gd = gameData::getInstance();
     gd->setSessionId(reply.sessionId.c_str());
@@ -361,7 +394,8 @@ void StartScene::_Display_Title() {
     }
     if (FadeLayer* f = fade()) f->start();
     const bool registered = gd->userProfile.emailRegistered;
-    if (SSPlayer* title = SSController::load(kTitleAnimation, kTitleAnimation, nullptr)) {
+    SSPlayer* title = SSController::load(kTitleAnimation, kTitleAnimation, nullptr);
+    if (title) {
         title->setLoop(0);
         title->setPosition(kite::Vec2(160, 240));
         title->setCallbackForUserdata(this, callfuncND_selector(StartScene::userDataCallback));
@@ -383,6 +417,15 @@ void StartScene::_Display_Title() {
         _menu->setVisible(false);
         addChild(_menu, 0, kTagMenu);
     }
+    // The animation's "showbtn" reveals the buttons; without the animation
+    // they are there at once, or the title could never be left.
+    if (!title) {
+        note("title without its animation");
+        showButton();
+    }
+    // Files the game could not keep (the packaged ones just installed,
+    // say): the player is told before going on.
+    if (StorageMessage::failures() > 0) StorageNotice::show(this);
     char text[64];
     std::snprintf(text, sizeof text, "Version %s", gameData::kAppVersion);
     if (kite::LabelTTF* v = kite::LabelTTF::create(text, "Arial", 11, kite::Size(80, 15), kite::kTextAlignmentRight,
@@ -468,16 +511,17 @@ void StartScene::titleEnd() {
 
 void StartScene::askRegistration() {
     HttpConnection::setZP159Key(nullptr);
-    picojson::object body;
-    JSON::setObject(body, "uuid", UtilFunc::Get_UUID());
-    JSON::setObject(body, "push_notification_token", "");
     note("POST users/register");
-    HttpConnection::request(this, WebRequest::kPOST, "users/register", JSON::serialize(body).c_str(), this,
+    HttpConnection::request(this, WebRequest::kPOST, "users/register", registrationBody().c_str(), this,
                             callfuncO_selector(StartScene::httpResponseReg));
 }
 
 void StartScene::httpResponseReg(kite::Ref* replyText) {
     const rules::SessionReply reply = rules::readSessionReply(textOf(replyText));
+    if (!reply.valid) {
+        refuseReply("users/register", registrationBody(), callfuncO_selector(StartScene::httpResponseReg), reply.fault);
+        return;
+    }
     applyUserReply(reply);
     if (reply.hasUser()) {
         gameData::getInstance()->setSessionId(reply.sessionId.c_str());
@@ -532,6 +576,45 @@ void StartScene::dropMasterDatabaseIfUnusable() {
     // An empty or broken file would count as cached and never be fetched again.
     ResourceManager::remove(RESOURCE_TYPE_DB, ResourceManager::kMasterDbName);
     note("master database dropped");
+}
+
+bool StartScene::masterDatabaseReady() {
+    if (masterFetch_) {
+        const int s = masterFetch_->checkEnd();
+        if (s != DownloadQueueState_Done && s != DownloadQueueState_Cancelled) return false;
+        removeDownloadLayer(masterFetch_);
+    }
+    if (masterRefused_) return false;  // the dialog's Retry fetches again
+    const std::string path = AppDatabase::Get_MasterDBPath();
+    if (rules::masterDatabaseReadable(path)) return true;
+    ResourceManager::remove(RESOURCE_TYPE_DB, ResourceManager::kMasterDbName);
+    if (masterFetches_ == 0) {
+        // Not a database (a proxy's page, bytes that mean nothing): once more.
+        ++masterFetches_;
+        note("master database unreadable: fetched again");
+        masterFetch_ = new ResourcesDownloadLayer();
+        masterFetch_->create(3);
+        rules::queueMasterDatabase(queueOn(masterFetch_));
+        masterFetch_->start();
+        masterFetch_->setPosition(kite::Vec2(0, 0));
+        addChild(masterFetch_, 10, kTagDownload);
+        return false;
+    }
+    // No start on a broken database: the client's dialog, whose Retry
+    // fetches it again and whose Cancel goes back to the title.
+    note("master database unreadable: refused");
+    masterRefused_ = true;
+    const std::string url = ResourceManager::getResourceUrl(RESOURCE_TYPE_DB, ResourceManager::kMasterDbName);
+    HttpConnection::refuseReply(this, WebRequest::kGET, url.c_str(), nullptr, this,
+                                callfuncO_selector(StartScene::_Callback_MasterRetry));
+    return false;
+}
+
+void StartScene::_Callback_MasterRetry(kite::Ref*) {
+    // The text reply is only the dialog's way back: the file is fetched
+    // whole by a download layer.
+    masterRefused_ = false;
+    masterFetches_ = 0;
 }
 
 void StartScene::removeDownloadLayer(ResourcesDownloadLayer*& layer) {
@@ -603,6 +686,8 @@ void StartScene::startWithoutResume() {
     }
     noResumeRan_ = true;
     gameData* gd = gameData::getInstance();
+    // Nothing is resumed: no call kept for a resume can be awaited.
+    ReplayCall::forgetAll();
     if (TutorialMode == rules::kTutorialNone) {
         gd->tutorialInProgress = false;
         gd->Save_RestoreState(0);
@@ -688,12 +773,9 @@ void StartScene::_Debug_Tutorial(kite::Ref*) {
 
 void StartScene::_Debug_GuestLogin(kite::Ref*) {
     if (TutorialMode == rules::kTutorialNewUser) {
-        picojson::object body;
-        JSON::setObject(body, "uuid", UtilFunc::Get_UUID());
-        JSON::setObject(body, "push_notification_token", "");
         int length = 0, status = 0;
         const std::string url = gameData::Get_HostUrl() + "users/register";
-        char* bytes = HttpConnection::connect_s(WebRequest::kPOST, url.c_str(), JSON::serialize(body).c_str(), &length,
+        char* bytes = HttpConnection::connect_s(WebRequest::kPOST, url.c_str(), registrationBody().c_str(), &length,
                                                 &status, false, false);
         if (bytes) {
             const rules::SessionReply reply = rules::readSessionReply(bytes);

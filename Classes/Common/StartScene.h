@@ -100,6 +100,9 @@ public:
     void _Callback_CheckResource();
     void _Callback_Restore();
     void toMyPage();
+    // The dialog's Retry after a master database that could not be read
+    // twice: it is fetched once more.
+    void _Callback_MasterRetry(kite::Ref* reply);
 
     // ---- title
     void _Click_Start(kite::Ref* sender);
@@ -135,7 +138,14 @@ private:
     void setState(int state);
     void note(const std::string& event);
     void applyUserReply(const StartSceneRules::SessionReply& reply);
+    // A reply that is no reply: the client's dialog, whose Retry posts the
+    // same body to path again.
+    void refuseReply(const char* path, const std::string& body, kite::SEL_CallFuncO callback, const std::string& why);
     void dropMasterDatabaseIfUnusable();
+    // State 21's guard: true when the master database reads as one; else it
+    // is deleted and fetched once more, and after a second unreadable copy
+    // the client's dialog is shown (false while either runs).
+    bool masterDatabaseReady();
     static void removeDownloadLayer(ResourcesDownloadLayer*& layer);
     void prepareRestore();
     void leaveFor(StartSceneRules::Route route);
@@ -150,6 +160,9 @@ private:
     bool noResumeRan_ = false;      // state 22 acts once per scene
     int registrationAttempts_ = 0;  // replies without a user so far
     float registrationWait_ = -1;   // seconds until the update check is asked again; < 0 none
+    ResourcesDownloadLayer* masterFetch_ = nullptr;  // the master database fetched again
+    int masterFetches_ = 0;         // fetches after an unreadable copy
+    bool masterRefused_ = false;    // the dialog for an unreadable copy is up
 };
 
 }  // namespace mivet

@@ -7,6 +7,7 @@
 #include "Graphic/GlobalFotter.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Resources/ResourceManager.h"
+#include "zephra/base/database/ZPDatabase.h"
 #include "zephra/base/io/ZPPlainFileName.h"
 
 namespace StartSceneRules {
@@ -62,9 +63,30 @@ const std::vector<std::string>& tutorialVoices() {
 
 // ---- replies
 
+namespace {
+
+// Why a parsed reply is no session or registration reply; null when it is.
+const char* sessionFault(const picojson::object& reply) {
+    auto id = reply.find("session_id");
+    if (id == reply.end()) return reply.empty() ? "not a JSON object" : "no session_id";
+    if (!id->second.is<std::string>() || id->second.get<std::string>().empty()) return "session_id is no text";
+    auto user = reply.find("user");
+    if (user == reply.end() || user->second.is<picojson::null>()) return nullptr;
+    if (!user->second.is<picojson::object>()) return "user is not an object";
+    if (user->second.get<picojson::object>().empty()) return "user is an empty object";
+    return nullptr;
+}
+
+}  // namespace
+
 SessionReply readSessionReply(const char* text) {
     SessionReply r;
     const picojson::object reply = JSON::JSONParse(text ? text : "");
+    if (const char* fault = sessionFault(reply)) {
+        r.fault = fault;
+        return r;
+    }
+    r.valid = true;
     const picojson::object user = JSON::getObject(reply, "user");
     if (!user.empty()) r.userJson = JSON::serialize(user);
     r.key = JSON::getString(reply, "zp159_key");
@@ -166,6 +188,31 @@ bool masterDatabaseUsable(const std::string& path) {
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     return got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0;
+}
+
+bool masterDatabaseReadable(const std::string& path) {
+    if (!masterDatabaseUsable(path)) return false;
+    zephraBase::Database::ZPDatabase db(path, zephraBase::Database::ZPDatabase::kUntrustedReadOnly);
+    if (!db.open()) return false;
+    zephraBase::Database::ZPDatabaseError* error = nullptr;
+    zephraBase::Database::ZPRecordReader* rows = nullptr;
+    // Every table the game reads, each walked once: a missing table or a
+    // damaged page fails the one statement.
+    bool ok = db.executeFormattedQueryForRead(
+        error, rows,
+        "SELECT (SELECT count(*) FROM data_version) + (SELECT count(*) FROM fairies) + "
+        "(SELECT count(*) FROM mivets) + (SELECT count(*) FROM evolution_maps) + (SELECT count(*) FROM skills) + "
+        "(SELECT count(*) FROM items) + (SELECT count(*) FROM levels) + (SELECT count(*) FROM room_ranks) + "
+        "(SELECT count(*) FROM voices) + (SELECT count(*) FROM mivet_messages) + "
+        "(SELECT count(*) FROM mini_mivets) + (SELECT count(*) FROM one_point_messages) + "
+        "(SELECT count(*) FROM messages) AS n");
+    if (ok) {
+        ok = rows->next() && !rows->failed();
+        delete rows;
+    }
+    delete error;
+    db.close();
+    return ok;
 }
 
 // ---- routing

@@ -43,6 +43,8 @@ const std::vector<std::string>& tutorialVoices();
 
 // ---- replies
 struct SessionReply {
+    bool valid = false;         // a reply at all (below); fault says why not
+    std::string fault;
     std::string userJson;       // the "user" object as compact text; "" when there is none
     std::string key;            // "zp159_key"
     std::string sessionId;      // "session_id", cut to 127 bytes
@@ -50,7 +52,12 @@ struct SessionReply {
     bool tutee = false;         // the user's "tutee?"
     bool hasUser() const { return !userJson.empty(); }
 };
-// An empty or unreadable reply reads as one without a user.
+// Only a JSON object with a "session_id" text that is not empty is a reply;
+// within it a "user" that is absent or null is a device without a player,
+// and any other "user" must be an object with members. Anything else (an
+// HTML page, [], null, an empty or cut body, values of the wrong kind) is
+// not valid: a failed request, never a device without a player. An invalid
+// reply reads as one without a user.
 SessionReply readSessionReply(const char* text);
 // The TutorialMode a session reply gives.
 int tutorialModeOf(const SessionReply& reply);
@@ -80,6 +87,10 @@ void queueSecondBatch(const Enqueue& queue);
 // starting with the SQLite header. A file failing this is dropped and
 // fetched again.
 bool masterDatabaseUsable(const std::string& path);
+// The master database a download left is the game's: it opens as SQLite
+// and every table the game reads from it can be read (AppDatabase's
+// kMasterTables). A file failing this is dropped and fetched once more.
+bool masterDatabaseReadable(const std::string& path);
 
 // ---- routing
 struct RestoreCheck {

@@ -10,6 +10,7 @@
 #include "Common/AppDatabase.h"
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
+#include "Common/StorageMessage.h"
 #include "Common/QuestResumeCodec.h"
 #include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
@@ -342,7 +343,8 @@ bool gameData::Save_RestoreState(int32_t state) {
     writeFlag(w, battleFromQuest);
     std::string path = documentsFile(kRestoreStateFile);
     if (path.empty() || !File::replace(path.c_str(), w.bytes().data(), w.bytes().size())) {
-        Print_Msg(3, __FILE__, __LINE__, "%s not written (state %d)", kRestoreStateFile, state);
+        // The file keeps the state it held: the state of the files beside it.
+        StorageMessage::noteFailure(kRestoreStateFile);
         return false;
     }
     return true;
@@ -392,10 +394,14 @@ bool gameData::Save_QuestData(int32_t state) {
     std::string path = documentsFile(kQuestDataFile);
     AtomicFileStream* out = path.empty() ? nullptr : File::openReplace(path.c_str());
     if (!out) {
-        Print_Msg(3, __FILE__, __LINE__, "%s cannot be opened", kQuestDataFile);
+        StorageMessage::noteFailure(kQuestDataFile);
+        // A drop of the resume holds even when no file can be written.
+        if (state == RESTORE_NONE) Save_RestoreState(RESTORE_NONE);
         return false;
     }
-    Save_RestoreState(RESTORE_NONE);
+    // The replacement is atomic: until it is committed the old file, and
+    // the state that names it, stay as they were (a failed write no longer
+    // drops a resume that was good).
 
     ByteWriter w;
     // An empty object is stored as the length 0 alone.
@@ -416,7 +422,8 @@ bool gameData::Save_QuestData(int32_t state) {
     written = written && out->commit();
     zephraBase::IO::ZPCloseStream(&out);  // an uncommitted replacement is dropped here
     if (!written) {
-        Print_Msg(3, __FILE__, __LINE__, "%s not written", kQuestDataFile);
+        StorageMessage::noteFailure(kQuestDataFile);
+        if (state == RESTORE_NONE) Save_RestoreState(RESTORE_NONE);
         return false;
     }
     return Save_RestoreState(state);

@@ -152,12 +152,12 @@ public:
     // Clears the two EXP counters of questResume.
     void Reset_QuestResumeDataExp();
 
-    // Replaces "restore1.rd" by the quest context and questResume. The state
-    // is first saved as 0, so that no launch resumes a half-made save; once
-    // the file is in place the state is saved as state. False when
-    // "restore1.rd" could not be written (the old file stays, the state stays
-    // 0) or "restore.rd" could not take the new state. Save_QuestData(0)
-    // drops the quest resume.
+    // Replaces "restore1.rd" by the quest context and questResume; once the
+    // file is in place the state is saved as state. False when "restore1.rd"
+    // could not be written (the old file and the state that names it stay:
+    // a failed save never drops a good resume) or "restore.rd" could not
+    // take the new state. Save_QuestData(0) drops the quest resume, and does
+    // so even when no file can be written.
     bool Save_QuestData(int32_t state);
     // Reads "restore1.rd" into the quest context and questResume. False with
     // nothing changed when the file cannot be opened. The items are read in

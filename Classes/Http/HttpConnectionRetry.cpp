@@ -11,6 +11,7 @@
 #include "Http/HttpConnectionDelegate.h"
 #include "Http/HttpConnectionImpl.h"
 #include "Http/HttpRequestHeaders.h"
+#include "Http/ReplayCall.h"
 #include "Manager/r4MessageManager.h"
 #include "Scene/SceneRoutes.h"
 #include "engine/kite.h"
@@ -112,6 +113,7 @@ void HttpConnection::setRetryPopup(int index, int status) {
                 gd->resumeStored = false;
                 gd->Save_QuestData(0);
             }
+            ReplayCall::forgetAll();  // no kept call outlives the resume it belongs to
         }
         std::string url = gameData::Get_HostUrl() + page;
         UtilFunc::callWebView(url.c_str(), UtilFunc::WEB_VIEW_MENU_TYPE_NONE, false);
@@ -343,6 +345,8 @@ void HttpConnection::menuSelCloseEnd1() {
         // A timed-out session keeps the quest resumable.
         if (status != 401) gd->Save_QuestData(0);
     }
+    // Kept calls go with the resume they belong to.
+    if (status != 401) ReplayCall::forgetAll();
     Impl::closeDialog();
     forgetOwner();
     if (status == 404) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/PrintMsg.h"
+#include "Common/StorageMessage.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
@@ -23,6 +24,12 @@
 using zephraBase::IO::Directory;
 using zephraBase::IO::File;
 using zephraBase::IO::PlainFileName;
+
+namespace {
+// The last save failed because the device could not keep the file (full,
+// or no writes); cleared by each fetch and each save that held.
+bool g_saveFailedForStorage = false;
+}  // namespace
 
 namespace {
 
@@ -157,9 +164,10 @@ bool ResourceManager::save(int type, const char* name, const void* bytes, int si
     std::string path = getCachePath(type, name);
     if (path.empty()) return false;
     if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size))) {
-        Print_Msg(3, __FILE__, __LINE__, "could not store %s", path.c_str());
+        if (StorageMessage::noteFailure(path.c_str())) g_saveFailedForStorage = true;
         return false;
     }
+    g_saveFailedForStorage = false;
     if (getCacheName(type, name) == kMasterDbName) r4MessageManager::Load_DB();
     return true;
 }
@@ -181,7 +189,10 @@ void ResourceManager::Install(int type, const char* name) {
     save(type, name, bytes.data(), static_cast<int>(bytes.size()));
 }
 
+bool ResourceManager::lastSaveFailedForStorage() { return g_saveFailedForStorage; }
+
 void ResourceManager::Download(int type, const char* name) {
+    g_saveFailedForStorage = false;
     if (refused(type, name)) return;
     if (const FetchHook& hook = fetchHook()) {
         hook(type, name);
@@ -220,6 +231,7 @@ void ResourceManager::registerSoundFetch() {
 
 bool ResourceManager::DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
                                  bool autoRetry) {
+    g_saveFailedForStorage = false;
     if (refused(type, name)) return false;
     std::string url = getResourceUrl(type, name);
     return HttpConnection::connect(target, zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, target, callback,

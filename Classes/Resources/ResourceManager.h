@@ -94,6 +94,9 @@ public:
     // failed write leaves neither a partial nor a truncated file); saving
     // the master database reloads the message table. False when not stored.
     static bool save(int type, const char* name, const void* bytes, int size);
+    // The last save since the last fetch began failed because the device
+    // could not keep the file (storage full, or no writes allowed).
+    static bool lastSaveFailedForStorage();
     // True when a cached file was deleted.
     static bool remove(int type, const char* name);
     // Copies the packaged asset of that name into the cache: once per app

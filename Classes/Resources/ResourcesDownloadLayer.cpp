@@ -8,6 +8,7 @@
 #include "Animation/SSPlayer.h"
 #include "Animation/SSimageListTemp.h"
 #include "Common/PrintMsg.h"
+#include "Common/StorageMessage.h"
 #include "Common/UtilFunc.h"
 #include "Http/HttpConnection.h"
 #include "Http/r4CCData.h"
@@ -250,8 +251,11 @@ void ResourcesDownloadLayer::queueRequestRecv(kite::Ref* object) {
 void ResourcesDownloadLayer::showRetryDialog() {
     removeChildByTag(kTagDialog, true);
     dialogEndState_ = 0;
+    // A file the device could not keep is no communication error.
+    const bool storage = ResourceManager::lastSaveFailedForStorage();
     kite::Layer* window = UtilFunc::makeAskWindow(
-        kTagDialog, kTagDialogMenu, r4MessageManager::Get_Message(kMsgTitle), r4MessageManager::Get_Message(kMsgText),
+        kTagDialog, kTagDialogMenu, storage ? StorageMessage::title() : r4MessageManager::Get_Message(kMsgTitle),
+        storage ? StorageMessage::text() : r4MessageManager::Get_Message(kMsgText),
         r4MessageManager::Get_Message(kMsgCancel), this, menu_selector(ResourcesDownloadLayer::clickCancel),
         r4MessageManager::Get_Message(kMsgRetry), this, menu_selector(ResourcesDownloadLayer::clickRetry));
     if (!window) {

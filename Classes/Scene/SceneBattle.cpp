@@ -24,6 +24,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
+#include "Http/ReplayCall.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
@@ -414,7 +415,7 @@ void SceneBattle::_Pre_Battle() {
     if (!panelLayer) return;
     switch (subStep_) {
         case 0:
-            if (isQuest()) {
+            if (isQuest() || isStartKept()) {
                 _To_BattleStart();
                 subStep_ = 3;
                 return;
@@ -491,7 +492,9 @@ void SceneBattle::_Resource_Wait() {
     if (!download_) return;
     gameData* gd = gameData::getInstance();
     const BattleRouting::WaitRoute route =
-        BattleRouting::resourceWait(download_->checkEnd(), restoreState_, isQuest(), gd->questResume.leaveReason);
+        BattleRouting::resourceWait(download_->checkEnd(), restoreState_, isQuest(), gd->questResume.leaveReason,
+                                    ReplayCall::pending(ReplayCall::kBattleFinish) ||
+                                        (restored_ && resultText_.empty() && !Is_Tutorial()));
     if (route == BattleRouting::WAIT_STAY) return;
     download_->release();
     download_->removeFromParentAndCleanup(true);

@@ -446,6 +446,11 @@ public:
     void _Create_PvPMenu();
     r4BattlePvPMenu* Get_PvPMenu() const;
     void _To_BattleStart();
+    // A start call kept from before a restart waits to be sent again (the
+    // arena's panel is then skipped: the start went out with its deck).
+    bool isStartKept() const;
+    // Sends the start call: the kept one when there is one, else a new one,
+    // kept before it goes out (Http/ReplayCall).
     void _Get_HttpStart();
     void _Callback_HttpStart(kite::Ref* reply);
     // A refused start reply: the client's error dialog, whose Retry sends the
@@ -454,7 +459,12 @@ public:
     void _Set_CardInfo(const picojson::object& reply, PLAYER_INFO* side, const char* key);
     void _Set_StartupSkill(const picojson::object& skillEffects, PLAYER_INFO* side);
     void _Set_SupportData(const picojson::object& supportMaster);
+    // Keeps the finish call, saves the verdict (15 won, 16 lost: the finish
+    // is out, its reply awaited), then sends what was kept.
     void _Send_Finish();
+    // The kept finish sent again, as it was (a restart in state 15 or 16
+    // before its reply was taken in).
+    void _Resend_Finish();
     void _Callback_FinishEnd(kite::Ref* reply);
     void _Set_ResultResponse(const char* text);
     // Marks the continue-item reply received and takes the first item's id
@@ -464,8 +474,12 @@ public:
 
     // ---- save and resume (SceneBattleSave.cpp)
     // Snapshot, "restore2.rd", then the resume state; nothing in a tutorial
-    // battle unless the state is 15.
-    void _Save_BattleFile(int state);
+    // battle unless the state is 15. A file that cannot be written leaves
+    // the last good one and the state that names it as they were (false;
+    // the player is told once). True otherwise.
+    bool _Save_BattleFile(int state);
+    // The storage message over the battle, once per scene.
+    void _Tell_StorageFailure();
     void _Store_BattleInfo();
     void _Restore_BattleInfo();
     // From "restore2.rd": false (and the battle left) when the file is
@@ -680,6 +694,7 @@ private:
     std::string continueText_;  // the continue-item reply as received
     bool enteringPreResult_ = false;
     bool startSent_ = false;    // the start call of this battle has been posted
+    bool storageTold_ = false;  // the storage message has been shown
     bool leaving_ = false;      // a way out has been taken
     // An exit decided while the scene was still being set up, taken at its
     // first frame (BattleRouting::Exit; -1 none).

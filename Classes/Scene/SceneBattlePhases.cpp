@@ -9,6 +9,7 @@
 #include "Common/gameData.h"
 #include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
+#include "Http/ReplayCall.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Scene/SceneBattle.h"
 #include "Widgets/FadeLayer.h"
@@ -57,7 +58,21 @@ void SceneBattle::_Result() {
                 subStep_ = 2;
                 return;
             }
-            if (resultRestored_) {
+            if (resultRestored_ && ReplayCall::pending(ReplayCall::kBattleFinish)) {
+                // The finish went out before a restart and its reply was
+                // never taken in: the kept finish goes again.
+                resultRestored_ = false;
+                _Resend_Finish();
+                subStep_ = 1;
+            } else if (resultRestored_ && resultText_.empty() && !Is_Tutorial()) {
+                // A verdict saved without its finish reply and without a
+                // kept finish (it could not be kept): the finish is made
+                // from the saved battle, and the server answers a finish it
+                // has already taken with its first reply.
+                resultRestored_ = false;
+                _Send_Finish();
+                subStep_ = 1;
+            } else if (resultRestored_) {
                 if (isQuest()) {
                     _Check_HttpContItem();
                     subStep_ = 2;
@@ -94,7 +109,9 @@ void SceneBattle::_Result() {
                 resultTimelineFailures_ = 0;
                 pendingResult_ = nullptr;
                 log_->Print_BattleLog();
-                _Save_BattleFile(won ? 15 : 16);
+                // The finish reply is kept in the save now: the finish is
+                // done with once that save holds.
+                if (_Save_BattleFile(won ? 15 : 16)) ReplayCall::forget(ReplayCall::kBattleFinish);
             }
             if (!won && isQuest()) {
                 takeLoseCapture();

@@ -9,9 +9,11 @@
 #include "Battle/r4BattleLog.h"
 #include "Common/AppDatabase.h"
 #include "Common/PrintMsg.h"
+#include "Common/StorageMessage.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Scene/SceneBattle.h"
+#include "Widgets/StorageNotice.h"
 #include "Widgets/r4Counter.h"
 #include "zephra/base/io/ZPDirectory.h"
 #include "zephra/base/io/ZPFile.h"
@@ -120,17 +122,29 @@ BattleSaveData SceneBattle::_Make_SaveData() const {
     return d;
 }
 
-void SceneBattle::_Save_BattleFile(int state) {
-    if (Is_Tutorial() && state != 15) return;
+bool SceneBattle::_Save_BattleFile(int state) {
+    if (Is_Tutorial() && state != 15) return true;
     _Store_BattleInfo();
     const std::string text = BattleSaveCodec::encode(_Make_SaveData());
     const std::string path = Get_DocumentsFile(BattleSaveCodec::kBattleFile);
     if (!zephraBase::IO::File::replace(path.c_str(), text.data(), text.size())) {
-        // A file that does not hold this battle must not be resumed.
-        std::remove(path.c_str());
-        Print_Msg(3, kPath, __LINE__, "%s not written", BattleSaveCodec::kBattleFile);
+        // The replacement left the last good file whole: it and the state
+        // that names it stay, so a restart resumes what the file holds.
+        StorageMessage::noteFailure(path.c_str());
+        _Tell_StorageFailure();
+        return false;
     }
-    gameData::getInstance()->Save_RestoreState(state);
+    if (!gameData::getInstance()->Save_RestoreState(state)) {
+        _Tell_StorageFailure();
+        return false;
+    }
+    return true;
+}
+
+void SceneBattle::_Tell_StorageFailure() {
+    if (storageTold_ || !StorageMessage::lastWasStorage()) return;
+    storageTold_ = true;
+    StorageNotice::show(this);
 }
 
 bool SceneBattle::_Load_BattleFile(int state) {
@@ -231,10 +245,10 @@ bool SceneBattle::_Save_PreBattleFile(const picojson::object& reply) {
     const std::string text = JSON::serialize(reply);
     const std::string path = Get_DocumentsFile(BattleSaveCodec::kPreBattleFile);
     if (!zephraBase::IO::File::replace(path.c_str(), text.data(), text.size())) {
-        std::remove(path.c_str());
-        Print_Msg(3, kPath, __LINE__, "%s not written", BattleSaveCodec::kPreBattleFile);
+        // The last good file stays, and so does the state that names it.
+        StorageMessage::noteFailure(path.c_str());
+        _Tell_StorageFailure();
         return false;
     }
-    gameData::getInstance()->Save_RestoreState(18);
-    return true;
+    return gameData::getInstance()->Save_RestoreState(18);
 }

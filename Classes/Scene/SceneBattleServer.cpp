@@ -11,10 +11,12 @@
 #include "Battle/r4BattleSkill.h"
 #include "Common/AppDatabase.h"
 #include "Common/PrintMsg.h"
+#include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
+#include "Http/ReplayCall.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "Scene/SceneBattle.h"
@@ -39,12 +41,23 @@ const char* textOf(kite::Ref* reply) {
 
 void SceneBattle::_Get_HttpPvPBattle(bool first) {
     gameData* gd = gameData::getInstance();
-    switch (BattleRouting::firstStep(gd->battleFromShop, isQuest(), first, gd->Get_RestoreState(),
-                                     gd->tutorialInProgress)) {
+    const int state = gd->Get_RestoreState();
+    switch (BattleRouting::firstStep(gd->battleFromShop, isQuest(), first, state, gd->tutorialInProgress)) {
         case BattleRouting::FIRST_FROM_SHOP_RESULT: Next_Mode(MODE_RESULT); return;
         case BattleRouting::FIRST_FROM_SHOP_RESULT_ITEM: Next_Mode(MODE_RESULT_ITEM); return;
-        case BattleRouting::FIRST_LOAD_FILE: _Load_BattleFile(gd->Get_RestoreState()); break;
-        case BattleRouting::FIRST_PRE_BATTLE: Next_Mode(MODE_PRE_BATTLE); break;
+        case BattleRouting::FIRST_LOAD_FILE:
+            // The start was answered and saved; before the verdict's save a
+            // kept finish never left (it is kept first, then the verdict
+            // saved, then sent).
+            ReplayCall::forget(ReplayCall::kBattleStart);
+            if (state != RESTORE_BATTLE_WON && state != RESTORE_BATTLE_LOST) ReplayCall::forget(ReplayCall::kBattleFinish);
+            _Load_BattleFile(state);
+            break;
+        case BattleRouting::FIRST_PRE_BATTLE:
+            // Only a battle the map has just left for can have its start out.
+            if (state != RESTORE_LEAVE_MAP_FOR_BATTLE) ReplayCall::forget(ReplayCall::kBattleStart);
+            Next_Mode(MODE_PRE_BATTLE);
+            break;
         case BattleRouting::FIRST_CONFIRM_CHANGE:
             HttpConnection::request(this, WebRequest::kGET, BattleServerCodec::kConfirmPath, nullptr, this,
                                     callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleChange));
@@ -67,6 +80,8 @@ void SceneBattle::_Get_HttpPvPBattle(bool first) {
             break;
         }
         case BattleRouting::FIRST_CONFIRM:
+            // A new arena battle: nothing kept belongs to it.
+            ReplayCall::forget(ReplayCall::kBattleStart);
             HttpConnection::request(this, WebRequest::kGET, BattleServerCodec::kConfirmPath, nullptr, this,
                                     callfuncO_selector(SceneBattle::_Callback_HttpPvPBattleFirst));
             break;
@@ -120,10 +135,17 @@ r4BattlePvPMenu* SceneBattle::Get_PvPMenu() const {
 
 // ---- the start call
 
+bool SceneBattle::isStartKept() const { return ReplayCall::pending(ReplayCall::kBattleStart); }
+
 void SceneBattle::_To_BattleStart() {
     AppSoundPlayer::stopBGM();
     if (r4BattlePvPMenu* panel = Get_PvPMenu()) {
-        userDeckNo_ = panel->getCurrentDeck();
+        // A start already sent plays the deck it named.
+        ReplayCall::Stored kept;
+        const int keptDeck = ReplayCall::load(ReplayCall::kBattleStart, kept)
+                                 ? BattleServerCodec::startBodyDeck(kept.body)
+                                 : -1;
+        userDeckNo_ = keptDeck >= 0 ? keptDeck : panel->getCurrentDeck();
         removeChildByTag(kTagPanelLayer, true);
     }
     if (kite::Node* bars = getChildByTag(kTagHeaderFooter)) bars->setVisible(false);
@@ -131,15 +153,22 @@ void SceneBattle::_To_BattleStart() {
 }
 
 void SceneBattle::_Get_HttpStart() {
+    startSent_ = true;
+    const kite::SEL_CallFuncO callback = callfuncO_selector(SceneBattle::_Callback_HttpStart);
+    // A start that went out before a restart goes out again as it was.
+    if (ReplayCall::send(this, ReplayCall::kBattleStart, this, callback)) return;
     gameData* gd = gameData::getInstance();
     const QuestInfo_& quest = gd->questResume;
     const BattleServerCodec::Request rq =
         isQuest() ? BattleServerCodec::questStart(quest.leaveReason, userDeckNo_, quest.bossId, quest.supporterUserId,
                                                   gd->stageId)
                   : BattleServerCodec::arenaStart(preBattle_, userDeckNo_);
-    startSent_ = true;
-    HttpConnection::request(this, WebRequest::kPOST, rq.path.c_str(), rq.body.c_str(), this,
-                            callfuncO_selector(SceneBattle::_Callback_HttpStart));
+    // The resume state already says the start is awaited (17 from the
+    // map, 18 from the panel): kept, then sent.
+    if (!ReplayCall::call(this, ReplayCall::kBattleStart, WebRequest::kPOST, gameData::Get_HostUrl() + rq.path,
+                          rq.body.c_str(), this, callback))
+        return;
+    if (!ReplayCall::pending(ReplayCall::kBattleStart)) _Tell_StorageFailure();
 }
 
 void SceneBattle::_Callback_HttpStart(kite::Ref* reply) {
@@ -172,7 +201,10 @@ void SceneBattle::_Callback_HttpStart(kite::Ref* reply) {
     } else {
         Print_Msg(2, kPath, 933, "Callback_HttpStart = NULL");
     }
-    _Save_BattleFile(12);
+    // Once the battle holds the reply the start is done with; if the save
+    // failed the resume state still says the start is awaited, and a
+    // restart sends the kept start again.
+    if (_Save_BattleFile(12)) ReplayCall::forget(ReplayCall::kBattleStart);
     Next_Mode(MODE_DOWNLOAD);
 }
 
@@ -181,6 +213,8 @@ void SceneBattle::_Refuse_StartReply(const std::string& reason) {
     // The reply is answered like a failed call: the client's dialog, whose
     // Retry sends the same start call again and whose Cancel leaves for the
     // title.
+    const kite::SEL_CallFuncO callback = callfuncO_selector(SceneBattle::_Callback_HttpStart);
+    if (ReplayCall::refuse(this, ReplayCall::kBattleStart, this, callback)) return;
     const gameData* gd = gameData::getInstance();
     const QuestInfo_& quest = gd->questResume;
     const BattleServerCodec::Request rq =
@@ -188,7 +222,7 @@ void SceneBattle::_Refuse_StartReply(const std::string& reason) {
                                                   gd->stageId)
                   : BattleServerCodec::arenaStart(preBattle_, userDeckNo_);
     HttpConnection::refuseReply(this, WebRequest::kPOST, (gameData::Get_HostUrl() + rq.path).c_str(), rq.body.c_str(),
-                                this, callfuncO_selector(SceneBattle::_Callback_HttpStart));
+                                this, callback);
 }
 
 void SceneBattle::_Set_CardInfo(const picojson::object& reply, PLAYER_INFO* side, const char* key) {
@@ -237,10 +271,27 @@ void SceneBattle::_Set_SupportData(const picojson::object& supportMaster) {
 // ---- the finish call
 
 void SceneBattle::_Send_Finish() {
-    const std::string body = BattleServerCodec::finishBody(_Is_Win(), gaveUp_, phase_, log_->Get_LogJson());
+    const bool won = _Is_Win();
+    const std::string body = BattleServerCodec::finishBody(won, gaveUp_, phase_, log_->Get_LogJson());
+    const kite::SEL_CallFuncO callback = callfuncO_selector(SceneBattle::_Callback_FinishEnd);
     result_.received = false;
-    HttpConnection::requestUrl(this, WebRequest::kPOST, finishUrl_.c_str(), body.c_str(), this,
-                               callfuncO_selector(SceneBattle::_Callback_FinishEnd));
+    // Kept first, then the verdict saved (the state that says the finish
+    // is out and its reply awaited), then sent: a restart at that state
+    // sends the kept finish again; one before it finds the verdict unsaved
+    // and the kept finish never sent.
+    const bool kept = ReplayCall::store(ReplayCall::kBattleFinish, WebRequest::kPOST, finishUrl_, body.c_str());
+    const bool saved = _Save_BattleFile(won ? RESTORE_BATTLE_WON : RESTORE_BATTLE_LOST);
+    if (!kept || !saved) _Tell_StorageFailure();
+    if (kept) {
+        ReplayCall::send(this, ReplayCall::kBattleFinish, this, callback);
+        return;
+    }
+    HttpConnection::requestUrl(this, WebRequest::kPOST, finishUrl_.c_str(), body.c_str(), this, callback);
+}
+
+void SceneBattle::_Resend_Finish() {
+    result_.received = false;
+    ReplayCall::send(this, ReplayCall::kBattleFinish, this, callfuncO_selector(SceneBattle::_Callback_FinishEnd));
 }
 
 void SceneBattle::_Callback_FinishEnd(kite::Ref* reply) {

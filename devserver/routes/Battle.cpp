@@ -18,6 +18,13 @@
 // values, "skill_effects", "support_master" (quest battles with a
 // supporter), the finish and continue URLs on this server and the music.
 //
+// The start and finish calls are under the replay rule (ReplayRule.h): a
+// start whose path and body are those of a battle started and not yet
+// finished gets that battle's start reply again (no new battle, no
+// confirm needed); a finish of a battle already finished gets its first
+// finish reply again and credits nothing. A continue (routes/Continue.cpp)
+// lets the battle's next finish count.
+//
 // A finish is answered with the world's "finish" reply of its outcome
 // ("win" or "lose": the result, the records, the points, the level groups,
 // the rank-up rewards, the bond message, "next_url"), overlaid with the
@@ -49,6 +56,8 @@ struct World::BattleState {
     struct Started {
         std::string path;
         int deck = 0;
+        std::string startKey;  // the replay rule's key of its start call
+        int credited = 0;      // finishes that counted
     };
     std::map<int, Started> battles;
     std::string finishShape;  // a key of "finish" -> "shapes"; empty: the plain replies
@@ -122,6 +131,10 @@ picojson::array attackDeck(const picojson::object& battles, int deck) {
     return out;
 }
 
+// A start call's identity: a repeat of it is the same battle while that
+// battle is not finished.
+std::string startKey(const Request& rq) { return "start " + rq.path + " " + rq.body; }
+
 std::string hostOf(const Request& rq) {
     const std::string host = rq.header("Host");
     return "http://" + (host.empty() ? std::string("127.0.0.1") : host) + "/";
@@ -155,7 +168,7 @@ namespace {
 Reply startReply(const Request& rq, const picojson::object& battles, World::BattleState& state, int deck,
                  const picojson::object& opponent, bool supporter, const std::string& path) {
     const int id = state.nextBattle++;
-    state.battles[id] = {path, deck};
+    state.battles[id] = {path, deck, startKey(rq), 0};
     state.confirmed = false;
     const picojson::object reply =
         battleStartReply(battles, deck, opponent, supporter, hostOf(rq) + "battles/" + std::to_string(id));
@@ -172,6 +185,24 @@ const char kFinishBody[] =
     "^\\{\"force_finish\":(-?\\d+),\"giveup\":(-?\\d+),\"log\":(\\[.*\\]),\"phase\":(-?\\d+),\"result\":(-?\\d+)\\}$";
 
 }  // namespace
+
+std::string battleFinishKey(int battleId) { return "finish " + std::to_string(battleId); }
+
+BattleRecord battleRecord(World& world) {
+    BattleRecord r;
+    std::vector<std::pair<std::string, std::string>> keys;
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        if (!world.battleState) return r;
+        for (const auto& b : world.battleState->battles) {
+            ++r.started;
+            r.credited += static_cast<size_t>(b.second.credited);
+            keys.push_back({b.second.startKey, battleFinishKey(b.first)});
+        }
+    }
+    for (const auto& k : keys) r.repeats += world.replays().repeats(k.first) + world.replays().repeats(k.second);
+    return r;
+}
 
 void installBattleRoutes(Server& server, World& world) {
     {
@@ -228,11 +259,12 @@ void installBattleRoutes(Server& server, World& world) {
             return startReply(rq, battles, *w->battleState, deck, opponent, std::stoll(m[5]) > 0, path);
         };
     };
-    server.route("POST", "/boss_battles", quest("boss_battles", "boss_id"));
-    server.route("POST", "/symbol_npc_battles", quest("symbol_npc_battles", "npc_user_id"));
+    ReplayRule& replays = world.replays();
+    server.route("POST", "/boss_battles", replays.wrap(startKey, quest("boss_battles", "boss_id")));
+    server.route("POST", "/symbol_npc_battles", replays.wrap(startKey, quest("symbol_npc_battles", "npc_user_id")));
     auto questNpc = quest("npc_battles", "npc_user_id");
 
-    server.route("POST", "/npc_battles", [w, questNpc](const Request& rq) {
+    server.route("POST", "/npc_battles", replays.wrap(startKey, [w, questNpc](const Request& rq) {
         if (rq.body.rfind("{ \"npc_name\":", 0) != 0) return questNpc(rq);
         std::smatch m;
         static const std::regex shape(kArenaNpcBody);
@@ -259,9 +291,9 @@ void installBattleRoutes(Server& server, World& world) {
         picojson::object opponent = offer;
         opponent["bgm"] = at(arena, "bgm");
         return startReply(rq, battles, state, deck, opponent, false, "arena_npc_battles");
-    });
+    }));
 
-    server.route("POST", "/battles", [w](const Request& rq) {
+    server.route("POST", "/battles", replays.wrap(startKey, [w](const Request& rq) {
         std::smatch m;
         static const std::regex shape(kQuestBody);
         if (!std::regex_match(rq.body, m, shape)) return refuse("the body is not the arena start text");
@@ -283,9 +315,12 @@ void installBattleRoutes(Server& server, World& world) {
         picojson::object opponent = offer;
         opponent["bgm"] = at(arena, "bgm");
         return startReply(rq, battles, state, deck, opponent, false, "battles");
-    });
+    }));
 
-    server.route("POST", "/battles/(\\d+)/finish", [w](const Request& rq) {
+    auto finishKey = [](const Request& rq) {
+        return int32Text(rq.matches[0]) ? battleFinishKey(std::stoi(rq.matches[0])) : std::string();
+    };
+    server.route("POST", "/battles/(\\d+)/finish", replays.wrap(finishKey, [w](const Request& rq) {
         if (!int32Text(rq.matches[0])) return Reply::json(404, "{\"error\":\"no such battle\"}");
         const int id = std::stoi(rq.matches[0]);
         std::smatch m;
@@ -313,14 +348,18 @@ void installBattleRoutes(Server& server, World& world) {
         if (force != (phase > 10 ? 1 : 0)) return refuse("force_finish does not match phase");
         std::lock_guard<std::mutex> hold(w->lock());
         if (!w->battleState->battles.count(id)) return Reply::json(404, "{\"error\":\"no such battle\"}");
-        arenaBattleFinished(*w, w->battleState->battles[id].path, result, w->battleState->offer);
+        World::BattleState::Started& started = w->battleState->battles[id];
+        arenaBattleFinished(*w, started.path, result, w->battleState->offer);
+        ++started.credited;
+        // Finished: the same start body begins a new battle from now on.
+        w->replays().forget(started.startKey);
         const picojson::object& finish = objectAt(w->section("battles"), "finish");
         picojson::object reply = objectAt(finish, result == 1 ? "win" : "lose");
         const std::string& chosen = w->battleState->finishShape;
         if (!chosen.empty())
             for (const auto& m : objectAt(objectAt(finish, "shapes"), chosen)) reply[m.first] = m.second;
         return Reply::json(200, picojson::value(reply).serialize());
-    });
+    }));
 
     server.route("GET", "/_devserver/battle_finish", [w](const Request& rq) {
         const std::string shape = Routes::queryParam(rq.query, "shape");

@@ -62,8 +62,11 @@ void installContinueRoutes(Server& server, World& world) {
     server.route("POST", "/battles/([0-9]+)/continue", [w](const Request& rq) {
         if (!rq.body.empty()) return Routes::error(400, "a continue takes no body");
         if (!smallNumber(rq.matches[0])) return Routes::error(404, "no such battle");
+        const int id = std::stoi(rq.matches[0]);
+        // The battle goes on: its next finish is a new one, not a repeat.
+        w->replays().forget(battleFinishKey(id));
         std::lock_guard<std::mutex> hold(w->lock());
-        ++w->continueState->continueCalls[std::stoi(rq.matches[0])];
+        ++w->continueState->continueCalls[id];
         return Reply::json(200, "{}");
     });
 

@@ -35,6 +35,19 @@ picojson::object battlesWithCardBox(const World& world);
 // battle's finish URL (routes/Battle.cpp).
 void installBattleRoutes(Server& server, World& world);
 
+// The replay rule's key of a started battle's finish call (the continue
+// forgets it, so the finish after a continue counts).
+std::string battleFinishKey(int battleId);
+// What the battle routes kept: battles started, finishes credited (all
+// battles together) and repeats of their start and finish calls answered
+// from the replay record.
+struct BattleRecord {
+    size_t started = 0;
+    size_t credited = 0;
+    size_t repeats = 0;
+};
+BattleRecord battleRecord(World& world);
+
 // "battle_arena", "tutorials/read_demo", "battle_arena/help" (routes/Arena.cpp).
 void installArenaRoutes(Server& server, World& world);
 // The arena record back to the world's "arena" section. Under lock().
@@ -50,6 +63,10 @@ void installQuestSelectRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);
+// "battle_arena_point_exchange", its exchange and the control path
+// "_devserver/exchange" (routes/Exchange.cpp); after the arena's, whose
+// point it spends.
+void installExchangeRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.

@@ -480,6 +480,24 @@ TEST_F(BattleResult, ANextUrlTooLongForItsBufferIsLoggedAndTheResultGoesToTheAre
     EXPECT_NE(logText().find("next_url of 267 bytes does not fit"), std::string::npos);
 }
 
+TEST_F(BattleResult, ANextUrlThatIsNoTextNamesNoPageAndTheButtonGoesToTheArena) {
+    // A finish reply whose "next_url" is a number.
+    devserver::Fault reply;
+    reply.status = 200;
+    reply.body = "{\"result\":1,\"rank_up\":false,\"level_up\":false,\"kizuna_message\":\"\",\"next_url\":7}";
+    reply.times = 1;
+    device->server().fault("/battles/1/finish", reply);
+    SceneBattle* b = decideArenaBattle(true, "plain");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(toResultScreen(b));
+    EXPECT_TRUE(b->Get_Result().next_url.empty());
+    EXPECT_TRUE(footerTakesTouches(b));
+    pressButton(buttonAt(screen(b), 0));
+    ASSERT_TRUE(stepUntil([] { return !runningBattle(); }));
+    EXPECT_EQ(runningSceneName(), "mivet::SceneBattleArena");
+    EXPECT_TRUE(gameData::getInstance()->webViewUrl.empty());
+}
+
 // ---- what goes wrong
 
 TEST_F(BattleResult, AResultTimelineThatCannotBeMadeFallsBackToItsButtonAfterAFewTriesWithOneSave) {

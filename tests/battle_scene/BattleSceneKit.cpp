@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Animation/SSController.h"
+#include "Battle/r4BattleLog.h"
 #include "Battle/r4BattlePvPMenu.h"
 #include "Common/AppDatabase.h"
 #include "Common/RestoreState.h"
@@ -77,6 +78,24 @@ bool exists(const std::string& path) {
 
 SceneBattle* runningBattle() { return dynamic_cast<SceneBattle*>(runningLayer()); }
 
+void decideAtLineChoice(SceneBattle* b, bool won) {
+    PLAYER_INFO& p = b->Get_Player();
+    PLAYER_INFO& e = b->Get_Enemy();
+    b->Get_BattleLog()->Log_Attack(&p, &e, 700);
+    if (won) {
+        e.hp = 0.0f;
+    } else {
+        for (float& hp : p.lineHp) hp = 0.0f;
+        p.hp = 0.0f;
+    }
+    b->Next_Mode(MODE_RESULT);
+}
+
+bool resultShown(SceneBattle* b) {
+    if (b->Get_Mode() == MODE_RESULT_ITEM) return true;
+    return b->Get_Mode() == MODE_RESULT && b->Get_SubStep() >= 4;
+}
+
 std::string runningSceneName() {
     zephraBase::ZPSceneBaseLayer* layer = runningLayer();
     if (!layer) return "";
@@ -96,6 +115,16 @@ void Device::initProcess() {
 }
 
 Device::Device(const std::string& dir) : dir_(dir) {
+    world_.reset(new devserver::World(fixtures()));
+    world_->install(server_);
+    server_.start();
+    setUp(server_.baseUrl());
+}
+
+Device::Device(const std::string& dir, const std::string& serverUrl) : dir_(dir) { setUp(serverUrl); }
+
+void Device::setUp(const std::string& serverUrl) {
+    const std::string& dir = dir_;
     ::mkdir(dir.c_str(), 0755);
     zephraBase::IO::Directory::IMP::initialize(dir.c_str());
     // The start-up has downloaded the master database, every animation with
@@ -123,11 +152,8 @@ Device::Device(const std::string& dir) : dir_(dir) {
     }
     if (kit) ::closedir(kit);
     ZP_android_io_set_asset_manager(android_asset::forFolder(fixtures() + "/timelines/assets"));
-    world_.reset(new devserver::World(fixtures()));
-    world_->install(server_);
-    server_.start();
-    gameData::Set_HostUrl(server_.baseUrl());
-    gameData::Set_HostResUrl(server_.baseUrl());
+    gameData::Set_HostUrl(serverUrl);
+    gameData::Set_HostResUrl(serverUrl);
     HttpConnectionTestPeer::resetHttp();
     step();
     testing_support::resetEngine();

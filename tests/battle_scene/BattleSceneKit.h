@@ -39,6 +39,13 @@ SceneBattle* runningBattle();
 // timeline's button, the reward or record screen's button, the continue
 // screen's give-up); nothing elsewhere.
 void pressResultButtons(SceneBattle* b);
+// The battle decided at the line choice as an exchange would leave it (a
+// log line, then the enemy's HP or the player's lines at 0), and its result
+// step entered: the finish goes out.
+void decideAtLineChoice(SceneBattle* b, bool won);
+// The result is on the screen: the result timeline, the continue screen or
+// the reward or record screen.
+bool resultShown(SceneBattle* b);
 // The class name of the running scene's layer ("SceneBattle",
 // "SceneQuestSelect", "mivet::SceneBattleArena", ...).
 std::string runningSceneName();
@@ -50,6 +57,10 @@ public:
     // dir: the application files folder (made when missing); keepFiles
     // leaves its documents and cache as they are.
     explicit Device(const std::string& dir);
+    // The same device against a server running elsewhere (another process
+    // of the test) at serverUrl; server(), world() and the request readers
+    // are not for such a device.
+    Device(const std::string& dir, const std::string& serverUrl);
     ~Device();
     // Once per process: the client's transfer layer and the post queue.
     static void initProcess();
@@ -75,6 +86,8 @@ public:
     size_t startCalls() const;
 
 private:
+    void setUp(const std::string& serverUrl);
+
     std::string dir_;
     devserver::Server server_;
     std::unique_ptr<devserver::World> world_;

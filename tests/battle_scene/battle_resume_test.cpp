@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BattleSceneKit.h"
+#include "Http/ReplayCall.h"
 #include "Battle/BattleSaveCodec.h"
 #include "Battle/r4BattleLog.h"
 #include "Battle/r4BattlePvPMenu.h"
@@ -221,7 +222,10 @@ TEST_F(BattleResume, ADecidedBattleResumesAtItsResultWithoutAnotherFinishCall) {
         if (r.won) b->Get_Enemy().hp = 0.0f;
         else for (float& hp : b->Get_Player().lineHp) hp = 0.0f;
         b->Next_Mode(MODE_RESULT);
-        ASSERT_TRUE(stepUntil([&] { return state() == r.state; }));
+        // The verdict is saved before the finish goes out; the finish is
+        // done with once its reply is saved too (the kept call forgotten).
+        ASSERT_TRUE(stepUntil(
+            [&] { return state() == r.state && b->Get_Result().received && !ReplayCall::pending(ReplayCall::kBattleFinish); }));
         EXPECT_EQ(device->requests("/battles/1/finish").size(), 1u);
         const std::string decided = battleFile();
         ASSERT_TRUE(stepUntilLeft());

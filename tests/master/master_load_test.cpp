@@ -118,7 +118,9 @@ TEST_F(MasterLoad, EveryMasterListFilledFromTheFixture) {
     EXPECT_EQ(sv.lists[31], (std::vector<std::string>{"voice_system_1100_01.m4a"}));
     EXPECT_EQ(sv.lists[33], (std::vector<std::string>{"voice_system_1300_01.m4a"}));
     EXPECT_EQ(sv.lists[34], (std::vector<std::string>{"voice_system_1300_03.m4a"}));
-    EXPECT_EQ(sv.lists[35], (std::vector<std::string>{"voice_system_1300_02.m4a"}));
+    // master.sql's row first, then those the screens' own files add.
+    ASSERT_GE(sv.lists[35].size(), 1u);
+    EXPECT_EQ(sv.lists[35][0], "voice_system_1300_02.m4a");
     EXPECT_EQ(sv.lists[1].size(), 12u);  // built in
 
     // A second load leaves the rows of one load.

@@ -464,15 +464,17 @@ TEST_F(ResumeFiles, QuestFileWriteFailingMidwayKeepsTheOldFile) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
         gd->questResume.totalExp = 1;
         bool saved = gd->Save_QuestData(RESTORE_LEAVE_MAP_FOR_BATTLE);
-        _exit(saved ? 1 : gd->Get_RestoreState() == RESTORE_NONE ? 0 : 2);
+        _exit(saved ? 1 : gd->Get_RestoreState() == kOnMap ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: state not 0, 3: no limit";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: state changed, 3: no limit";
 
+    // The old file is whole, and so is the state that names it: the failed
+    // save drops nothing.
     EXPECT_EQ(readFile(doc("restore1.rd")), old);
-    EXPECT_EQ(storedState(), RESTORE_NONE);  // the half-made save is never resumed
+    EXPECT_EQ(storedState(), kOnMap);
     EXPECT_FALSE(hasTemporary(docs));
     relaunch();
     ASSERT_TRUE(gd->Load_QuestData());

@@ -60,6 +60,8 @@ protected:
     std::vector<int> states() const { return mivet::StartScene::stateTrace(); }
     bool traced(const std::string& event) const;
 
+    // The application files folder ("Documents" and "Cache" below it).
+    const std::string& appDir() const { return dir_; }
     devserver::Server& server() { return *server_; }
     devserver::World& world() { return *world_; }
 

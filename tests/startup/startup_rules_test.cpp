@@ -116,13 +116,43 @@ TEST(StartReplies, SessionReplyWithAndWithoutAUser) {
     ASSERT_EQ(known.resources.size(), 1u);
     EXPECT_EQ(rules::tutorialModeOf(known), rules::kTutorialRunning);
 
-    for (const char* text : {"{\"session_id\":\"x\"}", "{\"user\":{}}", "", "not json", "[1]"}) {
+    for (const char* text : {"{\"session_id\":\"x\"}", "{\"session_id\":\"x\",\"user\":null}"}) {
         const rules::SessionReply r = rules::readSessionReply(text);
+        EXPECT_TRUE(r.valid) << text;
         EXPECT_FALSE(r.hasUser()) << text;
         EXPECT_EQ(rules::tutorialModeOf(r), rules::kTutorialNewUser) << text;
     }
-    EXPECT_EQ(rules::tutorialModeOf(rules::readSessionReply("{\"user\":{\"tutee?\":false,\"id\":3}}")),
+    EXPECT_EQ(rules::tutorialModeOf(rules::readSessionReply("{\"session_id\":\"x\",\"user\":{\"tutee?\":false,\"id\":3}}")),
               rules::kTutorialNone);
+}
+
+// Only an object with a session id is a reply: anything else is a failed
+// request, never "a device without a player" (which would register it
+// again and drop its resume).
+TEST(StartReplies, WhatIsNoSessionReplyAtAll) {
+    const struct {
+        const char* text;
+        const char* fault;
+    } rows[] = {
+        {"<!DOCTYPE html><html><body>Sign in to the network</body></html>", "not a JSON object"},
+        {"[]", "not a JSON object"},
+        {"null", "not a JSON object"},
+        {"", "not a JSON object"},
+        {"{\"session_id\":\"s1\",\"user\":{\"code\":\"7\",\"lev", "not a JSON object"},  // cut
+        {"{\"user\":{\"code\":\"7\"}}", "no session_id"},
+        {"{\"session_id\":5,\"user\":{\"code\":\"7\"}}", "session_id is no text"},
+        {"{\"session_id\":\"\",\"user\":{\"code\":\"7\"}}", "session_id is no text"},
+        {"{\"session_id\":\"s1\",\"user\":\"7\"}", "user is not an object"},
+        {"{\"session_id\":\"s1\",\"user\":[]}", "user is not an object"},
+        {"{\"session_id\":\"s1\",\"user\":false}", "user is not an object"},
+        {"{\"session_id\":\"s1\",\"user\":{}}", "user is an empty object"},
+    };
+    for (const auto& row : rows) {
+        const rules::SessionReply r = rules::readSessionReply(row.text);
+        EXPECT_FALSE(r.valid) << row.text;
+        EXPECT_EQ(r.fault, row.fault) << row.text;
+        EXPECT_FALSE(r.hasUser()) << row.text;
+    }
 }
 
 TEST(StartDownloads, TheTutorialSetAndTheFullFirstBatch) {

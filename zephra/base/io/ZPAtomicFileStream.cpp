@@ -1,5 +1,6 @@
 #include "zephra/base/io/ZPAtomicFileStream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,10 @@ namespace zephraBase {
 namespace IO {
 
 namespace {
+thread_local AtomicFileStream::Error t_lastError = AtomicFileStream::Error::None;
+
+void noteFailure() { t_lastError = AtomicFileStream::errorOf(errno); }
+
 // The rename reaches storage only when the directory holding it is flushed.
 void flushDirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -20,6 +25,19 @@ void flushDirectoryOf(const std::string& path) {
 }
 }  // namespace
 
+AtomicFileStream::Error AtomicFileStream::lastError() { return t_lastError; }
+
+AtomicFileStream::Error AtomicFileStream::errorOf(int e) {
+    switch (e) {
+        case ENOSPC:
+        case EDQUOT: return Error::NoSpace;
+        case EROFS:
+        case EACCES:
+        case EPERM: return Error::NotAllowed;
+        default: return Error::Failed;
+    }
+}
+
 AtomicFileStream::~AtomicFileStream() { close(); }
 
 bool AtomicFileStream::open(const char* path, unsigned mode) {
@@ -27,7 +45,11 @@ bool AtomicFileStream::open(const char* path, unsigned mode) {
     close();
     std::string temp = std::string(path) + ".tmp";
     unsigned m = FILE_MODE_WRITE | FILE_MODE_CREATE | FILE_MODE_TRUNCATE | (mode & FILE_MODE_READ);
-    if (!ZPFileStream_Android::open(temp.c_str(), m)) return false;
+    errno = 0;
+    if (!ZPFileStream_Android::open(temp.c_str(), m)) {
+        noteFailure();
+        return false;
+    }
     target_ = path;
     temp_ = temp;
     return true;
@@ -35,19 +57,31 @@ bool AtomicFileStream::open(const char* path, unsigned mode) {
 
 bool AtomicFileStream::open() { return false; }
 
+int64_t AtomicFileStream::write(const void* data, unsigned size, unsigned count) {
+    errno = 0;
+    const int64_t n = ZPFileStream_Android::write(data, size, count);
+    if (n != static_cast<int64_t>(size) * count) noteFailure();
+    return n;
+}
+
+int64_t AtomicFileStream::write(const void* data, unsigned size) { return write(data, size, 1); }
+
 const char* AtomicFileStream::getInternalPathName() { return target_.c_str(); }
 
 bool AtomicFileStream::commit() {
     if (!handle_) return false;
+    errno = 0;
     bool ok = handle_->kind == 1 && ZP_io_flush(handle_->descriptor);
     ok = ZP_android_io_close(&handle_) && ok;
     handle_ = nullptr;
     ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) {
+        noteFailure();
         ZP_io_remove(temp_.c_str());
         return false;
     }
     flushDirectoryOf(target_);
+    t_lastError = Error::None;
     return true;
 }
 
