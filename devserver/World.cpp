@@ -127,6 +127,7 @@ void World::install(Server& server) {
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
+    installQuestRoutes(server, *this);
 }
 
 std::string World::ownedCardsReply() {

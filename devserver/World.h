@@ -137,6 +137,9 @@ public:
     // ---- the continue after a defeat (routes/Continue.h), guarded by lock().
     struct ContinueState;
     std::shared_ptr<ContinueState> continueState;
+    // ---- the quest map (routes/Quest.h): the world's stages and the running one, guarded by lock().
+    struct QuestState;
+    std::shared_ptr<QuestState> questState;
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;

@@ -41,7 +41,10 @@
 // be run from launch. SCREEN names a SceneId in lower case with dashes:
 // arena, quest-select, quest, quest-result, battle, deck-organize,
 // reinforce, exchange, data-exchange, room, bath-room, web-view, option,
-// debug.
+// debug. quest:<id> starts stage <id> instead, as quest select would hand
+// it to the quest map (the library's QuestHandOver::startStage), and a
+// resume the start-up routes to quest select goes on to the map
+// (QuestHandOver::resumeStage).
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -113,6 +116,7 @@ struct Options {
     long untilFrames = 30;
     std::string afterStartup;  // "" or a screen's name (screenByName)
     SceneId afterStartupScreen = SceneId::Mypage;
+    int afterStartupStage = 0;  // quest:<id>
 };
 
 void usage() {
@@ -193,6 +197,11 @@ bool parse(int argc, char** argv, Options& o) {
             continue;
         }
         if (a == "--after-startup" && next(o.afterStartup)) {
+            if (o.afterStartup.compare(0, 6, "quest:") == 0) {
+                o.afterStartupStage = std::atoi(o.afterStartup.c_str() + 6);
+                if (o.afterStartupStage <= 0) return false;
+                continue;
+            }
             if (!screenByName(o.afterStartup, o.afterStartupScreen)) return false;
             continue;
         }
@@ -319,6 +328,19 @@ ReplaceScreen findReplace(const std::string& libDir) {
     return lib ? reinterpret_cast<ReplaceScreen>(dlsym(lib, "_ZN11SceneRoutes7replaceE7SceneId")) : nullptr;
 }
 
+// The quest map's hand-over, from the library the Java VM loaded.
+typedef bool (*StartStage)(int);
+typedef bool (*ResumeStage)();
+bool findHandOver(const std::string& libDir, StartStage& start, ResumeStage& resume) {
+    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return false;
+    // QuestHandOver::startStage(int), QuestHandOver::resumeStage()
+    start = reinterpret_cast<StartStage>(dlsym(lib, "_ZN13QuestHandOver10startStageEi"));
+    resume = reinterpret_cast<ResumeStage>(dlsym(lib, "_ZN13QuestHandOver11resumeStageEv"));
+    return start && resume;
+}
+
 // "mivet::StartScene" as a file name: "mivet.StartScene".
 std::string fileNameOf(const std::string& sceneClass) {
     std::string out;
@@ -432,7 +454,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReplaceScreen replaceScreen = nullptr;
-    if (!o.afterStartup.empty() && !(replaceScreen = findReplace(o.libDir))) {
+    StartStage startStage = nullptr;
+    ResumeStage resumeStage = nullptr;
+    if (o.afterStartupStage > 0) {
+        if (!findHandOver(o.libDir, startStage, resumeStage)) {
+            std::fprintf(stderr, "host: the loaded library has no quest hand-over to call\n");
+            return 1;
+        }
+    } else if (!o.afterStartup.empty() && !(replaceScreen = findReplace(o.libDir))) {
         std::fprintf(stderr, "host: the loaded library has no navigation unit to call\n");
         return 1;
     }
@@ -544,6 +573,20 @@ int main(int argc, char** argv) {
                 std::printf("host: frame %ld start-up done: my page replaced by %s\n", f, o.afterStartup.c_str());
                 replaceScreen(o.afterStartupScreen);
                 replaceScreen = nullptr;
+            }
+        }
+        if (startStage) {
+            // The same, for a stage: from my page its start, from quest
+            // select (a resume) the map.
+            char name[256];
+            shots.scene(name, sizeof name);
+            const std::string now = fileNameOf(name);
+            if (now == "mivet.SceneMypage" && startStage(o.afterStartupStage)) {
+                std::printf("host: frame %ld start-up done: stage %d started from my page\n", f, o.afterStartupStage);
+                startStage = nullptr;
+            } else if (now == "SceneQuestSelect" && resumeStage()) {
+                std::printf("host: frame %ld start-up done: the resumed stage goes to its map\n", f);
+                startStage = nullptr;
             }
         }
         for (const Shot& s : o.shots)

@@ -489,7 +489,7 @@ const char* UtilFunc::getGiftFilename(int id) {
     return g_giftName;
 }
 
-const char* UtilFunc::getRarityText(int rarity) {
+const char* UtilFunc::getCardRarityName(int rarity) {
     static const char* const kLabels[11] = {"", "N", "HN", "R", "HR", "SR", "SSR", "UR", "SUR", "FR", "SFR"};
     return rarity >= 0 && rarity <= 10 ? kLabels[rarity] : "";
 }

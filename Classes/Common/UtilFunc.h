@@ -214,7 +214,7 @@ public:
     static const char* getGiftFilename(int id);  // "contentitem_%05d_t1.jpg"
     // "" for 0 and any value outside 1 to 10, else "N", "HN", "R", "HR",
     // "SR", "SSR", "UR", "SUR", "FR", "SFR".
-    static const char* getRarityText(int rarity);
+    static const char* getCardRarityName(int rarity);
 
     // ---- User-Agent
     // "mivet/<app version> (Android; <OS version>; <model>; DB<master data

@@ -73,7 +73,13 @@ void gameData::deleteInstance() {
     _Data = nullptr;
 }
 
-gameData::gameData() : stageId(questSelectValues[2]) {
+gameData::gameData()
+    : smallAreaId(questSelectValues[0]),
+      questCost(questSelectValues[1]),
+      stageId(questSelectValues[2]),
+      questDeckIndex(questSelectValues[3]),
+      questStartLevel(questSelectValues[4]),
+      stageName(questSelectText) {
     for (int i = 0; i < 24; ++i) {
         int32_t* cell = roomGrid[i];
         cell[0] = i % 8;
@@ -466,5 +472,6 @@ bool gameData::Load_QuestData() {
     std::memcpy(pendingRewardKind, rewardKind, sizeof pendingRewardKind);
     resumeStored = stored;
     questResume = *quest;
+    supporterUserId = questResume.supporterUserId;
     return true;
 }

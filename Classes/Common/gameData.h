@@ -174,8 +174,17 @@ public:
     bool storyCompletePending = false;
     picojson::object questJson[3];
     int32_t questSelectValues[5] = {};
+    // The running stage's numbers quest select writes and the quest map
+    // reads, kept in "restore1.rd" with the values they name.
+    int32_t& smallAreaId;              // questSelectValues[0]
+    int32_t& questCost;                // questSelectValues[1]: its stamina cost
     int32_t& stageId;                  // questSelectValues[2]
+    int32_t& questDeckIndex;           // questSelectValues[3]: the deck it is played with (0 to 4)
+    int32_t& questStartLevel;          // questSelectValues[4]: the player's level at its start
     char questSelectText[256] = {};
+    char (&stageName)[256];            // questSelectText: the stage's name, shown as the map's title
+    char questAreaName[256] = {};      // its small area's name
+    int32_t supporterUserId = 0;       // the running stage's supporter (0 when none)
     bool tutorialInProgress = false;
     int32_t eventId = 0;
     bool maintenance = false;

@@ -1,11 +1,354 @@
+// The quest map: the scene of a running stage, a grid of squares joined by
+// path pieces that the player walks with a die, with the area picture
+// above it and the player's header on top.
+//
+//   // quest select, once the stage started (or resumed) and its files are in:
+//   SceneRoutes::replace(SceneId::Quest);
+//
+// What it reads. Everything comes through the game state: the stage data
+// (the start reply, gameData::questJson[0]), the stage's numbers
+// (stageId, questDeckIndex, supporterUserId, questStartLevel, stageName),
+// the decks, the player record, the tutorial flag, and the quest record of
+// an earlier visit when gameData::resumeStored says there is one (then the
+// map resumes where it stood).
+//
+// The flow. initScene builds nothing: 0.1 s later _Init_Scene reads the
+// game state (_Get_GameData), builds the nodes (_Create_MemuBase,
+// _Create_Map, _Create_Other1, _Create_Other2, in SceneQuestScreen.cpp) and
+// schedules updateScene, which each frame fills the header's bars, steps
+// the scene's SimpleAnimation and runs one state handler (state), keeping
+// what it returns; an empty state waits for a callback to set the next. A
+// fresh stage opens with the white cover fading out and the start
+// animation (or the stage's start script first), records its first square
+// and saves the quest (resume state 2), then waits in setIdle for a tap on
+// the map window, which rolls the die; at the die's end the walk begins
+// (_Set_MovePoint). The opening, the die and the Go button are in
+// SceneQuestOpening.cpp.
+//
+// Refused stages. The three map arrays and the deck index are outside
+// input, checked before anything is built (QuestMapCheck); a stage that
+// fails is logged at level 2, its resume data dropped (resumeStored
+// cleared, the quest saved with state 0) and my page replaces the map (the
+// start scene in the tutorial). The error dialog that will come with the
+// menus is to be shown first, from _Refuse_Stage.
+//
+// Still to come (the later parts of the map; their call sites are here,
+// each recording its name in laterCalls until it is built, see
+// SceneQuestLater.cpp): the walk and the fork arrows (_Set_MovePoint,
+// _Click_SelectArraw), encounters, effects and gains (SkipFriendEncount,
+// _Check_LevelUp), resuming and finishing (_Resume_DataCheck, _Resume_Map,
+// _Get_MapResumeData, the resuming end of the opening, setClearEnd), and
+// the menus, dialogs and voices (pushMenuButton, pushListButton,
+// setErrorDialog, voiceCardInfosSetting, vo_quest, vo_quest_start).
+//
+// Ownership: the scene owns its quest record, the map model (chip), the
+// three raw arrays, the animation stepper, the sprite manager, the touch
+// lock and the script layers; nodes belong to the tree. The file-level
+// values below are shared by the scene's files: one map scene exists at a
+// time, and the one that set them clears them when it goes. Every call
+// runs on the game thread: the update, touches, menu, action and
+// animation callbacks and the server's replies.
 #pragma once
-#include "Common/PlaceholderScene.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/JSON.h"
+#include "Common/PrintMsg.h"
+#include "Common/QuestInfo_.h"
+#include "Common/UserDeck.h"
+#include "Common/UserProfile.h"
+#include "Quest/ChipInfo.h"
+#include "Quest/QuestStageData.h"
+#include "Quest/SymbolInfo.h"
+#include "Quest/r4QuestChip.h"
+#include "engine/Types.h"
+#include "zephra/base/scene/StateScene.h"
+#include "zephra/base/scene/ZPInteractionControl.h"
+#include "zephra/base/scene/ZPScene.h"
+
+class ScriptLayer;
+class ScrollView;
+class SimpleAnimation;
+class SpriteManager;
+class TutorialLayer;
+class r4SkeExpBar;
+namespace kite {
+class Layer;
+class Node;
+class Sprite;
+}  // namespace kite
 
 namespace mivet {
 
-class SceneQuest : public mivet::PlaceholderScene<SceneQuest> {
+class SceneQuest : public zephraBase::ZPScene<SceneQuest> {
 public:
     static constexpr const char* kSceneName = "mivet::SceneQuest";
+    static constexpr const char* kSourcePath = PRINT_MSG_SOURCE("Quest/SceneQuest.cpp");
+    typedef StateScene<SceneQuest> State;
+
+    // ---- node tags: the scene's children unless a comment says otherwise
+    static constexpr int kTagWhiteCover = 0;
+    static constexpr int kTagMapContainer = 1;     // in topScrollView
+    static constexpr int kTagAreaPicture = 2;      // in mapContainer
+    static constexpr int kTagAreaCopy = 3;         // in mapContainer: a passing copy of the picture
+    static constexpr int kTagMeeting = 3;          // in the square layer: a met symbol's picture
+    static constexpr int kTagScript = 5;           // the start, boss or rival script
+    static constexpr int kTagHeader = 6;
+    static constexpr int kTagTitle = 7;
+    static constexpr int kTagPlayerName = 8;       // in the header
+    static constexpr int kTagLevel = 9;
+    static constexpr int kTagPoints = 12;
+    static constexpr int kTagMoney = 13;
+    static constexpr int kTagStageTitle = 15;      // in the title
+    static constexpr int kTagEventItem = 17;       // in mapContainer
+    static constexpr int kTagEventItemLabel = 18;  // in the event item counter
+    static constexpr int kTagMapFrame = 24;
+    static constexpr int kTagMapSprite = 26;       // in mapLayer
+    static constexpr int kTagSquareLayer = 27;     // in the map sprite
+    static constexpr int kTagDarkMapCover = 28;
+    static constexpr int kTagPiece = 37;           // in the square layer
+    static constexpr int kTagArrowFirst = 38;      // 38 to 45 in the arrow menu
+    static constexpr int kTagArrowGlowFirst = 46;  // 46 to 53
+    static constexpr int kTagGo = 54;
+    static constexpr int kTagGoGlow = 55;
+    static constexpr int kTagExpAnimation = 56;    // in mapContainer
+    static constexpr int kTagGreetingBox = 57;     // in effectLayer
+    static constexpr int kTagGreetingLeader = 61;  // in mapContainer
+    static constexpr int kTagWhiteBalloon = 62;
+    static constexpr int kTagBlueBalloon = 63;
+    static constexpr int kTagWhiteBalloonLabel = 64;
+    static constexpr int kTagBlueBalloonLabel = 65;
+    static constexpr int kTagGreatSuccess = 66;    // in mapContainer
+    static constexpr int kTagLevelUp = 67;         // in mapContainer
+    static constexpr int kTagLevelUpText = 68;     // in mapContainer
+    static constexpr int kTagEncounter = 69;       // the opening's animation (the scene), encounters (mapContainer)
+    static constexpr int kTagEncounter2 = 70;
+    static constexpr int kTagWarp = 71;            // in the square layer
+    static constexpr int kTagWarpFlight = 72;      // in the square layer
+    static constexpr int kTagMapBox = 73;
+    static constexpr int kTagArrowMenu = 74;
+    static constexpr int kTagHeaderMenu = 75;
+    static constexpr int kTagDropListBar = 76;     // in the drop list
+    static constexpr int kTagDropList = 77;
+    static constexpr int kTagAreaTexture = 81;     // in mapContainer
+    static constexpr int kTagMenuButton = 82;      // in the header menu
+    static constexpr int kTagDropListButton = 83;  // in the header menu
+    static constexpr int kTagDialog = 84;
+    static constexpr int kTagLeaderBalloon = 86;
+    static constexpr int kTagLeaderLine = 87;      // in the leader's balloon
+    static constexpr int kTagLeaderName = 88;
+    static constexpr int kTagDarkLayer = 89;
+    static constexpr int kTagDropIconFirst = 90;   // 90 to 92 in the drop-list button
+    static constexpr int kTagFaceFirst = 128;      // 128 to 130
+    static constexpr int kTagSwitchMarkFirst = 128;  // in the square layer: a switch's reveal marks
+    static constexpr int kTagBadgeFirst = 192;     // 192 to 194 in the title: badges won
+    static constexpr int kTagBadgeEmptyFirst = 195;  // 195 to 197
+    static constexpr int kTagCounterFirst = 198;   // 198 to 200 in the drop-list button
+    static constexpr int kTagDie = 260;
+    static constexpr int kTagMasuBar = 261;
+    // ---- z orders the scene's layers keep
+    static constexpr int kZDarkLayer = 5;
+    static constexpr int kZEffectLayer = 5;
+    static constexpr int kZTutorialGuide = 6;
+    // ---- animations: data numbers and the slots they play in
+    static constexpr int kAnimOpening = 8;
+    static constexpr int kSlotOpening = 2;
+    static constexpr int kAnimSymbol = 72;         // kagami and miko symbols, slot 94 + i
+    static constexpr int kAnimMiniMivet = 76;      // mini characters, after the symbols' slots
+    static constexpr int kSlotSymbolFirst = 94;
+    static constexpr int kAnimDie = 215;
+    static constexpr int kSlotDie = 215;
+    static constexpr int kUVTableDie = 11;
+    static constexpr const char* kDiePart = "R5";
+    static constexpr const char* kChibiPlaceholder = "chibi_h_00000000_l.png";
+    // ---- sounds
+    static constexpr int kSeMapTouch = 4;
+    static constexpr int kJingleStart = 3;
+    static constexpr int kJingleEventStart = 5;
+    // ---- the tutorial stage, whose menu button is off
+    static constexpr int kTutorialStage = 300101;
+
+    SceneQuest();
+    ~SceneQuest() override;
+
+    // ================= the scene (SceneQuest.cpp) =================
+    void initScene() override;
+    void termScene() override;
+    // The children only, in their stored order: the layer draws no colour of
+    // its own and applies no transform; a null child ends the pass.
+    void visit(kite::RenderState& rs) override;
+    using kite::Node::visit;
+    void touchesBegan(const kite::TouchSet& touches) override { ccTouchesBegan(touches); }
+    void touchesEnded(const kite::TouchSet& touches) override { ccTouchesEnded(touches); }
+    void ccTouchesBegan(const kite::TouchSet& touches);
+    void ccTouchesEnded(const kite::TouchSet& touches);
+    // Every frame once built: the header's bars, the drop list's bar, the
+    // SimpleAnimation, then one state handler.
+    void updateScene(float dt);
+
+    // ---- building
+    // Clears the quest record: counters, flags, lists, texts, the route,
+    // the level-up words, the moving state, the square effects and the
+    // battle drops; finishing 0.
+    void _Init_Quest();
+    // Reads the game state into the scene and the record (its nine steps);
+    // false when the stage cannot be played (a deck index outside 0 to 4).
+    bool _Get_GameData();
+    // 0.1 s after initScene: the game state, the area view and the nodes.
+    void _Init_Scene(float dt);
+    // The area picture's render texture (tag 81), drawn once.
+    void _Copy_TexInfo(kite::Sprite* picture);
+    // Drops a stage that cannot be played: logs why at level 2, clears the
+    // resume data, saves the quest with state 0 and leaves for my page.
+    void _Refuse_Stage(const std::string& why);
+    bool isRefused() const { return refused_; }
+
+    // ---- states (SceneQuest.cpp, SceneQuestOpening.cpp)
+    State setInitialEffect();
+    State setIdle() { return State(&SceneQuest::setIdle); }
+    State setClear() { return State(&SceneQuest::setClear); }
+    State setQuitEnd();
+    State scriptRunWait();
+
+    // ---- the record's route and moving state
+    // Appends (chip id, column, row) to the route; at 200 entries logs at
+    // level 1 and records nothing.
+    void _Set_RouteData(uint32_t chipId, int x, int y);
+    // Every gimmick's reverse and count, every symbol's count and present
+    // flag into the record's lists (32 each).
+    void _Set_MapResumeData();
+
+    // ---- the stage data (QuestStageData over SQJson)
+    ChipInfo _Get_Chip(int x, int y) const { return stage.chipAt(x, y); }
+    ChipInfo _Get_ChipByID(uint32_t id) const { return stage.chipById(id); }
+    SymbolInfo symbolCheck(int seq) const { return stage.symbolCheck(seq); }
+    bool isBossActive() const { return stage.bossActive(questInfo->leaveReason); }
+    int getEventID() const { return stage.eventId(); }
+    int getChallengeCount() const { return stage.challengeCount(); }
+    int getItemNum() const;
+    int getNormalCardNum() const;
+    int getRareCardNum() const;
+
+    // ================= the opening, the die, the Go button (SceneQuestOpening.cpp) =================
+    void setInitialEffectAnime();
+    void setInitialEffectEnd();
+    // The start script over the map (tag 5 in mapContainer).
+    void _Set_ScriptRun();
+    void _Start();
+    // Animation data 8 in slot 2 over the map, then `then` at its end.
+    void playOpeningAnimation(kite::SEL_CallFunc then);
+    void _Dice_AnimeStart();
+    void _Dice_AnimeEnd();
+    void _Go_AnimeStart();
+    void _Go_AnimeLoop();
+    void _Go_AnimeEnd();
+    // Scrolls the map view over 1 s so that the last stop is centred
+    // (the view's middle alone without one), held to the content.
+    void setMoveEffectForMap();
+    // Every animation's user-data commands go to the kit's interpreter.
+    void userDataCallback(kite::Node* node, void* data);
+
+    // ================= the screen (SceneQuestScreen.cpp) =================
+    void _Create_MemuBase();
+    void _Create_Map();
+    // False when the map arrays are refused (nothing is built then).
+    bool _Generate_Map(kite::Sprite* mapSprite);
+    kite::Sprite* _Create_BGBottom();
+    kite::Sprite* _Create_BGTile();
+    void _Create_Other1();
+    void _Create_Other2();
+    void setSymbols();
+    void _Display_QuestInfo();
+    void _Display_MasuEffect();
+    int getEventItemID() const { return stage.eventItemId(); }
+    int getEventItemNum() const;
+    kite::Sprite* getEventItemBase();
+    static kite::Rect getMaskingRect();
+    static bool hitMaskingInside(const kite::Vec2& point);
+    // A sprite of a picture the app carries; null with the level-2 line
+    // "Create sprite error" when it cannot be made.
+    static kite::Sprite* makeSprite(const char* name);
+    static kite::Sprite* makeSprite(const char* name, const kite::Rect& cut);
+    // A sprite of a picture named by the server (resource type `type`),
+    // fetched when missing; null, logged as above, when it cannot be had.
+    static kite::Sprite* makeResourceSprite(int type, const std::string& name);
+    // Shows another picture the app carries on a sprite; false (logged,
+    // the old picture kept) when it cannot be made.
+    static bool changePicture(kite::Node* sprite, const char* name);
+
+    // ================= still to come (SceneQuestLater.cpp) =================
+    State _Set_MovePoint();
+    State setClearEnd();
+    void _Click_SelectArraw(kite::Ref* item);
+    void SkipFriendEncount();
+    void _Check_LevelUp();
+    bool _Resume_DataCheck();
+    void _Resume_Map();
+    void _Get_MapResumeData();
+    void pushMenuButton(kite::Ref* item);
+    void pushListButton(kite::Ref* item);
+    void setErrorDialog();
+    void voiceCardInfosSetting();
+    void vo_quest();
+    void vo_quest_start();
+    // The names of the later parts' calls made so far, in order.
+    std::vector<std::string> laterCalls;
+    void later(const char* name) { laterCalls.push_back(name); }
+
+    // ================= the scene's state =================
+    std::unique_ptr<QuestInfo_> questInfo;
+    std::unique_ptr<r4QuestChip> chip;
+    // Copies of "stage_dat", "gimmick_dat" and "symbol_dat": each text's
+    // bytes and a terminating zero byte; empty when the text was.
+    std::vector<uint8_t> mapRaw, gimmickRaw, symbolRaw;
+    UserProfile* profile = nullptr;
+    r4SkeExpBar* expBar = nullptr;
+    State state{&SceneQuest::setInitialEffect};
+    bool resuming = false;   // the game state held the quest's resume data
+    bool mapTouch = false;   // taps on the map window count
+    bool dragging = false;   // the touch began in the map window while they did
+    bool moved = false;      // the touch moved more than 10 points
+    kite::Vec2 touchStart, touchPoint;
+    bool waitTap = false;    // a step waits for a tap on the map
+    bool finishing = false;  // the cleared stage's finish call is under way
+    std::unique_ptr<SimpleAnimation> animation;
+    std::unique_ptr<SpriteManager> sprites;
+    std::unique_ptr<zephraBase::ZPInteractionControl<void>> touchLock;
+    QuestStageData stage;    // SQJson, read once
+
+    // The raw arrays as the map's tables read them (text length, no zero byte).
+    static RawWords wordsOf(const std::vector<uint8_t>& raw);
+
+    // ---- file-level values shared by the scene's files
+    static picojson::object SQJson;            // the stage data
+    static UserDeck userDeck;                  // the game state's decks
+    static kite::Node* mapContainer;           // tag 1, inside topScrollView
+    static kite::Layer* effectLayer;           // over everything
+    static kite::Node* mapLayer;               // holds the map sprite
+    static ScrollView* topScrollView;          // 320 x 205, the area picture
+    static ScrollView* mapScrollView;          // 320 x 240, the map
+    static bool tutorialRunning;
+    static TutorialLayer* tutorialGuide;
+    static int guideCharacterId;               // the deck leader's character: the guide's lines
+    static int guideCardId;                    // and picture
+    static ScriptLayer* scriptLayer;           // the start or boss script (owned by the scene)
+    static ScriptLayer* rivalScriptLayer;      // a rival's script (owned by the scene)
+    static int scriptKind;
+    static float legDuration;                  // 0.4 s
+    static float gimmickTurnDuration;          // 0.1 s
+    static float symbolMoveDuration;           // 0.1 s
+
+    // ---- nodes other code finds
+    kite::Sprite* mapSprite() const;
+    kite::Node* squareLayer() const;
+
+private:
+    void clearFileLevel();
+    void freeScript(ScriptLayer*& layer);
+    static inline SceneQuest* owner_ = nullptr;  // the scene the file-level values belong to
+    bool refused_ = false;
 };
 
 }  // namespace mivet

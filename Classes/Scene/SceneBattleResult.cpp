@@ -369,7 +369,7 @@ void SceneBattle::createResultRivalWinCard(FairyCardInfo card, bool flag) {
         l->setColor(kBlack);
     if (drop) {
         const std::string text =
-            stringOf(UtilFunc::getRarityText(card.rarity)) + " " + card.subName + "\n" + card.name;
+            stringOf(UtilFunc::getCardRarityName(card.rarity)) + " " + card.subName + "\n" + card.name;
         addLabel(layer, text, 12, 105, 177, kite::Vec2(0, 0.5f), kite::kTextAlignmentLeft);
     } else {
         addCentred(layer, message(1087), 12, 160, 190);

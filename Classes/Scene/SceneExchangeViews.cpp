@@ -182,7 +182,7 @@ kite::Sprite* offerPicture(const SceneExchangeRules::Download& d) {
 // The rarity's name in the bitmap font; null for a rarity without one.
 kite::Node* rarityLabel(int rarity) {
     if (!ExchangeShopRules::rarityShown(rarity)) return nullptr;
-    return kite::LabelBMFont::create(UtilFunc::getRarityText(rarity), kRarityFont);
+    return kite::LabelBMFont::create(UtilFunc::getCardRarityName(rarity), kRarityFont);
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ void CardDetail::updateInfo(const FairyCardInfo& card, int place) {
     // 7. Rarity.
     content->removeChildByTag(kTagRarity, true);
     if (card.rarity >= 1 && card.rarity <= 10) {
-        const char* name = UtilFunc::getRarityText(card.rarity);
+        const char* name = UtilFunc::getCardRarityName(card.rarity);
         kite::Node* rarity = kite::LabelBMFont::create(name, "fontRarity.fnt");
         // Without the bitmap font the name still shows, in the plain font.
         if (!rarity) rarity = kite::LabelTTF::create(name, "Arial", 12);

@@ -10,7 +10,7 @@
 
 RarityLimitBreak::Marks RarityLimitBreak::marksOf(int rarity, int limitBreaks, int maxLimitBreaks) {
     Marks m;
-    m.name = UtilFunc::getRarityText(rarity);
+    m.name = UtilFunc::getCardRarityName(rarity);
     if (rarity < 3 || maxLimitBreaks < 1 || limitBreaks < 1) return m;
     if (limitBreaks < maxLimitBreaks) m.plus = limitBreaks;
     else m.max = true;

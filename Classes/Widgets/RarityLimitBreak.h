@@ -18,7 +18,7 @@
 //   group centred on at.x.
 // Children of the node: tag kTagName the name, kTagMark + i the marks. A
 // picture or font that is missing leaves its part out. The rarity names
-// are UtilFunc::getRarityText's. Autoreleased. Game thread only.
+// are UtilFunc::getCardRarityName's. Autoreleased. Game thread only.
 #pragma once
 #include <string>
 

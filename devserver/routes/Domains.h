@@ -86,6 +86,10 @@ void installContinueRoutes(Server& server, World& world);
 // so a scripted page takes the place of another domain's plain one.
 void installWebPageRoutes(Server& server, World& world);
 
+// "stages/<id>/start.json" over the world's stages (routes/Quest.cpp,
+// routes/Quest.h); after the player's routes, whose stamina a start takes.
+void installQuestRoutes(Server& server, World& world);
+
 // The start reply the battle routes answer: the player's cards of deck, the
 // opponent's deck, the startup skills, the supporter when asked for, the
 // finish and continue URLs below base, the music and the tuning values.

@@ -115,7 +115,7 @@ TEST_F(BattleResult, AQuestWinShowsItsDropOnTheRewardScreenOfItsOpponentAndLeave
         SCOPED_TRACE(::testing::PrintToString(shown));
         if (std::string(r.what) == "rival, a card") {
             const FairyCardInfo* card = UtilFunc::Get_MasterFairy(101);
-            EXPECT_NE(findLabel(layer, std::string(UtilFunc::getRarityText(card->rarity)) + " " + card->subName + "\n" +
+            EXPECT_NE(findLabel(layer, std::string(UtilFunc::getCardRarityName(card->rarity)) + " " + card->subName + "\n" +
                                            card->name),
                       nullptr);
             EXPECT_NE(findLabel(layer, "戰鬥勝利！"), nullptr);  // message 1070

@@ -38,6 +38,7 @@ prefixed() {
 "$build/tests/mivet_fuzz_seeds" "$out" "$fx"
 
 copy json "$fx/masterdb/user_cards.json"
+copy quest_map "$fx"/quest/fuzz/*.bin
 copy ini "$fx"/layouts/*.ini "$fx"/resources/ini/*.ini
 copy layout "$fx"/layouts/*.ini
 copy ssd $(ls -S -r "$fx"/ssd/*.ssd | head -6)

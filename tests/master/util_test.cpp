@@ -234,9 +234,9 @@ TEST_F(Util, ImageNamesRarityAndUserAgent) {
     EXPECT_STREQ(UtilFunc::getGiftFilename(12), "contentitem_00012_t1.jpg");
 
     const char* labels[] = {"", "N", "HN", "R", "HR", "SR", "SSR", "UR", "SUR", "FR", "SFR"};
-    for (int r = 0; r <= 10; ++r) EXPECT_STREQ(UtilFunc::getRarityText(r), labels[r]);
-    EXPECT_STREQ(UtilFunc::getRarityText(11), "");
-    EXPECT_STREQ(UtilFunc::getRarityText(-1), "");
+    for (int r = 0; r <= 10; ++r) EXPECT_STREQ(UtilFunc::getCardRarityName(r), labels[r]);
+    EXPECT_STREQ(UtilFunc::getCardRarityName(11), "");
+    EXPECT_STREQ(UtilFunc::getCardRarityName(-1), "");
 
     // Without a shell the platform texts are empty.
     UtilFunc::Set_DBVersion("0");
@@ -247,6 +247,22 @@ TEST_F(Util, ImageNamesRarityAndUserAgent) {
     UtilFunc::Set_DBVersion(std::string(200, '9').c_str());
     EXPECT_EQ(std::string(UtilFunc::Get_UserAgent()).size(), 127u);
     UtilFunc::Set_DBVersion("0");
+}
+
+TEST_F(Util, SwapExchangesWholeSlots) {
+    UserDeckSub a, b;
+    a.fairyId = 101;
+    a.ovalIds[3] = 9;
+    a.userFairyId = 5001;
+    b.level = 30;
+    UtilFunc::swap(a, b);
+    EXPECT_EQ(a.level, 30);
+    EXPECT_EQ(a.userFairyId, -1);
+    EXPECT_EQ(b.fairyId, 101);
+    EXPECT_EQ(b.ovalIds[3], 9);
+    EXPECT_EQ(b.userFairyId, 5001);
+    UtilFunc::swap(b, b);
+    EXPECT_EQ(b.userFairyId, 5001);
 }
 
 TEST_F(Util, Utf8Counts) {

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devserver/Server.h"
-#include "devserver/World.h"
-#include "support/TestSupport.h"
+#include "support/HostPlay.h"
 
 namespace {
 
@@ -26,19 +24,11 @@ std::vector<std::string> listRequests(const devserver::Server& server) {
 }  // namespace
 
 TEST(QuestSelectHost, TheTouchScriptOpensAnAreasStagesAndComesBack) {
-    testing_support::TempDir tmp;
-    devserver::Server server;
-    devserver::World world(MIVET_FIXTURES_DIR);
-    world.install(server);
-    ASSERT_TRUE(server.start());
-    const std::string screens = tmp.file("screens");
-    testing_support::ProgramRun r = testing_support::runProgram(
-        {MIVET_HOST_BIN, "--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
-         "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
-         std::string(MIVET_FIXTURES_DIR) + "/touches/quest-select.touches", "--frames", "400000", "--until-scene",
-         "SceneQuestSelect", "--until-frames", "10100", "--after-startup", "quest-select", "--screenshots", screens},
-        tmp.file("host.log"));
-    server.stop();
+    testing_support::HostPlay play("quest-select.touches", {"--until-scene", "SceneQuestSelect", "--until-frames",
+                                                            "10100", "--after-startup", "quest-select"});
+    const testing_support::ProgramRun& r = play.run;
+    const devserver::Server& server = play.server;
+    const std::string& screens = play.screens;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("start-up done: my page replaced by quest-select"), std::string::npos) << r.output;
     EXPECT_EQ(listRequests(server), (std::vector<std::string>{"/stages 200", "/small_areas/1001/stages 200",

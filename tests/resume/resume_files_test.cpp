@@ -240,6 +240,14 @@ TEST_F(ResumeFiles, QuestDataRoundTripsFieldByField) {
     const int32_t values[5] = {10, 20, 30, 40, 50};
     EXPECT_EQ(0, std::memcmp(gd->questSelectValues, values, sizeof values));
     EXPECT_EQ(gd->stageId, 30);
+    // The quest's names over the selection values and text.
+    EXPECT_EQ(gd->smallAreaId, 10);
+    EXPECT_EQ(gd->questCost, 20);
+    EXPECT_EQ(gd->questDeckIndex, 40);
+    EXPECT_EQ(gd->questStartLevel, 50);
+    EXPECT_STREQ(gd->stageName, "選擇關卡");
+    // The supporter is kept only in the record: the load hands it back.
+    EXPECT_EQ(gd->supporterUserId, saved.supporterUserId);
     EXPECT_TRUE(gd->pendingRewardFlag);
     EXPECT_EQ(gd->pendingRewardId, 77);
     EXPECT_STREQ(gd->pendingRewardName, "獎勵");

@@ -8,40 +8,58 @@
 
 namespace kite {
 
+bool ActionManager::hasActions(const Node* target) const {
+    auto it = live_.find(target);
+    return it != live_.end() && it->second > 0;
+}
+
+void ActionManager::retire(Entry& e) {
+    e.removed = true;
+    ++removed_;
+    running_.erase(e.action);
+    auto it = live_.find(e.target);
+    if (it != live_.end() && --it->second == 0) live_.erase(it);
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    for (auto& e : entries_)
-        if (e.action == action && !e.removed) {
-            // Running one action on two nodes would step it twice a frame.
-            engineLog("an action already running was started again; restarting it on the new node");
-            e.removed = true;
-            action->stop();
-        }
+    if (running_.count(action))
+        for (auto& e : entries_)
+            if (e.action == action && !e.removed) {
+                // Running one action on two nodes would step it twice a frame.
+                engineLog("an action already running was started again; restarting it on the new node");
+                retire(e);
+                action->stop();
+            }
     action->retain();
     // A target that is already paused keeps new actions paused too.
-    for (auto& e : entries_)
-        if (e.target == target && !e.removed) {
-            paused = paused || e.paused;
-            break;
-        }
+    if (hasActions(target))
+        for (auto& e : entries_)
+            if (e.target == target && !e.removed) {
+                paused = paused || e.paused;
+                break;
+            }
     entries_.push_back(Entry{action, target, paused, false});
+    ++live_[target];
+    running_.insert(action);
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
+    if (!running_.count(action)) return;
     for (auto& e : entries_)
         if (e.action == action && !e.removed) {
-            e.removed = true;
+            retire(e);
             e.action->stop();
         }
     if (!updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (tag == kActionTagInvalid) return;
+    if (tag == kActionTagInvalid || !hasActions(target)) return;
     for (auto& e : entries_)
         if (e.target == target && !e.removed && e.action->getTag() == tag) {
-            e.removed = true;
+            retire(e);
             e.action->stop();
             break;
         }
@@ -49,9 +67,10 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!hasActions(target)) return;
     for (auto& e : entries_)
         if (e.target == target && !e.removed) {
-            e.removed = true;
+            retire(e);
             e.action->stop();
         }
     if (!updating_) compact();
@@ -60,45 +79,42 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 void ActionManager::removeAllActions() {
     for (auto& e : entries_)
         if (!e.removed) {
-            e.removed = true;
+            retire(e);
             e.action->stop();
         }
     if (!updating_) compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
-    if (tag == kActionTagInvalid) return nullptr;
+    if (tag == kActionTagInvalid || !hasActions(target)) return nullptr;
     for (auto& e : entries_)
         if (e.target == target && !e.removed && e.action->getTag() == tag) return e.action;
     return nullptr;
 }
 
 unsigned ActionManager::numberOfRunningActionsInTarget(Node* target) const {
-    unsigned n = 0;
-    for (auto& e : entries_)
-        if (e.target == target && !e.removed) ++n;
-    return n;
+    auto it = live_.find(target);
+    return it == live_.end() ? 0 : it->second;
 }
 
-size_t ActionManager::numberOfRunningActions() const {
-    size_t n = 0;
-    for (auto& e : entries_)
-        if (!e.removed) ++n;
-    return n;
-}
+size_t ActionManager::numberOfRunningActions() const { return running_.size(); }
 
 void ActionManager::pauseTarget(Node* target) {
+    if (!hasActions(target)) return;
     for (auto& e : entries_)
         if (e.target == target) e.paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
+    if (!hasActions(target)) return;
     for (auto& e : entries_)
         if (e.target == target) e.paused = false;
 }
 
 void ActionManager::compact() {
+    if (removed_ == 0) return;
     auto it = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
+    removed_ = 0;
     if (it == entries_.end()) return;
     std::vector<Action*> dead;
     for (auto j = it; j != entries_.end(); ++j) dead.push_back(j->action);
@@ -117,7 +133,7 @@ void ActionManager::update(float dt) {
         a->retain();
         a->step(dt);
         if (!entries_[i].removed && a->isDone()) {
-            entries_[i].removed = true;
+            retire(entries_[i]);
             a->stop();
         }
         a->release();

@@ -6,9 +6,14 @@
 // its actions when it is cleaned up or destroyed, also in the middle of one
 // of its own actions' steps.
 // Actions added while stepping take their first step next frame.
-// Game thread only.
+// A node without running actions costs nothing to ask about, start for,
+// pause, resume or destroy: the manager keeps a count per node and the set
+// of running actions beside its list, so only nodes with actions are
+// looked for in it. Game thread only.
 #pragma once
 #include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kite {
@@ -39,7 +44,13 @@ private:
         bool removed;
     };
     std::vector<Entry> entries_;
+    std::unordered_map<const Node*, unsigned> live_;  // entries not removed, per target
+    std::unordered_set<const Action*> running_;       // the actions of those entries
+    size_t removed_ = 0;                              // entries marked removed, not yet compacted
     bool updating_ = false;
+    bool hasActions(const Node* target) const;
+    // Marks a live entry removed (the caller stops its action).
+    void retire(Entry& e);
     void compact();
 };
 

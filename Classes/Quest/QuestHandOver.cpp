@@ -1,0 +1,141 @@
+#include "Quest/QuestHandOver.h"
+
+#include <cstdio>
+
+#include "Common/FixedText.h"
+#include "Common/PrintMsg.h"
+#include "Common/RestoreState.h"
+#include "Common/gameData.h"
+#include "Http/HttpConnection.h"
+#include "Http/r4CCData.h"
+#include "Quest/QuestStageDownloads.h"
+#include "Resources/ResourcesDownloadLayer.h"
+#include "Scene/SceneRoutes.h"
+#include "zephra/base/scene/ZPSceneBaseLayer.h"
+
+namespace {
+
+const char* const kSource = PRINT_MSG_SOURCE("Quest/QuestHandOver");
+constexpr int kTag = 0x51554553;  // the worker's tag on the screen
+constexpr int kZ = 10000000;
+
+class HandOver : public kite::Node {
+public:
+    static HandOver* make(bool resume) {
+        auto* h = new HandOver();
+        h->resume_ = resume;
+        h->init();
+        h->autorelease();
+        return h;
+    }
+
+    ~HandOver() override {
+        HttpConnection::cancel(this, callfuncO_selector(HandOver::onStart), false);
+        dropDownload();
+    }
+
+    bool start(kite::Node* screen, int stageId) {
+        gameData* gd = gameData::getInstance();
+        gd->stageId = stageId;
+        char path[64];
+        std::snprintf(path, sizeof path, "stages/%d/start.json", stageId);
+        char body[64];
+        std::snprintf(body, sizeof body, "{ \"supporter_user_id\": %d }", 0);
+        return HttpConnection::connect(screen, zephraBase::Net::WebRequest::kPOST, gameData::Get_HostUrl().c_str(),
+                                       path, body, this, callfuncO_selector(HandOver::onStart), HttpResultKind_Data,
+                                       true, false, true, -1);
+    }
+
+    void download() {
+        gameData* gd = gameData::getInstance();
+        dropDownload();
+        download_ = new ResourcesDownloadLayer();
+        download_->create(4);
+        for (const QuestStageDownloads::File& f :
+             QuestStageDownloads::list(gd->questJson[0], gd->userDeck, gd->questDeckIndex, gd->tutorialInProgress))
+            download_->Add_QueueRequest(f.type, f.name.c_str());
+        download_->start();
+        addChild(download_);
+        scheduleUpdate();
+    }
+
+    void update(float) override {
+        if (!download_) return;
+        const int s = download_->checkEnd();
+        if (s != DownloadQueueState_Done && s != DownloadQueueState_Cancelled) return;
+        unscheduleUpdate();
+        const bool tutorial = gameData::getInstance()->tutorialInProgress;
+        if (s == DownloadQueueState_Done) SceneRoutes::replace(SceneId::Quest);
+        else SceneRoutes::replace(resume_ || tutorial ? SceneId::Start : SceneId::Mypage);
+    }
+
+private:
+    void onStart(kite::Ref* o) {
+        auto* reply = static_cast<r4CCData*>(o);
+        picojson::object stage;
+        if (reply && reply->tag == 200 && reply->length > 1)
+            stage = JSON::JSONParse(reinterpret_cast<const char*>(reply->data), reply->length - 1);
+        if (reply) reply->release();
+        if (stage.empty()) {
+            // No stage data: nothing taken, nothing saved.
+            Print_Msg(3, kSource, __LINE__, "stage %d: no start reply", gameData::getInstance()->stageId);
+            return;
+        }
+        gameData* gd = gameData::getInstance();
+        gd->questJson[0] = stage;
+        gd->questJson[1] = picojson::object();
+        gd->questDeckIndex = gd->userDeck.mainDeckIndex;
+        gd->supporterUserId = 0;
+        gd->questStartLevel = gd->userProfile.level;
+        const std::string name = JSON::getString(stage, "name");
+        FixedText::copy(gd->stageName, name);
+        gd->questCost = JSON::getInteger(stage, "cost");
+        gd->userProfile.stamina -= gd->questCost;
+        // A new stage starts from its first square, not from an old record.
+        gd->resumeStored = false;
+        gd->Save_QuestData(RESTORE_STAGE_STARTED);
+        download();
+    }
+
+    void dropDownload() {
+        if (!download_) return;
+        download_->release();
+        download_->removeFromParentAndCleanup(true);
+        delete download_;
+        download_ = nullptr;
+    }
+
+    ResourcesDownloadLayer* download_ = nullptr;
+    bool resume_ = false;
+};
+
+kite::Node* screen() {
+    zephraBase::ZPSceneBaseLayer* layer = zephraBase::ZPSceneBaseLayer::current();
+    if (!layer || layer->getChildByTag(kTag)) return nullptr;
+    return layer;
+}
+
+}  // namespace
+
+namespace QuestHandOver {
+
+bool startStage(int stageId) {
+    kite::Node* at = screen();
+    if (!at) return false;
+    HandOver* h = HandOver::make(false);
+    at->addChild(h, kZ, kTag);
+    if (h->start(at, stageId)) return true;
+    h->removeFromParent();
+    return false;
+}
+
+bool resumeStage() {
+    kite::Node* at = screen();
+    if (!at) return false;
+    HandOver* h = HandOver::make(true);
+    at->addChild(h, kZ, kTag);
+    h->download();
+    return true;
+}
+
+}  // namespace QuestHandOver

@@ -1,0 +1,26 @@
+// The quest map on the game server: the world's stages and the one running
+// (routes/Quest.cpp).
+//
+//   std::lock_guard<std::mutex> hold(world.lock());
+//   int stage = world.questState->running;               // 0 before any start
+//   const std::string& reply = world.questState->stages.at(100103);
+//
+// Read from <fixtures>/quest/stages/<id>.json (fixtures/quest writes them)
+// when the routes are installed; tests may change them. Guarded by
+// World::lock().
+#pragma once
+#include <map>
+#include <string>
+
+#include "World.h"
+
+namespace devserver {
+
+struct World::QuestState {
+    std::map<int, std::string> stages;  // stage id -> its start reply, as served
+    int running = 0;                    // the stage started last (0: none)
+    std::string runningBody;            // the body and query that started it
+    int starts = 0;                     // starts that began a stage (a repeat is not one)
+};
+
+}  // namespace devserver

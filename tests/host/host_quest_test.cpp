@@ -1,0 +1,78 @@
+// The device program plays stage 100103 from launch with the generated
+// touch script, against the local game and resource server: the start-up,
+// the stage started from my page by the host's development option (its
+// start call, its files), then on the map the opening and a tap that rolls
+// the die.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Image.h"
+#include "support/HostPlay.h"
+
+namespace {
+
+// The first 32-bit word of the resume state file under the device's folder.
+int32_t restoreState(const std::string& dir) {
+    for (const std::string& name : testing_support::listDir(dir)) {
+        const std::string path = dir + "/" + name;
+        if (testing_support::isDirectory(path)) {
+            const int32_t s = restoreState(path);
+            if (s >= 0) return s;
+        } else if (name == "restore.rd") {
+            const std::string bytes = testing_support::readFile(path);
+            if (bytes.size() < 4) return -1;
+            return static_cast<int32_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
+                                        static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24);
+        }
+    }
+    return -1;
+}
+
+// The picture's pixel at surface (x, y), as r, g, b.
+std::vector<int> pixel(const std::string& file, int x, int y) {
+    kite::Image* img = new kite::Image();
+    std::vector<int> rgb;
+    if (img->initWithImageFile(file) && x < img->getWidth() && y < img->getHeight()) {
+        const std::vector<uint8_t>& p = img->getData();
+        const std::size_t at = (static_cast<std::size_t>(y) * img->getWidth() + x) * 4;
+        rgb = {p[at], p[at + 1], p[at + 2]};
+    }
+    img->release();
+    return rgb;
+}
+
+}  // namespace
+
+TEST(HostQuest, TheTouchScriptOpensStage100103AndRollsTheDie) {
+    testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420",
+                                                     "--after-startup", "quest:100103"});
+    const testing_support::ProgramRun& r = play.run;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("stage 100103 started from my page"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 1 starts on mivet::SceneQuest"), std::string::npos) << r.output;
+    int starts = 0;
+    for (const devserver::Request& q : play.server.requests())
+        if (q.method == "POST" && q.path == "/stages/100103/start.json") {
+            ++starts;
+            EXPECT_EQ(q.body, "{ \"supporter_user_id\": 0 }");
+        }
+    EXPECT_EQ(starts, 1);
+    // The opening saved the first square.
+    EXPECT_EQ(restoreState(play.device), 2);
+    const std::string& screens = play.screens;
+    const std::vector<std::string> shots = testing_support::listDir(screens);
+    for (const char* name : {"quest_opening_cover.png", "quest_opening.png", "quest_idle.png", "quest_die.png"})
+        ASSERT_NE(std::find(shots.begin(), shots.end(), name), shots.end()) << name;
+    // Where the Go button waited, the die shows its face, white above its
+    // middle (no face has a pip there).
+    const std::vector<int> idle = pixel(screens + "/quest_idle.png", 320, 823);
+    const std::vector<int> die = pixel(screens + "/quest_die.png", 320, 823);
+    ASSERT_EQ(die.size(), 3u);
+    EXPECT_GT(die[0] + die[1] + die[2], 3 * 230) << die[0] << "," << die[1] << "," << die[2];
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_LT(idle[0] + idle[1] + idle[2], 3 * 230) << idle[0] << "," << idle[1] << "," << idle[2];
+}

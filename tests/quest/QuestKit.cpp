@@ -1,0 +1,139 @@
+#include "QuestKit.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "Common/FixedText.h"
+#include "Resources/ResourceManager.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "zephra/base/scene/ZPScene.h"
+
+namespace quest_test {
+
+namespace {
+
+// The quest's animations: the animation fixtures' own.
+const char* const kAnimations[] = {"qst_start_anim.ssd", "chibichara_mot_idl_f_anim.ssd",
+                                   "chibichara_mot_wavehand_f_anim.ssd", "vx_dice_anime_1.ssd"};
+
+}  // namespace
+
+void QuestTest::SetUp() {
+    KitTest::SetUp();
+    // What the app carries, and what the stage start fetched, flat in the cache.
+    for (const std::string& name : testing_support::listDir(kit_test::fixtures("resources-assets")))
+        if (name[0] != '.') copy(kit_test::fixtures("resources-assets/" + name), name);
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+        for (const std::string& name : testing_support::listDir(dir)) {
+            const std::string path = dir + "/" + name;
+            if (testing_support::isDirectory(path)) walk(path);
+            else copy(path, name);
+        }
+    };
+    walk(kit_test::fixtures("quest/resources"));
+    for (const char* a : kAnimations) copy(kit_test::fixtures(std::string("ssd/") + a), a);
+    copy(kit_test::fixtures("resources/ssp/image/chibi_h_00000000_l.png"), "chibi_h_00000000_l.png");
+    serve();
+    srand48(20260101);
+}
+
+void QuestTest::TearDown() {
+    map = nullptr;
+    dropHeld();
+    KitTest::TearDown();
+}
+
+void QuestTest::dropHeld() {
+    if (held_) held_->release();
+    held_ = nullptr;
+}
+
+picojson::object QuestTest::stageReply(int id) {
+    const std::string text = testing_support::readFile(kit_test::fixtures("quest/stages/" + std::to_string(id) + ".json"));
+    return JSON::JSONParse(text.data(), text.size());
+}
+
+quest_text::Stage QuestTest::stageText(int id) {
+    return quest_text::parse(
+        testing_support::readFile(std::string(MIVET_QUEST_STAGES) + "/" + std::to_string(id) + ".stage"));
+}
+
+void QuestTest::prepare(int id) {
+    gameData* gd = gameData::getInstance();
+    gd->questJson[0] = stageReply(id);
+    gd->questJson[1] = picojson::object();
+    gd->stageId = id;
+    gd->questDeckIndex = 0;
+    gd->supporterUserId = 0;
+    gd->questStartLevel = 12;
+    FixedText::copy(gd->stageName, JSON::getString(gd->questJson[0], "name"));
+    FairyCardInfo leader;
+    leader.userFairyId = 5001;
+    leader.fairyId = 101;
+    leader.mivetId = 1;
+    gd->ownedCards = {leader};
+    gd->userDeck = UserDeck();
+    gd->userDeck.decks[0][0][1].fairyId = 101;
+    gd->userDeck.decks[0][0][1].userFairyId = 5001;
+    UserProfile& me = gd->userProfile;
+    FixedText::copy(me.name, "測試玩家");
+    me.level = 12;
+    me.exp = 300;
+    me.minExp = 1200;
+    me.maxExp = 1800;
+    me.money = 12345;
+    me.dpoint = 678;
+    me.stamina = 12;
+    me.skbGauge = 60;
+}
+
+mivet::SceneQuest* QuestTest::open() {
+    dropHeld();
+    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<mivet::SceneQuest>::scene();
+    holder->retain();
+    held_ = holder;
+    kite::Director::getInstance()->runWithScene(holder);
+    testing_support::frames(1);
+    map = dynamic_cast<mivet::SceneQuest*>(holder->getLayer());
+    // Its set-up runs 0.1 s after it starts.
+    testing_support::frames(8);
+    return map;
+}
+
+bool QuestTest::untilIdle() {
+    return stepUntil([&] { return map && map->mapTouch && map->state.compareProcess(&mivet::SceneQuest::setIdle); });
+}
+
+std::string QuestTest::runningScreen() {
+    kite::Scene* s = kite::Director::getInstance()->getRunningScene();
+    auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(s);
+    return holder && holder->getLayer() ? holder->getLayer()->describe() : std::string();
+}
+
+bool QuestTest::untilScreen(const char* name) {
+    return stepUntil([&] { return runningScreen().find(name) != std::string::npos; });
+}
+
+void QuestTest::drag(const kite::Vec2& from, const kite::Vec2& to) {
+    touch(kite::TouchDispatcher::Began, from);
+    if (!(from == to)) touch(kite::TouchDispatcher::Moved, to);
+    touch(kite::TouchDispatcher::Ended, to);
+}
+
+kite::Node* QuestTest::cellSprite(int x, int y) const {
+    mivet::MapObj* c = map && map->chip ? map->chip->map->cellAt(x, y) : nullptr;
+    return c ? c->sprite : nullptr;
+}
+
+kite::Node* QuestTest::iconHolder(int x, int y) const {
+    mivet::MapObj* c = map && map->chip ? map->chip->map->cellAt(x, y) : nullptr;
+    return c ? c->iconSprite : nullptr;
+}
+
+std::string QuestTest::pictureOf(const kite::Node* node) {
+    auto* s = dynamic_cast<const kite::Sprite*>(node);
+    return s && s->getTexture() ? std::string(s->getTexture()->getKey()) : std::string();
+}
+
+}  // namespace quest_test

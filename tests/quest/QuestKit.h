@@ -1,0 +1,67 @@
+// The quest map on a device: the kit's base (clean director, fixed font
+// metric, the kit's pictures and the fixture master database in the cache,
+// the widget sounds logged), the app's packaged pictures and the quest
+// fixtures' served files in the cache, the local server with the fixture
+// world (whose resource tree serves anything else), and the game state as
+// quest select leaves it for a stage of the fixtures.
+//
+//   prepare(100103);                      // the stage's start reply, the deck, stage 100103
+//   mivet::SceneQuest* map = open();      // running, built
+//   ASSERT_TRUE(untilIdle());             // the opening played: waiting for the die
+//   tapAt({160, 150});
+//
+// Stages are the fixtures' (fixtures/quest/stages); a test may change the
+// reply before open(). srand48 is seeded the same in every test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuestMapText.h"
+#include "Quest/SceneQuest.h"
+#include "kit/KitTestBase.h"
+
+namespace quest_test {
+
+class QuestTest : public kit_test::KitTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The fixtures' start reply of a stage, as the server sends it.
+    static picojson::object stageReply(int id);
+    // The stage text it was made from.
+    static quest_text::Stage stageText(int id);
+    // The game state as quest select hands a started stage over: the reply
+    // as the first quest JSON object, the stage's numbers, a deck whose
+    // leader is card 101 (owned card 5001), the player of the fixture world.
+    void prepare(int id);
+    // The quest map on the screen, built (its 0.1 s set-up passed). The
+    // map is held until the next open() or the test's end, so that one
+    // that left during its set-up (a refused stage) can still be looked at.
+    mivet::SceneQuest* open();
+    // Frames until the map waits for its die (mapTouch on, in setIdle).
+    bool untilIdle();
+    // Frames until the running screen is the map's class name given.
+    bool untilScreen(const char* name);
+    static std::string runningScreen();
+
+    // A touch from `from` to `to` (both in design points).
+    void drag(const kite::Vec2& from, const kite::Vec2& to);
+    void tapAt(const kite::Vec2& at) { drag(at, at); }
+
+    // Nodes of the map.
+    kite::Node* squareLayer() const { return map ? map->squareLayer() : nullptr; }
+    kite::Node* cellSprite(int x, int y) const;
+    kite::Node* iconHolder(int x, int y) const;
+    // The texture a sprite shows ("" when none).
+    static std::string pictureOf(const kite::Node* node);
+
+    mivet::SceneQuest* map = nullptr;
+
+private:
+    void dropHeld();
+    kite::Ref* held_ = nullptr;  // the scene holding the last map opened
+};
+
+}  // namespace quest_test

@@ -1,0 +1,113 @@
+// The local server's stage start: the body it takes, its refusals, the
+// running stage it remembers and the repeat it answers alike.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Common/JSON.h"
+#include "Common/gameData.h"
+#include "Http/HttpConnection.h"
+#include "devserver/Routes.h"
+#include "devserver/Server.h"
+#include "devserver/World.h"
+#include "devserver/routes/Quest.h"
+#include "support/TestSupport.h"
+#include "zephra/base/net/ZPWebRequest.h"
+
+using zephraBase::Net::WebRequest;
+
+namespace {
+
+class QuestServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zephraBase::Net::ZPWebRequest_Android::initializeTB();
+        world.install(server);
+        ASSERT_TRUE(server.start());
+        gameData::Set_HostUrl(server.baseUrl());
+        gameData::getInstance()->setSessionId("sess-quest");
+    }
+    void TearDown() override {
+        server.stop();
+        gameData::getInstance()->setSessionId(nullptr);
+    }
+    std::pair<int, std::string> start(const std::string& path, const char* body) {
+        int length = 0, status = 0;
+        char* bytes = HttpConnection::connect_s(WebRequest::kPOST, (server.baseUrl() + path).c_str(), body, &length,
+                                                &status, true, false);
+        std::string text = bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+        std::free(bytes);
+        return {status, text};
+    }
+    int64_t stamina() {
+        std::lock_guard<std::mutex> hold(world.lock());
+        return devserver::Routes::integer(world.player.user, "stamina");
+    }
+
+    devserver::Server server;
+    devserver::World world{MIVET_FIXTURES_DIR};
+};
+
+TEST_F(QuestServer, AStartAnswersTheStageAsWrittenAndTakesItsCostOnce) {
+    const std::string file = testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/quest/stages/100103.json");
+    const int64_t before = stamina();
+    auto r = start("stages/100103/start.json", "{ \"supporter_user_id\": 0 }");
+    EXPECT_EQ(r.first, 200);
+    EXPECT_TRUE(r.second == file);  // byte for byte, the arrays' raw bytes included
+    EXPECT_EQ(stamina(), before - 5);
+    // Sent again (a reply lost, an app killed): the same reply, no second cost.
+    r = start("stages/100103/start.json", "{ \"supporter_user_id\": 0 }");
+    EXPECT_EQ(r.first, 200);
+    EXPECT_TRUE(r.second == file);
+    EXPECT_EQ(stamina(), before - 5);
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        EXPECT_EQ(world.questState->running, 100103);
+        EXPECT_EQ(world.questState->starts, 1);
+    }
+    // Another stage (with an event) runs now.
+    EXPECT_EQ(start("stages/100201/start.json?event_id=1", "{ \"supporter_user_id\": 2001 }").first, 200);
+    EXPECT_EQ(stamina(), before - 5 - 4);
+    std::lock_guard<std::mutex> hold(world.lock());
+    EXPECT_EQ(world.questState->running, 100201);
+}
+
+TEST_F(QuestServer, WhatTheStartRefuses) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* body;
+        int status;
+    } cases[] = {
+        {"another spacing", "stages/100103/start.json", "{\"supporter_user_id\":0}", 400},
+        {"another key", "stages/100103/start.json", "{ \"supporter_id\": 0 }", 400},
+        {"no number", "stages/100103/start.json", "{ \"supporter_user_id\": \"0\" }", 400},
+        {"past 32 bits", "stages/100103/start.json", "{ \"supporter_user_id\": 4294967296 }", 400},
+        {"no body", "stages/100103/start.json", nullptr, 400},
+        {"an event that is no number", "stages/100103/start.json?event_id=x", "{ \"supporter_user_id\": 0 }", 400},
+        {"another query", "stages/100103/start.json?debug=1", "{ \"supporter_user_id\": 0 }", 400},
+        {"no such stage", "stages/999999/start.json", "{ \"supporter_user_id\": 0 }", 404},
+    };
+    for (const auto& c : cases) {
+        const auto r = start(c.path, c.body);
+        EXPECT_EQ(r.first, c.status) << c.name << ": " << r.second;
+        if (c.status == 400) {
+            EXPECT_FALSE(JSON::getString(JSON::JSONParse(r.second.c_str()), "error").empty()) << c.name;
+        }
+    }
+    EXPECT_EQ(stamina(), 12);
+    // Without a session, and with too little stamina.
+    gameData::getInstance()->setSessionId(nullptr);
+    EXPECT_EQ(start("stages/100103/start.json", "{ \"supporter_user_id\": 0 }").first, 401);
+    gameData::getInstance()->setSessionId("sess-quest");
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        world.player.user["stamina"] = picojson::value(int64_t(4));
+    }
+    EXPECT_EQ(start("stages/100103/start.json", "{ \"supporter_user_id\": 0 }").first, 400);
+    std::lock_guard<std::mutex> hold(world.lock());
+    EXPECT_EQ(world.questState->running, 0);
+}
+
+}  // namespace
