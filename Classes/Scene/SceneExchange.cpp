@@ -40,7 +40,12 @@ constexpr float kStripLimit = 320;
 
 SceneExchange::SceneExchange() : touchLock_(new zephraBase::ZPInteractionControl<void>()) {}
 
-SceneExchange::~SceneExchange() { removeDownloadLayer(); }
+SceneExchange::~SceneExchange() {
+    removeDownloadLayer();
+    // A screen replaced without its termScene (or from inside another
+    // reply's callback) must not be called back once it is gone.
+    HttpConnection::cancel(this);
+}
 
 // ---------------------------------------------------------------- accessors
 
