@@ -2,8 +2,10 @@
 // card box: a whole visit (loading, the reward popup once, the base list,
 // the element costs, the material list with select all, a filter change
 // that drops the materials, the warning, the execute the server checked,
-// the outcome page) and the execute reply without "return_url".
+// the outcome page), the execute reply without "return_url" and a download
+// the player cancels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "Common/JSON.h"
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
+#include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/FilterState.h"
 #include "Scene/ReinforceModel.h"
 #include "Scene/SceneReinforce.h"
@@ -245,6 +248,28 @@ TEST_F(ReinforceSceneTest, AnExecuteReplyWithoutReturnUrlLeavesTheTopScreenInert
     EXPECT_EQ(executeBodies().size(), 1u);
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
     EXPECT_EQ(holder ? holder->getLayer() : nullptr, scene_);
+}
+
+TEST_F(ReinforceSceneTest, ACancelledDownloadReplacesTheSceneByMyPage) {
+    // The event button's banner arrives but cannot be stored: the queue asks, the player cancels.
+    const std::string blocker = cache + "/kyouka_ev_banner_l.png.tmp";
+    ::mkdir(blocker.c_str(), 0755);
+    testing_support::writeFile(blocker + "/x", "x");
+    zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<SceneReinforce>::scene();
+    kite::Director::getInstance()->runWithScene(holder);
+    scene_ = static_cast<SceneReinforce*>(holder->getLayer());
+    ASSERT_TRUE(stepUntil([&] {
+        return scene_->getDownloadLayer() &&
+               scene_->getDownloadLayer()->getChildByTag(ResourcesDownloadLayer::kTagDialog);
+    }));
+    EXPECT_EQ(scene_->getMode(), SceneReinforce::MODE_LOAD);
+    scene_->getDownloadLayer()->clickCancel(nullptr);
+    kite::Director* director = kite::Director::getInstance();
+    EXPECT_TRUE(stepUntil([&] {
+        auto* running = dynamic_cast<zephraBase::ZPSceneBaseScene*>(director->getRunningScene());
+        return running && SceneRoutes::isScreen(SceneId::Mypage, running->getLayer());
+    }));
+    EXPECT_EQ(director->sceneStackSize(), 1u);  // replaced, not pushed over
 }
 
 }  // namespace
