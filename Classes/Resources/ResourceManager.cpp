@@ -164,7 +164,6 @@ bool ResourceManager::save(int type, const char* name, const void* bytes, int si
     std::string path = getCachePath(type, name);
     if (path.empty()) return false;
     if (!File::replace(path.c_str(), bytes, static_cast<size_t>(size), flush)) {
-        Print_Msg(3, __FILE__, __LINE__, "could not store %s", path.c_str());
         if (StorageMessage::noteFailure(path.c_str())) g_saveFailedForStorage = true;
         return false;
     }
