@@ -11,6 +11,7 @@
 #include "Quest/QuestMapRules.h"
 #include "QuestKit.h"
 #include "Widgets/TutorialLayer.h"
+#include "support/GoldenImage.h"
 #include "engine/MenuItem.h"
 #include "zephra/base/io/ZPDirectory.h"
 
@@ -141,6 +142,17 @@ TEST_F(QuestWalk, AStepWalksItsLegsLeavesTrailsAndRecordsEveryChipPassed) {
     map->chip->Copy_ToCurrentPointData(map->chip->map->cellAt(4, 2));
     map->_Display_MoveEffect(0x0100);
     EXPECT_EQ(map->lastLegs, std::vector<float>{0.4f / 3});
+}
+
+TEST_F(QuestWalk, TheArrowsOfAThreeWayFork) {
+    openText(kForkStage);
+    walk(1);
+    ASSERT_TRUE(untilArrows());
+    testing_support::frames(45);  // shown, then in their loop
+    kite::Rasterizer::View view;
+    view.width = 320;
+    view.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("quest_map_fork_arrows", view, {4, 50}));
 }
 
 TEST_F(QuestWalk, TheRouteHoldsTwoHundredEntries) {
