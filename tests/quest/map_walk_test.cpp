@@ -295,6 +295,29 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     EXPECT_EQ(symbol()->counter("count"), 1);  // the warp moved it no further
 }
 
+TEST_F(QuestWalk, APointerAndAWarpMoveEachSymbolOnceAStep) {
+    // The pointer (3,3) ends its turn 0.1 s after the warp (1,3) ends its tick.
+    openText(R"(stage 100104
+name 轉向
+grid
+plain .        plain .       plain
+.     plain    .     plain   .
+.     v        .     v       .
+.     plain:ur h     plain:l .
+.     v        .     .       .
+.     start:u  .     .       .
+end
+symbol 1 kagami : 0 0 2 0 4 0
+gimmick pointer 3 3 : u l
+gimmick warp 1 3 : 1 1
+)");
+    walk(1);
+    ASSERT_TRUE(untilIdle());
+    EXPECT_TRUE(at(1, 1));
+    EXPECT_EQ(symbol()->counter("count"), 1);
+    EXPECT_EQ(gimmick()->counter("count"), 1);
+}
+
 TEST_F(QuestWalk, AMapOfOnlyTurnArrowsAndWarpsGoesOn) {
     std::string text = kSteerStage;
     text += "gimmick turn 1 3 : u r\ngimmick warp 3 3 : 1 1\n";
