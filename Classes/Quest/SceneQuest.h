@@ -25,6 +25,20 @@
 // (_Set_MovePoint). The opening, the die and the Go button are in
 // SceneQuestOpening.cpp.
 //
+// A step (SceneQuestWalk.cpp, SceneQuestSquares.cpp). _Set_MovePoint walks
+// one square on (the gimmick's or the square's direction) and the piece
+// moves along the path; on arrival the chain of states runs: every gimmick
+// ticks (setGimmick), every symbol steps (setSymbol), a symbol standing on
+// the player's square is met (setSymbolAfterInterrupt), the square does
+// what its type says (setMoveEffectForEncounter), and _Get_ClassFunc
+// decides how the walk goes on: the next step, the fork's arrows (a tap
+// walks on, _Click_SelectArraw), a warp, a switch's reveal, or waiting.
+// Each die step and each arrow spends one step; a warp none. A square
+// without a gimmick saves the quest (resume state 3) before going on. The
+// decisions are QuestStepRules'. A callback that a handler sets off at
+// once may install the next state while the handler runs: updateScene
+// keeps it when the handler returns empty.
+//
 // Refused stages. The three map arrays and the deck index are outside
 // input, checked before anything is built (QuestMapCheck); a stage that
 // fails is logged at level 2, its resume data dropped (resumeStored
@@ -34,12 +48,16 @@
 //
 // Still to come (the later parts of the map; their call sites are here,
 // each recording its name in laterCalls until it is built, see
-// SceneQuestLater.cpp): the walk and the fork arrows (_Set_MovePoint,
-// _Click_SelectArraw), encounters, effects and gains (SkipFriendEncount,
-// _Check_LevelUp), resuming and finishing (_Resume_DataCheck, _Resume_Map,
-// _Get_MapResumeData, the resuming end of the opening, setClearEnd), and
-// the menus, dialogs and voices (pushMenuButton, pushListButton,
-// setErrorDialog, voiceCardInfosSetting, vo_quest, vo_quest_start).
+// SceneQuestLater.cpp): encounters, effects and gains (the encounter
+// starters, _Get_ChipEvent, _Get_RivalEncount, SkipFriendEncount,
+// slideOutFriendPop, _Exp_EffectStart, _Add_Exp, _Set_MasuEffect,
+// setDaiseikoEffect, _Check_LevelUp), resuming and finishing
+// (_Resume_DataCheck, _Resume_Map, _Get_MapResumeData, the resuming end of
+// the opening, setClearEnd, _Set_FinishEffect), and the menus, balloons,
+// dialogs and voices (_Set_DeckChara, removeDeckChara, pushMenuButton,
+// pushListButton, setErrorDialog, voiceCardInfosSetting, vo_quest,
+// vo_quest_start). A step that reaches one of them stands until it is
+// built (its state stays empty).
 //
 // Ownership: the scene owns its quest record, the map model (chip), the
 // three raw arrays, the animation stepper, the sprite manager, the touch
