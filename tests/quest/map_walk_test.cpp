@@ -285,6 +285,11 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     ASSERT_TRUE(stepUntil([&] { return SceneQuest::mapScrollView && map->squareLayer()->getChildByTag(SceneQuest::kTagWarp); }));
     EXPECT_FALSE(map->chip->current->sprite->isVisible());
     EXPECT_NE(map->squareLayer()->getChildByTag(SceneQuest::kTagWarpFlight), nullptr);
+    testing_support::frames(6);  // the swirl at the warp, the flight on its way
+    kite::Rasterizer::View view;
+    view.width = 320;
+    view.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("quest_map_warp", view, {4, 50}));
     ASSERT_TRUE(untilIdle());
     EXPECT_TRUE(at(1, 1));
     EXPECT_TRUE(map->chip->current->sprite->isVisible());
