@@ -259,6 +259,49 @@ TEST_F(QuestWalk, ATurnArrowShowsItsValueEachStepAndTheWalkLeavesAsShown) {
     EXPECT_TRUE(at(3, 3));
     EXPECT_EQ(pictureOf(g->sprite).substr(pictureOf(g->sprite).rfind('/') + 1), "grid_trn2up_on.png");  // back up
     EXPECT_EQ(symbol()->counter("count"), 2);  // one step of the symbol a step
+    // (3,3) has no gimmick: the step was saved with the map's moving state.
+    gameData::deleteInstance();
+    gameData* gd = gameData::getInstance();
+    ASSERT_TRUE(gd->Load_RestoreState());
+    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_MAP_STEP);
+    ASSERT_TRUE(gd->Load_QuestData());
+    const QuestInfo_& q = gd->questResume;
+    EXPECT_EQ(q.objectTableA[0], 0);      // the turn arrow's count
+    EXPECT_EQ(q.objectTableC[0], 2);      // the symbol's
+    EXPECT_EQ(q.objectStates[0], 1);      // still present
+    EXPECT_EQ(q.routeCount, 5);           // the start, a piece, (1,3), a piece, (3,3)
+}
+
+TEST_F(QuestWalk, AnOpenDialogBalloonOrListHoldsTheNextStep) {
+    std::string text = kForkStage;
+    text.replace(text.find("plain:lur"), 9, "plain:u  ");
+    openText(text);
+    // Whatever holds the map: the greeting's leader picture, a dialog, the drop list.
+    const struct {
+        bool inContainer;
+        int tag;
+    } holders[] = {{true, SceneQuest::kTagGreetingLeader}, {false, SceneQuest::kTagDialog}, {false, SceneQuest::kTagDropList}};
+    for (const auto& h : holders) {
+        for (int steps : {2, 1}) {
+            SCOPED_TRACE("tag " + std::to_string(h.tag) + ", steps " + std::to_string(steps));
+            kite::Node* parent = h.inContainer ? SceneQuest::mapContainer : static_cast<kite::Node*>(map);
+            parent->addChild(kite::Node::create(), 0, h.tag);
+            map->chip->Copy_ToCurrentPointData(map->chip->map->cellAt(4, 5));
+            map->waitTap = false;
+            map->_Go_AnimeEnd();
+            walk(steps);
+            ASSERT_TRUE(stepUntil([&] { return at(4, 2) && map->state.compareProcess(&SceneQuest::setIdle); }));
+            EXPECT_EQ(map->waitTap, steps > 1);  // a step left waits for a tap
+            EXPECT_EQ(map->getChildByTag(SceneQuest::kTagGo)->isVisible(), steps == 1);
+            parent->removeChildByTag(h.tag);
+        }
+    }
+    // Nothing open: the step goes on by itself (to the end of the path, then the Go button).
+    map->chip->Copy_ToCurrentPointData(map->chip->map->cellAt(4, 5));
+    map->waitTap = false;
+    walk(2);
+    ASSERT_TRUE(stepUntil([&] { return at(4, 0) && map->state.compareProcess(&SceneQuest::setIdle); }));
+    EXPECT_FALSE(map->waitTap);
 }
 
 TEST_F(QuestWalk, APointerTurnsTowardItsSquareAndSteersTheStep) {
