@@ -99,6 +99,15 @@ protected:
         }
         return out;
     }
+    // The record of "restore1.rd" as a new launch reads it, its state the step's (3).
+    static QuestInfo_ savedStep() {
+        gameData::deleteInstance();
+        gameData* gd = gameData::getInstance();
+        EXPECT_TRUE(gd->Load_RestoreState());
+        EXPECT_EQ(gd->Get_RestoreState(), RESTORE_MAP_STEP);
+        EXPECT_TRUE(gd->Load_QuestData());
+        return gd->questResume;
+    }
     mivet::MapObj* gimmick() const { return map->chip->gimmick->at(0); }
     mivet::MapObj* symbol() const { return map->chip->symbol->at(0); }
 
@@ -176,12 +185,7 @@ TEST_F(QuestWalk, AStepEndingOnASquareWithoutAGimmickIsSaved) {
     walk(1);
     ASSERT_TRUE(untilIdle());
     ASSERT_TRUE(at(4, 2));
-    gameData::deleteInstance();
-    gameData* gd = gameData::getInstance();
-    ASSERT_TRUE(gd->Load_RestoreState());
-    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_MAP_STEP);
-    ASSERT_TRUE(gd->Load_QuestData());
-    const QuestInfo_& q = gd->questResume;
+    const QuestInfo_ q = savedStep();
     EXPECT_EQ(q.leaveReason, QUEST_LEAVE_ON_MAP);
     ASSERT_EQ(q.routeCount, 4);
     EXPECT_EQ(static_cast<uint32_t>(q.routeA[3]), chipOf(4, 2));
@@ -260,12 +264,7 @@ TEST_F(QuestWalk, ATurnArrowShowsItsValueEachStepAndTheWalkLeavesAsShown) {
     EXPECT_EQ(pictureOf(g->sprite).substr(pictureOf(g->sprite).rfind('/') + 1), "grid_trn2up_on.png");  // back up
     EXPECT_EQ(symbol()->counter("count"), 2);  // one step of the symbol a step
     // (3,3) has no gimmick: the step was saved with the map's moving state.
-    gameData::deleteInstance();
-    gameData* gd = gameData::getInstance();
-    ASSERT_TRUE(gd->Load_RestoreState());
-    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_MAP_STEP);
-    ASSERT_TRUE(gd->Load_QuestData());
-    const QuestInfo_& q = gd->questResume;
+    const QuestInfo_ q = savedStep();
     EXPECT_EQ(q.objectTableA[0], 0);      // the turn arrow's count
     EXPECT_EQ(q.objectTableC[0], 2);      // the symbol's
     EXPECT_EQ(q.objectStates[0], 1);      // still present
