@@ -442,7 +442,8 @@ symbol 1 kagami : 0 0 2 0
     mivet::MapObj* s = symbol();
     walk(1);
     // It stood on (0,0) from the start: the piece lands on it, it waits.
-    ASSERT_TRUE(stepUntil([&] { return calls("setKagamiBattleEncount(0,0)") == 1; }));
+    ASSERT_TRUE(stepUntil([&] { return map->questInfo->leaveReason == QUEST_LEAVE_KAGAMI_BATTLE; }));
+    map->lastSuspendBody.clear();
     EXPECT_EQ(s->counter("count"), 0);
     EXPECT_EQ(s->visible, 0);
     EXPECT_FALSE(s->sprite->isVisible());
@@ -450,7 +451,7 @@ symbol 1 kagami : 0 0 2 0
     // The next arrival there: it waits again, is met no more, stays hidden.
     map->state = SceneQuest::State(&SceneQuest::setSymbol);
     ASSERT_TRUE(stepUntil([&] { return map->state.compareProcess(&SceneQuest::_Set_MovePoint) || map->state.compareProcess(&SceneQuest::setIdle); }));
-    EXPECT_EQ(calls("setKagamiBattleEncount(0,0)"), 1);
+    EXPECT_TRUE(map->lastSuspendBody.empty());  // not met again: no second departure
     EXPECT_FALSE(s->sprite->isVisible());
 }
 
