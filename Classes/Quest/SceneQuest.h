@@ -78,6 +78,7 @@
 #include "Common/UserDeck.h"
 #include "Common/UserProfile.h"
 #include "Quest/ChipInfo.h"
+#include "Quest/QuestGainRules.h"
 #include "Quest/QuestStageData.h"
 #include "Quest/RivalInfo.h"
 #include "Quest/SymbolInfo.h"
@@ -411,7 +412,22 @@ public:
     // The last suspend body sent (for the tests).
     std::string lastSuspendBody;
 
+    // ================= gains (SceneQuestGains.cpp) =================
+    // The stage data's level table entry of a level (levelBase the record's levelKey).
+    QuestGainRules::LevelInfo _Get_LevelInfo(int level) const;
+    // EXP and money into the player and the record; a level-up fills the
+    // record's level-up words and sets levelUpPending.
+    void _Add_Exp(int exp, int point);
+    // Levels while the level's need is below the EXP, then the reached
+    // level's maxima (stamina and AP refilled).
+    void _Check_LevelUp();
+    // A drop into the record's list; false (logged) when its 50 are full.
+    bool _Add_Card(uint32_t sequence, const std::string& type, const std::string& name, int rarity, int id, int exp,
+                   int quantity, const std::string& hash);
+
     // ================= still to come (SceneQuestLater.cpp) =================
+    void _LevelUp_EffectStart();
+    void _Exp_EffectStart(int exp, int point);
     State setClearEnd();
     State _Set_FinishEffect();
     void _Chip_RandEffect();
@@ -420,14 +436,11 @@ public:
     void slideOutFriendPop();
     void _Set_DeckChara(int kind);
     void setDaiseikoEffect();
-    void _Exp_EffectStart(int exp, int point);
-    void _Add_Exp(int exp, int point);
     void _Set_MasuEffect(int type);
     void setStageBossEncount(int x, int y);
     void callStageBoss();
     void setFriendEncount(int kind, int x, int y);
     void SkipFriendEncount();
-    void _Check_LevelUp();
     bool _Resume_DataCheck();
     void _Resume_Map();
     void _Get_MapResumeData();

@@ -45,9 +45,9 @@ TEST_F(QuestEncounter, AnNpcSquareFightsTheRivalThroughSuspendAndHome) {
     EXPECT_EQ(q.encounterLevel, 8);
     EXPECT_EQ(q.symbolId, 0);
     ASSERT_EQ(q.battleCount, 3);
-    EXPECT_EQ(q.battleValues[0], 90001);
+    EXPECT_EQ(q.battleValues[0], 5);
     EXPECT_EQ(q.battleValues[1], 101);
-    EXPECT_EQ(q.battleValues[2], 90002);
+    EXPECT_EQ(q.battleValues[2], 6);
     EXPECT_STREQ(q.battleContentType(1), "Fairy");
     EXPECT_STREQ(q.battleDropName(1), "月光精靈");
     EXPECT_TRUE(q.badgeChance);  // one badge held: a second can be won

@@ -323,6 +323,7 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     std::string text = kSteerStage;
     text += "gimmick warp 1 3 : 1 1\n";
     openText(text);
+    const int expBefore = map->questInfo->totalExp, pointBefore = map->questInfo->totalPoint;
     walk(1);
     ASSERT_TRUE(stepUntil([&] { return SceneQuest::mapScrollView && map->squareLayer()->getChildByTag(SceneQuest::kTagWarp); }));
     EXPECT_FALSE(map->chip->current->sprite->isVisible());
@@ -337,7 +338,8 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     EXPECT_TRUE(map->chip->current->sprite->isVisible());
     EXPECT_EQ(map->chip->current->sprite->getPosition(), QuestMapRules::tilePosition(1, 1, 6));
     EXPECT_EQ(map->questInfo->diceLeft, 0);  // the step to the warp alone
-    EXPECT_EQ(calls("_Add_Exp(40,7)"), 1);
+    EXPECT_EQ(map->questInfo->totalExp - expBefore, 40);
+    EXPECT_EQ(map->questInfo->totalPoint - pointBefore, 7);
     EXPECT_EQ(routeFrom(0), (Route{{1, 5}, {1, 4}, {1, 3}, {1, 1}}));
     EXPECT_EQ(symbol()->counter("count"), 1);  // the warp moved it no further
 }
