@@ -463,8 +463,9 @@ private:
     int resultStep_ = 0;
     int memberCount_ = 0;
     int32_t returnMembers_[ArbeitRules::kMembers] = {0, 0, 0};
-    // What the jobs button waits for: 0 nothing, 1 the state, 2 the finish,
-    // 3 the offers; 4 the members' pictures of a return.
+    // What the jobs button waits for: 0 nothing, 6 its report, 1 the state,
+    // 2 the finish, 3 the offers, 4 the members' pictures of a return; 5
+    // the poll's state.
     int jobWait_ = 0;
     bool finishAccepted_ = false;
     bool compEnded_ = false;      // the return's animation reached its end before the taps

@@ -186,6 +186,9 @@ TEST_F(JobScene, AGridTooFullShowsTheAlertUntilItsDataFallsToTheUnlockMark) {
     tapCell(17);
     landAll();
     ASSERT_TRUE(until([&] { return !room->getChildByTag(SceneMivvetRoom::kTagJobAlert); }));
+    // The device's clock past the server's end (the state set it): the poll's notice, then the button.
+    advanceClock(30);
+    ASSERT_TRUE(until([&] { return room->getRoomValue(SceneMivvetRoom::kRoomJobEnd) == 0 && room->getJobWait() == 0; }));
     pressButton(SceneMivvetRoom::kButtonJobs);
     ASSERT_TRUE(until([&] { return room->getJobResultStep() != 0; }));
     EXPECT_EQ(record().finishes, 1);

@@ -219,6 +219,11 @@ void SceneMivvetRoom::procJobRequests() {
                 }
             }
             break;
+        case 6:  // the jobs button's report, then the state
+            if (reportsOut_ > 0) return;
+            jobWait_ = 1;
+            httpStart(kRequestJobState);
+            break;
         case 5:  // the poll's state
             if (!replyFlags_[kRequestJobState]) return;
             replyFlags_[kRequestJobState] = false;

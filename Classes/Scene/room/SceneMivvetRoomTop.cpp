@@ -285,9 +285,10 @@ void SceneMivvetRoom::onUnderButton(kite::Ref* sender) {
                 openArbeitDialog();
                 break;
             }
-            jobWait_ = 1;
+            // The server judges the grid's lock from the report: it goes first.
             setSceneTouch(false, kTagFade);
-            httpStart(kRequestJobState);
+            jobWait_ = reportsOut_ > 0 ? 6 : 1;
+            if (jobWait_ == 1) httpStart(kRequestJobState);
             break;
         }
         case kButtonBath:
