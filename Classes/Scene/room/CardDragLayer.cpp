@@ -10,6 +10,7 @@
 #include "Scene/room/CardDragMenu.h"
 #include "Scene/room/DeckScrollView2.h"
 #include "Widgets/CardDetail.h"
+#include "Widgets/CardPicture.h"
 #include "Widgets/DeckScrollView.h"
 #include "Widgets/DragMenu.h"
 #include "Widgets/MenuItemSpriteEx.h"
@@ -55,7 +56,8 @@ void CardDragLayer::onEnter() { kite::Layer::onEnter(); }
 kite::MenuItemSprite* CardDragLayer::cardItem(const FairyCardInfo& card, std::string* fileName) {
     const char* file = UtilFunc::getFairyFilename(card, 1);
     if (fileName) *fileName = file ? file : "";
-    kite::Sprite* normal = ResourceManager::loadSprite(RESOURCE_TYPE_CARD, file);
+    // One texture a picture, shared by every entry and slot that shows it.
+    kite::Sprite* normal = CardPicture::sprite(file, true);
     kite::Sprite* pressed = normal ? kite::Sprite::createWithTexture(normal->getTexture()) : nullptr;
     if (!normal || !pressed) return nullptr;
     pressed->setColor(kGrey);
