@@ -24,6 +24,7 @@
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneMivvetRoom.h"
+#include "Scene/SceneRoutes.h"
 #include "Scene/room/ArbeitDeck.h"
 #include "Scene/room/TakeData.h"
 #include "Widgets/MenuItemSpriteEx.h"
@@ -193,6 +194,13 @@ void SceneMivvetRoom::procJobRequests() {
                 const int end = jobDownload_->checkEnd();
                 if (end != DownloadQueueState_Done && end != DownloadQueueState_Cancelled) return;
                 removeJobDownload();
+                if (end == DownloadQueueState_Cancelled) {
+                    // As the room's own download: a cancel leaves for my page, ended once.
+                    jobWait_ = 0;
+                    setState(-1);
+                    SceneRoutes::replace(SceneId::Mypage);
+                    return;
+                }
             }
             jobWait_ = 0;
             resultStep_ = 1;
