@@ -6,6 +6,7 @@
 //   POST /parttimes/<id>/user_parttimes/finish.json    500 before the end; else the job and the refilled room
 //   GET  /_devserver/jobs?advance=N                    the running job N seconds older (control)
 //   GET  /_devserver/jobs?reset=1                      no job, the record cleared (control)
+//   GET  /_devserver/jobs?start=ID&cards=A,B           a job started as the game starts one (control)
 //
 // A start names an offer and one to three distinct owned cards of
 // distinct characters, with no job running; else 400. The job ends at this
@@ -120,6 +121,31 @@ void refillRoom(World& world, const picojson::object& offer, long long segment) 
     room.segment = std::min(999999LL, std::max(0LL, room.segment) + std::max(0LL, segment));
 }
 
+// A start of offer id with body; under the world's lock.
+Reply startJob(World& world, const std::string& id, const std::string& body) {
+    JobsState& s = stateOf(world);
+    const picojson::object* offer = offerOf(world, std::atoll(id.c_str()));
+    std::vector<long long> ids;
+    const std::string why = checkStart(world, s, offer, body, ids);
+    if (!why.empty()) {
+        ++s.record.refusedStarts;
+        return Routes::error(400, why);
+    }
+    s.offer = *offer;
+    s.startKey = "job start " + id + " " + body;
+    // This job's finish is a call of its own.
+    world.replays().forget("job finish " + id);
+    s.record.running = true;
+    s.record.parttimeId = std::atoll(id.c_str());
+    s.record.jobId = 900 + s.record.starts + 1;
+    s.record.members = ids;
+    s.record.end = now() + Routes::integer(*offer, "exec_time") * 3600;
+    ++s.record.starts;
+    picojson::object reply;
+    reply["user_parttime"] = picojson::value(jobObject(s, true));
+    return Reply::json(200, picojson::value(reply).serialize());
+}
+
 }  // namespace
 
 JobsRecord jobsRecord(World& world) { return stateOf(world).record; }
@@ -147,28 +173,7 @@ void installJobRoutes(Server& server, World& world) {
                                    [w, noSession](const Request& rq) {
                                        if (noSession(rq)) return Routes::error(401, "no session");
                                        std::lock_guard<std::mutex> hold(w->lock());
-                                       JobsState& s = stateOf(*w);
-                                       const long long id = std::stoll(rq.matches[0]);
-                                       const picojson::object* offer = offerOf(*w, id);
-                                       std::vector<long long> ids;
-                                       const std::string why = checkStart(*w, s, offer, rq.body, ids);
-                                       if (!why.empty()) {
-                                           ++s.record.refusedStarts;
-                                           return Routes::error(400, why);
-                                       }
-                                       s.offer = *offer;
-                                       s.startKey = "job start " + rq.matches[0] + " " + rq.body;
-                                       // This job's finish is a call of its own.
-                                       w->replays().forget("job finish " + rq.matches[0]);
-                                       s.record.running = true;
-                                       s.record.parttimeId = id;
-                                       s.record.jobId = 900 + s.record.starts + 1;
-                                       s.record.members = ids;
-                                       s.record.end = now() + Routes::integer(*offer, "exec_time") * 3600;
-                                       ++s.record.starts;
-                                       picojson::object reply;
-                                       reply["user_parttime"] = picojson::value(jobObject(s, true));
-                                       return Reply::json(200, picojson::value(reply).serialize());
+                                       return startJob(*w, rq.matches[0], rq.body);
                                    }));
 
     server.route("GET", "/user_parttimes.json", [w, noSession](const Request& rq) {
@@ -215,6 +220,12 @@ void installJobRoutes(Server& server, World& world) {
     server.route("GET", "/_devserver/jobs", [w](const Request& rq) {
         std::lock_guard<std::mutex> hold(w->lock());
         JobsState& s = stateOf(*w);
+        // A job started as the game starts one (a run that was killed after its start).
+        const std::string start = Routes::queryParam(rq.query, "start");
+        if (!start.empty()) {
+            const Reply started = startJob(*w, start, "{\"user_fairy_ids\":[" + Routes::queryParam(rq.query, "cards") + "]}");
+            if (started.status != 200) return started;
+        }
         bool has = false;
         const std::string advance = Routes::queryParam(rq.query, "advance", &has);
         if (has) s.record.end -= std::atoll(advance.c_str());

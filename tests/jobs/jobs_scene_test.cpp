@@ -135,9 +135,12 @@ TEST_F(JobScene, AZeroHourJobEndsWithTheNoticeOnceAndReturnsWithResultAndRefill)
     advanceClock(3);
     for (int i = 0; i < 200; ++i) step();
     EXPECT_EQ(room->getGrid().current[RoomGrid::getDataRoundIndex(6)].level, 2);
-    // OK closes the popup and gives the touch back.
+    // OK (a finger on it) closes the popup and gives the touch back.
     kite::Node* popup = room->getChildByTag(SceneMivvetRoom::kTagJobReturn)->getChildByTag(SceneMivvetRoom::kTagJobPopup);
-    room->pushArbeitCompDailog(popup);
+    kite::Node* ok = nullptr;
+    for (kite::Node* c : popup->getChildren())
+        if (c && c->isMenu() && c->getChildByTag(11)) ok = c->getChildByTag(11);
+    tapItem(ok);
     ASSERT_TRUE(until([&] { return !room->getChildByTag(SceneMivvetRoom::kTagJobReturn); }));
     EXPECT_TRUE(room->isTouchOpen());
     EXPECT_EQ(room->getChildByTag(SceneMivvetRoom::kTagJobCatcher), nullptr);

@@ -721,6 +721,9 @@ void SceneMivvetRoom::createArbeitCompDailog() {
     }
     popup->setPosition(kite::Vec2(320, 0));
     popup->runAction(kite::MoveTo::create(0.15f, kite::Vec2(0, 0)));
+    // The full-screen tap catcher stays until OK, but deaf: the popup's
+    // buttons take the taps now.
+    if (auto* catcher = dynamic_cast<kite::Layer*>(getChildByTag(kTagJobCatcher))) catcher->setTouchEnabled(false);
 }
 
 void SceneMivvetRoom::pushArbeitCompDailog(kite::Ref* sender) {
