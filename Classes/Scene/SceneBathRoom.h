@@ -159,6 +159,8 @@ public:
     static std::string getBathMivetFilename(int mivetId, int kind);
     void endFade(int style);
     void waterDropCall();
+    // The drop's end callback: it asks for the next one, placed by the frame.
+    void waterDropEnd();
     void callMessageOpenEnd();
     void callMessageCloseEnd();
     void animEnd();
@@ -222,6 +224,7 @@ private:
     bool boxOpened_ = false;
     bool boxClosed_ = false;
     bool animEnded_ = false;
+    bool dropEnded_ = false;
     bool voicePlaying_ = false;
     bool startParsed_ = false;
     bool finishParsed_ = false;

@@ -14,7 +14,8 @@
 //                          the reply carries the lines, "before_skb",
 //                          "after_skb", "after_voices", "kizuna_message"
 //                          (the section's "kizuna_messages" in turn)
-//   GET  /_devserver/bath?scenario=NAME   a scenario of the section (control)
+//   GET  /_devserver/bath?scenario=NAME   a scenario of the section (control): "demo"
+//                          (the bath's first-visit script pending), "open" (the room's bath open)
 //
 // A finish without a running bath, or whose body does not hold, is answered
 // 400 and changes nothing; a repeat of the last accepted finish (a resend
@@ -200,6 +201,8 @@ void installBathRoutes(Server& server, World& world) {
             w->startup.userTemplate["tutorial_demo_ids"] = demos->second;
             for (auto& p : w->startup.players) p.second["tutorial_demo_ids"] = demos->second;
         }
+        auto open = s.find("room_bath_open");
+        if (open != s.end() && open->second.is<bool>() && open->second.get<bool>() && w->roomState) w->roomState->bathEnd = 0;
         return Reply::json(200, "{\"ok\":true}");
     });
 }

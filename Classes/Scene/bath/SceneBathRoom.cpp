@@ -161,7 +161,9 @@ void SceneBathRoom::initLoad() {
             if (!info_.characters[i].image.empty())
                 downloadLayer_->Add_QueueRequest(RESOURCE_TYPE_CARD, info_.characters[i].image.c_str());
         for (const MIVET_MESSAGE& m : info_.freeTalk) {
-            downloadLayer_->Add_QueueRequest(RESOURCE_TYPE_MIVET, getBathMivetFilename(m.mivetId, 1).c_str());
+            // Character 0 keeps the portrait shown: it has none of its own.
+            if (m.mivetId != 0)
+                downloadLayer_->Add_QueueRequest(RESOURCE_TYPE_MIVET, getBathMivetFilename(m.mivetId, 1).c_str());
             if (!m.voice.empty()) downloadLayer_->Add_QueueRequest(RESOURCE_TYPE_VOICE, m.voice.c_str());
         }
         for (const MIVET_MESSAGE& m : info_.questions) {
@@ -202,6 +204,10 @@ bool SceneBathRoom::isLoading() {
 
 void SceneBathRoom::updateScene(float dt) {
     (void)dt;
+    if (dropEnded_) {
+        dropEnded_ = false;
+        waterDropCall();
+    }
     switch (mode_) {
         case kModeStart:
             mode_ = kModeStartWait;
@@ -286,8 +292,7 @@ void SceneBathRoom::procBathMain() {
                     addChild(scriptLayer_, kZStory, kTagStory);
                     int size = 0;
                     unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, kTutorialScript, size);
-                    scriptLayer_->Load_Script(bytes, size);
-                    std::free(bytes);
+                    scriptLayer_->Load_Script(bytes, size);  // the layer keeps the bytes
                     scriptLayer_->Start();
                 } else {
                     demoDone_ = true;

@@ -158,7 +158,8 @@ void SceneBathRoom::waterDropCall() {
     SSPlayer* drop = SSController::load(kAnimWaterDrop, kAnimWaterDrop, nullptr);
     if (!drop) return;
     drop->setLoop(1);
-    drop->Set_EndCallback(this, callfunc_selector(SceneBathRoom::waterDropCall));
+    // The drop ends inside its own update: it is replaced on the next frame.
+    drop->Set_EndCallback(this, callfunc_selector(SceneBathRoom::waterDropEnd));
     drop->setCallbackForUserdata(this, callfuncND_selector(SceneBathRoom::userDataCallback));
     const long x = lrand48() % 320;
     const long y = 140 + lrand48() % 300;
@@ -343,6 +344,7 @@ void SceneBathRoom::endFade(int style) {
 void SceneBathRoom::callMessageOpenEnd() { boxOpened_ = true; }
 void SceneBathRoom::callMessageCloseEnd() { boxClosed_ = true; }
 void SceneBathRoom::animEnd() { animEnded_ = true; }
+void SceneBathRoom::waterDropEnd() { dropEnded_ = true; }
 void SceneBathRoom::subProcEnd() { step_ = 2; }
 void SceneBathRoom::callFuncVoiceEnd() { voicePlaying_ = false; }
 void SceneBathRoom::fadeEndFunc() { fading_ = false; }
