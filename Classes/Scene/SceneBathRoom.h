@@ -42,6 +42,7 @@ namespace kite {
 class GLProgram;
 class ProgressTimer;
 class Sprite;
+class Texture2D;
 }  // namespace kite
 
 namespace mivet {
@@ -238,6 +239,7 @@ private:
     ResourcesDownloadLayer* downloadLayer_ = nullptr;
     ScriptLayer* scriptLayer_ = nullptr;
     kite::GLProgram* blur_ = nullptr;
+    kite::Texture2D* bakedSources_[bath::BathInfo::kMaxCharacters] = {};  // the pictures the copies were drawn from
     float blurStrength_ = kBlurStrength;
     float blurAlpha_ = kBlurAlpha;
     OrderTable layout_;  // "bathroom.ini"

@@ -30,6 +30,7 @@
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/String.h"
+#include "engine/Texture2D.h"
 #include "engine/Touch.h"
 #include "zephra/base/net/WebRequest.h"
 
@@ -80,6 +81,8 @@ SceneBathRoom::~SceneBathRoom() {
     releaseDownload();
     deleteStory();
     if (blur_) blur_->release();
+    for (kite::Texture2D*& source : bakedSources_)
+        if (source) source->release();
 }
 
 double SceneBathRoom::nowMilliseconds() {

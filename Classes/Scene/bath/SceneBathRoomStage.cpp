@@ -216,6 +216,13 @@ void SceneBathRoom::setBlur() {
         picture->setScaleX(scaleX);
         picture->setScaleY(scaleY);
 
+        // The copy is drawn from what was drawn into the target: the
+        // picture's texture is kept while the copy lives.
+        if (kite::Texture2D* source = picture->getTexture()) {
+            source->retain();
+            if (bakedSources_[i]) bakedSources_[i]->release();
+            bakedSources_[i] = source;
+        }
         kite::Image* image = target->newImage(true);
         layer->removeChild(picture, true);
         layer->removeChild(target, true);
@@ -223,6 +230,10 @@ void SceneBathRoom::setBlur() {
         auto* texture = new kite::Texture2D();
         const bool made = texture->initWithImage(image);
         image->release();
+        // Its own name: draws find the baked picture by it.
+        char key[32];
+        std::snprintf(key, sizeof key, "bath_picture_%d", i);
+        texture->setKey(key);
         kite::Sprite* baked = made ? kite::Sprite::createWithTexture(texture) : nullptr;
         texture->release();
         if (!baked) continue;
