@@ -1,5 +1,6 @@
 #include "BathKit.h"
 
+#include <chrono>
 #include <functional>
 
 #include "Common/AppDatabase.h"
@@ -11,6 +12,8 @@
 #include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace bath_test {
+
+using mivet::SceneBathRoom;
 
 namespace {
 
@@ -87,10 +90,22 @@ void BathTest::frame() {
     step();
 }
 
+bool BathTest::waitingOnServer() const {
+    if (!bath || running() != bath) return false;
+    const int phase = bath->getPhase();
+    return bath->getMode() != SceneBathRoom::kModeMain || phase == 7 || phase == 8;
+}
+
 bool BathTest::framesUntil(const std::function<bool()>& pred, int limit) {
-    for (int i = 0; i < limit; ++i) {
+    // Frames spent waiting on the server's replies and files do not count
+    // (a loaded machine answers late), up to a minute of them.
+    const auto start = std::chrono::steady_clock::now();
+    for (int counted = 0; counted < limit;) {
         if (pred()) return true;
+        const bool waiting = waitingOnServer();
         frame();
+        if (!waiting) ++counted;
+        else if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
     }
     return pred();
 }
@@ -119,13 +134,14 @@ std::string BathTest::balloonText() const { return labelIn(bath, mivet::SceneBat
 std::string BathTest::balloonName() const { return labelIn(bath, mivet::SceneBathRoom::kTagName); }
 
 bool BathTest::touchThrough(int phase, int limit) {
-    for (int i = 0; i < limit; ++i) {
-        if (running() != bath) return false;
-        if (bath->getPhase() == phase) return true;
-        if (bath->isBoxOpened() || bath->getPhase() >= 12) tap({160, 300});
-        frame();
-    }
-    return false;
+    return framesUntil(
+        [&] {
+            if (running() != bath) return true;
+            if (bath->getPhase() == phase) return true;
+            if (bath->isBoxOpened() || bath->getPhase() >= 12) tap({160, 300});
+            return false;
+        },
+        limit) && running() == bath && bath->getPhase() == phase;
 }
 
 std::vector<picojson::object> BathTest::finishes() const {

@@ -41,7 +41,11 @@ protected:
     bool on(SceneId id) const;
     // One frame with the wall clock moved on by a frame's time.
     void frame();
-    // Frames (the clock moving) until pred or the frame limit; false then.
+    // Whether the bath waits on a reply or a download (the start, the
+    // files, the finish, the result voices).
+    bool waitingOnServer() const;
+    // Frames (the clock moving) until pred or the frame limit (frames
+    // waiting on the server not counted); false then.
     bool framesUntil(const std::function<bool()>& pred, int limit = 3000);
     // Frames until the bath reaches phase (false when it never does).
     bool untilPhase(int phase, int limit = 3000);
