@@ -149,6 +149,9 @@ public:
     // ---- the character room (routes/Room.h), guarded by lock().
     struct RoomState;
     std::shared_ptr<RoomState> roomState;
+    // ---- the bath's script, stock and bonds (routes/Bath.h), guarded by lock().
+    struct BathState;
+    std::shared_ptr<BathState> bathState;
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;

@@ -70,6 +70,9 @@ void installMypageRoutes(Server& server, World& world);
 // The character room: "user_room.json", the themes and mini characters,
 // "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
 void installRoomRoutes(Server& server, World& world);
+// "baths/start", "baths/finish" and a control path (routes/Bath.cpp); after
+// the room's, whose bath it closes again.
+void installBathRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);
