@@ -124,6 +124,7 @@ void World::install(Server& server) {
     installRoomRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
+    installDataExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
