@@ -74,7 +74,7 @@ const float kInfoStatY[3] = {325, 302, 280};  // cost, attack, HP
 constexpr int kZRarity = 192;
 constexpr int kZCardButton = 198;
 constexpr float kItemScale = 0.8f, kCardScale = 0.71875f;
-constexpr int kZText = 10;
+constexpr int kZText = 150;  // over every layout row (z 200 - priority)
 // ---- the dialogs
 constexpr float kSlideIn = 0.15f, kSlideOut = 0.2f, kDialogOut = 320;
 constexpr uint8_t kDialogDim = 100, kDetailDim = 128;
