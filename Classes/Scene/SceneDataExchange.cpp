@@ -8,6 +8,7 @@
 #include "Graphic/GlobalFotter.h"
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
+#include "Http/ReplayCall.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneRoutes.h"
 #include "Widgets/CardDetail.h"
@@ -109,10 +110,11 @@ void SceneDataExchange::httpStart(int kind) {
                                 callfuncO_selector(SceneDataExchange::httpResExchangeList), HttpResultKind_Text, true,
                                 false, true, -1);
     } else if (kind == HTTP_EXCHANGE) {
+        // Kept until its reply is in: the error dialog's Retry sends these
+        // very bytes again, which the server answers as the first time.
         const std::string url = SceneDataExchangeRules::exchangeUrl(base, exchanging_.id);
-        HttpConnection::connect(this, WebRequest::kPOST, url.c_str(), nullptr, this,
-                                callfuncO_selector(SceneDataExchange::httpResExchange), HttpResultKind_Text, true,
-                                false, true, -1);
+        ReplayCall::call(this, kExchangeCall, WebRequest::kPOST, url, nullptr, this,
+                         callfuncO_selector(SceneDataExchange::httpResExchange));
     }
 }
 
@@ -123,6 +125,7 @@ void SceneDataExchange::httpResExchangeList(kite::Ref* reply) {
 }
 
 void SceneDataExchange::httpResExchange(kite::Ref* reply) {
+    ReplayCall::forget(kExchangeCall);
     auto* text = dynamic_cast<kite::String*>(reply);
     exchangeCounted_ = SceneDataExchangeRules::exchangeReplyCounts(text ? text->getCString() : nullptr);
     if (exchangeCounted_) {

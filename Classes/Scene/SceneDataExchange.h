@@ -18,7 +18,8 @@
 // Server: GET "segment_exchanges.json" and POST
 // "segment_exchanges/%d/exchange.json" with the offer id and no body, to
 // full URLs on the game server (busy indicator, no silent retry; the
-// client's own retry and cancel dialogs). The shown total starts from
+// client's own retry and cancel dialogs); the exchange goes as a kept call
+// (ReplayCall kExchangeCall), so a Retry sends the same bytes again. The shown total starts from
 // gameData::userRoomCopy[0] (0 before the room saved), held to 0 ... 999999,
 // and is lowered locally by each exchange whose reply parses as a JSON
 // object; it is never written back. Any other exchange reply lowers
@@ -102,6 +103,8 @@ public:
     static constexpr const char* kCardLayout = "data_excange_mivet_pos.ini";
     static constexpr const char* kItemDialogLayout = "data_exchange_item_pop.ini";
     static constexpr const char* kCardDialogLayout = "data_exchange_mivet_pop.ini";
+    // The exchange's kept call (ReplayCall), from its sending until its reply.
+    static constexpr const char* kExchangeCall = "data_exchange";
 
     SceneDataExchange();
     ~SceneDataExchange() override;

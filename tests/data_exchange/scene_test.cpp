@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Common/MasterData.h"
+#include "Http/ReplayCall.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneDataExchange.h"
 #include "Scene/SceneRoutes.h"
@@ -189,6 +190,7 @@ TEST_F(DataExchangeSceneTest, AnExchangeOfFiftyFromThreeHundredShowsBothTotalsAn
     EXPECT_EQ(sent[0].status, 200);
     EXPECT_TRUE(sent[0].body.empty());
     EXPECT_EQ(requests("/segment_exchanges/3/exchange.json"), 1u);
+    EXPECT_FALSE(ReplayCall::pending(SceneDataExchange::kExchangeCall));  // taken in: nothing kept
     EXPECT_EQ(requests("/segment_exchanges.json"), 2u);
     // The result dialog: before and after; sold out by it, so no stock message.
     kite::Node* dialog = shop->getDialog();
