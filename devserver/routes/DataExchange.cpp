@@ -24,6 +24,7 @@
 
 #include "Routes.h"
 #include "routes/Domains.h"
+#include "routes/Exchange.h"
 #include "routes/Room.h"
 
 namespace devserver {
@@ -53,12 +54,7 @@ std::string resultOf(const picojson::object& entry, long long segment) {
 
 }  // namespace
 
-picojson::object* World::DataExchangeState::offer(int64_t id) {
-    for (picojson::value& v : offers)
-        if (v.is<picojson::object>() && Routes::integer(v.get<picojson::object>(), "id") == id)
-            return &v.get<picojson::object>();
-    return nullptr;
-}
+picojson::object* World::DataExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
 int64_t World::DataExchangeState::stockOf(int64_t id) {
     const picojson::object* o = offer(id);
@@ -168,17 +164,11 @@ void installDataExchangeRoutes(Server& server, World& world) {
             o["price"] = integer(g.price);
             granted.push_back(picojson::value(o));
         }
-        picojson::object stocks;
-        for (const picojson::value& v : x.offers)
-            if (v.is<picojson::object>()) {
-                const picojson::object& o = v.get<picojson::object>();
-                stocks[std::to_string(Routes::integer(o, "id"))] = integer(Routes::integer(o, "stock"));
-            }
         picojson::object reply;
         reply["segment"] = integer(room(*w).segment);
         reply["posts"] = picojson::value(posts);
         reply["granted"] = picojson::value(granted);
-        reply["stocks"] = picojson::value(stocks);
+        reply["stocks"] = picojson::value(exchangeStocks(x.offers));
         reply["not_json"] = picojson::value(x.notJson);
         reply["empty_tab"] = picojson::value(x.emptyTab);
         return Reply::json(200, picojson::value(reply).serialize());

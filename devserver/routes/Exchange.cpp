@@ -100,12 +100,24 @@ World::ArenaState& arena(World& world) {
 
 }  // namespace
 
-picojson::object* World::ExchangeState::offer(int64_t id) {
+picojson::object* exchangeOffer(picojson::array& offers, int64_t id) {
     for (picojson::value& v : offers)
         if (v.is<picojson::object>() && Routes::integer(v.get<picojson::object>(), "id") == id)
             return &v.get<picojson::object>();
     return nullptr;
 }
+
+picojson::object exchangeStocks(const picojson::array& offers) {
+    picojson::object stocks;
+    for (const picojson::value& v : offers)
+        if (v.is<picojson::object>()) {
+            const picojson::object& o = v.get<picojson::object>();
+            stocks[std::to_string(Routes::integer(o, "id"))] = integer(Routes::integer(o, "stock"));
+        }
+    return stocks;
+}
+
+picojson::object* World::ExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
 int64_t World::ExchangeState::stockOf(int64_t id) {
     const picojson::object* o = offer(id);
@@ -219,17 +231,11 @@ void installExchangeRoutes(Server& server, World& world) {
             if (g.userFairyId) o["user_fairy_id"] = integer(g.userFairyId);
             granted.push_back(picojson::value(o));
         }
-        picojson::object stocks;
-        for (const picojson::value& v : x.offers)
-            if (v.is<picojson::object>()) {
-                const picojson::object& o = v.get<picojson::object>();
-                stocks[std::to_string(Routes::integer(o, "id"))] = integer(Routes::integer(o, "stock"));
-            }
         picojson::object reply;
         reply["point"] = integer(arena(*w).point);
         reply["posts"] = picojson::value(posts);
         reply["granted"] = picojson::value(granted);
-        reply["stocks"] = picojson::value(stocks);
+        reply["stocks"] = picojson::value(exchangeStocks(x.offers));
         reply["empty_reply"] = picojson::value(x.emptyReply);
         reply["empty_tab"] = picojson::value(x.emptyTab);
         return Reply::json(200, picojson::value(reply).serialize());

@@ -64,4 +64,9 @@ struct World::ExchangeState {
 // The state back to the world's "point_exchange" section. Under lock().
 void resetExchange(World& world);
 
+// What both exchange shops' offer lists share: the entry of an offer id
+// (null when none) and every offer's stock by its id, for the control paths.
+picojson::object* exchangeOffer(picojson::array& offers, int64_t id);
+picojson::object exchangeStocks(const picojson::array& offers);
+
 }  // namespace devserver
