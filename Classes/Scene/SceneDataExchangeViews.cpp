@@ -174,20 +174,21 @@ kite::Node* rarityLabel(int rarity) {
     return kite::LabelBMFont::create(UtilFunc::getCardRarityName(rarity), kRarityFont);
 }
 
-// The master card's name, cost, attack, HP, rarity and element box.
+// The master card's name (nameTag), cost, attack and HP (statTag and the
+// next two), rarity (statTag + 3) and element box.
 void cardTexts(kite::Node* parent, const OrderTable& table, const FairyCardInfo& card, const kite::Vec2& nameAt,
-               float statX, const float statY[3], const kite::Vec2& rarityAt, int tagBase) {
+               float statX, const float statY[3], const kite::Vec2& rarityAt, int nameTag, int statTag) {
     if (FairyNameLabel* name = FairyNameLabel::create(card, 5, 12, 1, 0)) {
         name->setPosition(nameAt);
-        parent->addChild(name, kZText, tagBase);
+        parent->addChild(name, kZText, nameTag);
     }
     const int values[3] = {card.cost, card.attack, card.hp};
     for (int i = 0; i < 3; ++i)
         add(parent, textLabel(std::to_string(values[i]), 12, kite::Vec2(statX, statY[i]), kLeftMiddle), kZText,
-            tagBase + 1 + i);
+            statTag + i);
     if (kite::Node* rarity = rarityLabel(card.rarity)) {
         rarity->setPosition(rarityAt);
-        parent->addChild(rarity, kZRarity, tagBase + 4);
+        parent->addChild(rarity, kZRarity, statTag + 3);
     }
     if (ExchangeShopRules::trademarkShown(card.element + 1)) showRow(table, parent, kElementRow[card.element]);
 }
@@ -403,7 +404,8 @@ void SceneDataExchange::setFairyInfo() {
     table.Load_IniFile(kCardLayout);
     showRow(table, info, kRowCardFrame);
     if (const FairyCardInfo* card = UtilFunc::Get_MasterFairy(selected_.content_id))
-        cardTexts(info, table, *card, kInfoCardNameAt, kInfoStatX, kInfoStatY, kInfoRarityAt, kTagInfoName);
+        cardTexts(info, table, *card, kInfoCardNameAt, kInfoStatX, kInfoStatY, kInfoRarityAt, kTagInfoName,
+                  kTagInfoCost);
     if (kite::Node* price = createNumber(selected_.price)) {
         price->setPosition(kInfoCardPriceAt);
         info->addChild(price, kZText, kTagInfoPrice);
@@ -516,7 +518,8 @@ void SceneDataExchange::openFairyChangeDialog(kite::Node* dialog, bool result) {
     const OrderTable table = dialogFrame(this, dialog, kCardDialog, result, exchanging_, total_,
                                          result ? nullptr : createNumber(exchanging_.price));
     if (const FairyCardInfo* card = UtilFunc::Get_MasterFairy(exchanging_.content_id))
-        cardTexts(dialog, table, *card, kDialogCardNameAt, kDialogStatX, kDialogStatY, kDialogRarityAt, kTagDialogName);
+        cardTexts(dialog, table, *card, kDialogCardNameAt, kDialogStatX, kDialogStatY, kDialogRarityAt, kTagDialogName,
+                  kTagDialogCost);
     if (exchanging_.stock > 0)
         add(dialog, colourLabel(exchanging_.stock_message, 12, kDialogCardStockAt), kZText, kTagDialogStock);
 }

@@ -163,9 +163,24 @@ TEST_F(DataExchangeSceneTest, OpensOnTheItemTabWithTheRoomsTotalAndEachTabCheape
     EXPECT_NE(shop->getHeader(), nullptr);
     EXPECT_EQ(requests("/segment_exchanges.json"), 1u);
 
-    // The cards tab: the total exactly buys, one more does not.
+    // The cards tab: the master card's values in the panel; the total
+    // exactly buys, one more does not.
     tab(SceneDataExchangeRules::TAB_FAIRY);
     EXPECT_EQ(shownIds(), (std::vector<int>{11, 12, 13}));
+    const FairyCardInfo* card = UtilFunc::Get_MasterFairy(203);
+    ASSERT_NE(card, nullptr);
+    const struct {
+        int tag;
+        int value;
+    } stats[] = {{SceneDataExchange::kTagInfoCost, card->cost},
+                 {SceneDataExchange::kTagInfoAttack, card->attack},
+                 {SceneDataExchange::kTagInfoHp, card->hp}};
+    for (const auto& st : stats) {
+        auto* l = dynamic_cast<kite::LabelTTF*>(shop->getInfo()->getChildByTag(st.tag));
+        ASSERT_NE(l, nullptr) << st.tag;
+        EXPECT_EQ(l->getString(), std::to_string(st.value)) << st.tag;
+    }
+    EXPECT_NE(shop->getInfo()->getChildByTag(SceneDataExchange::kTagInfoRarity), nullptr);
     EXPECT_TRUE(buyLive());  // 300 against 300
     choose(12);              // 1200
     EXPECT_FALSE(buyLive());
