@@ -233,6 +233,36 @@ TEST_F(DataExchangeSceneTest, AnExchangeOfFiftyFromThreeHundredShowsBothTotalsAn
     EXPECT_TRUE(buyLive());
 }
 
+TEST_F(DataExchangeSceneTest, ARetryAfterALostReplySendsTheKeptCallAndTheExchangeCountsOnce) {
+    // The server takes the exchange, but its answer is lost (a 500).
+    devserver::Fault lost;
+    lost.status = 500;
+    lost.times = 1;
+    server->fault("/segment_exchanges/3/exchange.json", lost);
+    open();
+    choose(3);
+    confirm();
+    ASSERT_TRUE(stepUntil([] { return HttpConnectionTestPeer::getDialog() != nullptr; }));
+    EXPECT_TRUE(ReplayCall::pending(SceneDataExchange::kExchangeCall));
+    EXPECT_EQ(shop->getTotal(), 300);
+    HttpConnectionTestPeer::clickRetry(nullptr);
+    ASSERT_TRUE(stepUntil([&] { return shop->getState() == SceneDataExchange::STATE_SHOP && shop->getDialog(); }));
+    frames(20);
+    // The same call again: answered as the first, the data spent once.
+    const auto sent = posts();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].repeat);
+    EXPECT_TRUE(sent[1].repeat);
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        EXPECT_EQ(world->roomState->segment, 250);
+        EXPECT_EQ(world->dataExchangeState->granted.size(), 1u);
+    }
+    EXPECT_EQ(shop->getTotal(), 250);
+    EXPECT_EQ(runs(shop->getDialog(), SceneDataExchange::kTagDialogAfter), "250(-50)");
+    EXPECT_FALSE(ReplayCall::pending(SceneDataExchange::kExchangeCall));
+}
+
 TEST_F(DataExchangeSceneTest, CancellingTheConfirmationPostsNothing) {
     open();
     tap(kBuy);
