@@ -144,19 +144,11 @@ void installDataExchangeRoutes(Server& server, World& world) {
         if (has) x.emptyTab = emptyTab;
         const std::string segment = Routes::queryParam(rq.query, "segment", &has);
         if (has) {
-            if (segment.empty() || segment.size() > 9 || segment.find_first_not_of("0123456789") != std::string::npos)
-                return Routes::error(400, "segment is not an amount");
-            room(*w).segment = std::stoll(segment);
+            int64_t amount = 0;
+            if (!exchangeAmount(segment, amount)) return Routes::error(400, "segment is not an amount");
+            room(*w).segment = amount;
         }
-        picojson::array posts, granted;
-        for (const auto& p : x.posts) {
-            picojson::object o;
-            o["offer"] = integer(p.offer);
-            o["status"] = integer(p.status);
-            o["repeat"] = picojson::value(p.repeat);
-            if (!p.reason.empty()) o["error"] = picojson::value(p.reason);
-            posts.push_back(picojson::value(o));
-        }
+        picojson::array granted;
         for (const auto& g : x.granted) {
             picojson::object o;
             o["content_type"] = picojson::value(g.type);
@@ -166,7 +158,7 @@ void installDataExchangeRoutes(Server& server, World& world) {
         }
         picojson::object reply;
         reply["segment"] = integer(room(*w).segment);
-        reply["posts"] = picojson::value(posts);
+        reply["posts"] = picojson::value(exchangePosts(x.posts));
         reply["granted"] = picojson::value(granted);
         reply["stocks"] = picojson::value(exchangeStocks(x.offers));
         reply["not_json"] = picojson::value(x.notJson);

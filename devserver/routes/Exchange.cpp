@@ -117,6 +117,12 @@ picojson::object exchangeStocks(const picojson::array& offers) {
     return stocks;
 }
 
+bool exchangeAmount(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoll(text);
+    return true;
+}
+
 picojson::object* World::ExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
 int64_t World::ExchangeState::stockOf(int64_t id) {
@@ -211,19 +217,11 @@ void installExchangeRoutes(Server& server, World& world) {
         if (has) x.emptyTab = emptyTab;
         const std::string point = Routes::queryParam(rq.query, "point", &has);
         if (has) {
-            if (point.empty() || point.size() > 9 || point.find_first_not_of("0123456789") != std::string::npos)
-                return Routes::error(400, "point is not a balance");
-            arena(*w).point = std::stoll(point);
+            int64_t amount = 0;
+            if (!exchangeAmount(point, amount)) return Routes::error(400, "point is not a balance");
+            arena(*w).point = amount;
         }
-        picojson::array posts, granted;
-        for (const auto& p : x.posts) {
-            picojson::object o;
-            o["offer"] = integer(p.offer);
-            o["status"] = integer(p.status);
-            o["repeat"] = picojson::value(p.repeat);
-            if (!p.reason.empty()) o["error"] = picojson::value(p.reason);
-            posts.push_back(picojson::value(o));
-        }
+        picojson::array granted;
         for (const auto& g : x.granted) {
             picojson::object o;
             o["content_type"] = picojson::value(g.type);
@@ -233,7 +231,7 @@ void installExchangeRoutes(Server& server, World& world) {
         }
         picojson::object reply;
         reply["point"] = integer(arena(*w).point);
-        reply["posts"] = picojson::value(posts);
+        reply["posts"] = picojson::value(exchangePosts(x.posts));
         reply["granted"] = picojson::value(granted);
         reply["stocks"] = picojson::value(exchangeStocks(x.offers));
         reply["empty_reply"] = picojson::value(x.emptyReply);
