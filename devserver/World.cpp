@@ -125,6 +125,7 @@ void World::install(Server& server) {
     installBathRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
+    installDataExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);

@@ -158,6 +158,9 @@ public:
     // ---- the exchange shops (routes/Exchange.h), guarded by lock().
     struct ExchangeState;
     std::shared_ptr<ExchangeState> exchangeState;
+    // ---- the data exchange (routes/DataExchange.h), guarded by lock().
+    struct DataExchangeState;
+    std::shared_ptr<DataExchangeState> dataExchangeState;
     // ---- reinforce's switches and the executes received (routes/Reinforce.cpp), guarded by lock().
     struct ReinforceState;
     std::shared_ptr<ReinforceState> reinforceState;

@@ -80,6 +80,10 @@ void installOptionsRoutes(Server& server, World& world);
 // "_devserver/exchange" (routes/Exchange.cpp); after the arena's, whose
 // point it spends.
 void installExchangeRoutes(Server& server, World& world);
+// "segment_exchanges.json", its exchange and the control path
+// "_devserver/data_exchange" (routes/DataExchange.cpp); after the room's,
+// whose data it spends.
+void installDataExchangeRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.
