@@ -123,8 +123,10 @@ void World::install(Server& server) {
     installMypageRoutes(server, *this);
     installRoomRoutes(server, *this);
     installJobRoutes(server, *this);
+    installBathRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
+    installDataExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
