@@ -122,6 +122,7 @@ void World::install(Server& server) {
     installQuestSelectRoutes(server, *this);
     installMypageRoutes(server, *this);
     installRoomRoutes(server, *this);
+    installJobRoutes(server, *this);
     installBathRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);

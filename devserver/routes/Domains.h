@@ -70,6 +70,10 @@ void installMypageRoutes(Server& server, World& world);
 // The character room: "user_room.json", the themes and mini characters,
 // "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
 void installRoomRoutes(Server& server, World& world);
+// "parttimes.json", a job's start and finish, "user_parttimes.json" and the
+// control path "_devserver/jobs" (routes/Jobs.cpp); after the room's, whose
+// grid a finish refills.
+void installJobRoutes(Server& server, World& world);
 // "baths/start", "baths/finish" and a control path (routes/Bath.cpp); after
 // the room's, whose bath it closes again.
 void installBathRoutes(Server& server, World& world);
