@@ -227,6 +227,8 @@ public:
     void _Callback_GetHelper(kite::Ref* reply);
     // The same from the reply's text (null: no reply, nothing changes).
     void applyHelperReply(const char* text, size_t length);
+    // The stored reply alone, without its downloads (a benchmark's tabs).
+    void setHelperReply(const picojson::object& reply) { helperReply_ = reply; }
     void _Display_HelperList();
     void _Display_HelperButton();
     void _Set_HelperListData(HelperList& list, int mask);

@@ -39,6 +39,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/LabelTTF.h"
 #include "engine/Sprite.h"
 #include "engine/String.h"
@@ -471,6 +472,7 @@ void SceneQuestSelect::_Callback_HttpStage(kite::Ref* data) {
     gd->resumeStored = false;
     if (!gd->Save_QuestData(RESTORE_STAGE_STARTED))
         Print_Msg(2, kSource, __LINE__, "stage %d: the quest could not be saved", static_cast<int>(gd->stageId));
+    kite::markMoment("quest-start-saved");  // from here a killed game resumes the stage
     _Download_Data();
 }
 

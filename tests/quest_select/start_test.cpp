@@ -158,7 +158,12 @@ TEST_F(QuestStart, TheSupporterScreenOpensOnItsTabWithTheStoredOrder) {
 
 TEST_F(QuestStart, TabsKeepTheOrderAndTheSortWindowStoresIt) {
     ASSERT_NE(enterStages(1001), nullptr);
-    chooseStage(100101);
+    // The player's way: the row above the centre until the first stage is centred, then a tap on it.
+    for (int i = 0; i < 6; ++i) {
+        tapAt(kCentreX, kRowAbove);
+        frames(60);
+    }
+    tapAt(kCentreX, kCentreY);
     ASSERT_TRUE(supportersShown());
     // The others' inactive tab.
     kite::Node* othersTab = qs->getChildByTag(QS::kTagSupporterTabs + 1);
@@ -168,8 +173,9 @@ TEST_F(QuestStart, TabsKeepTheOrderAndTheSortWindowStoresIt) {
     frames(40);
     EXPECT_EQ(qs->getHelperTab(), 0);
     EXPECT_EQ(shownIds(), (std::vector<std::string>{"2302", "2304", "2301", "2303"}));  // points
-    // The sort window: login time, kept in the save database, the tab's list resorted.
-    qs->clickSort();
+    // The sort window (its button tapped): login time, kept in the save
+    // database, the tab's list resorted.
+    tapAt(160, 344);
     auto* window = dynamic_cast<SortWindow*>(qs->getChildByTag(QS::kTagSortWindow));
     ASSERT_NE(window, nullptr);
     frames(30);  // slid in
