@@ -29,6 +29,12 @@ TEST(DecksHost, TheDeckScriptSavesAutoFillsAndLeavesAgainstTheServer) {
          std::string(MIVET_FIXTURES_DIR) + "/touches/decks.touches", "--frames", "5000000", "--until-scene",
          "mivet.SceneBattleArena#2", "--until-frames", "3000", "--after-startup", "arena", "--screenshots", screens},
         tmp.file("host.log"));
+    // The leave post goes out as the scene is left and nobody waits for its
+    // answer: the run may end while the server still handles it.
+    testing_support::waitFor([&] {
+        std::lock_guard<std::mutex> hold(world.lock());
+        return world.cardBox->posts.size() >= 3;
+    }, std::chrono::seconds(20));
     server.stop();
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<devserver::CardBox::Post> posts;

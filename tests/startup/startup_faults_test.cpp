@@ -159,17 +159,21 @@ STARTUP_TEST(ACancelledFirstBatchSkipsTheSecondAndStillRoutes) {
 // A scene that leaves while its request is on its way (the account page, a
 // status page) is never called back: termScene detached its requests.
 STARTUP_TEST(AStartSceneLeftWhileItsSessionIsPendingIsNotCalledBack) {
+    // The server holds its answer long enough for the scene to be left first;
+    // it logs the request only as it answers.
     devserver::Fault late;
-    late.delay = std::chrono::milliseconds(300);
+    late.delay = std::chrono::milliseconds(1500);
     server().fault("/users/sessions", late);
     startGame();
-    ASSERT_TRUE(stepUntil([&] { return count("POST /users/sessions") == 1; }));
+    const auto pending = [](mivet::StartScene* scene) {
+        return scene && HttpConnection::mayStillCall(scene, callfuncO_selector(mivet::StartScene::_Callback_HttpSession));
+    };
+    ASSERT_TRUE(stepUntil([&] { return pending(startScene()); }));
     mivet::StartScene* left = startScene();
-    ASSERT_TRUE(left);
-    ASSERT_TRUE(HttpConnection::mayStillCall(left, callfuncO_selector(mivet::StartScene::_Callback_HttpSession)));
     SceneRoutes::replace(SceneId::WebView);
-    EXPECT_FALSE(HttpConnection::mayStillCall(left, callfuncO_selector(mivet::StartScene::_Callback_HttpSession)));
+    EXPECT_FALSE(pending(left));
     ASSERT_TRUE(stepUntilScene("SceneWebView"));
+    ASSERT_TRUE(stepUntil([&] { return count("POST /users/sessions") == 1; }));
     for (int i = 0; i < 60; ++i) step();  // the reply arrives and is dropped
     EXPECT_FALSE(traced("session tutorial 0"));
 }
