@@ -38,10 +38,22 @@
 // tagged 4 (kTagQueue), which no other layer of the scene carries, so the
 // touch lock leaves touch to them alone.
 //
+// A chosen stage: the stamina checks (the recovery-item dialog when short,
+// the stamina error window above the maximum), the supporter screen (the
+// stage's supporters, one group a tab, in the order the save database
+// keeps; a supporter's details), the final check, the start call (its
+// reply the stage data: the game state set, the stamina lowered, the quest
+// saved with resume state 1), the stage's files, the quest map. A start
+// reply that is no stage goes the way of a failed request (the error
+// dialog; nothing taken or saved).
+//
 // Sources: the flow, touches and navigation here (SceneQuestSelect.cpp);
 // the lists (SceneQuestSelectList.cpp); the area map, event links and
-// stories (SceneQuestSelectMap.cpp); supporters, the stage start, resume and
-// the tutorial (SceneQuestSelectStart.cpp).
+// stories (SceneQuestSelectMap.cpp); the supporters
+// (SceneQuestSelectHelper.cpp); the stamina checks, the final check, the
+// stage start, resume, the tutorial and the too-many-cards popup
+// (SceneQuestSelectStart.cpp). Decisions apart from nodes: QuestSelectRules,
+// HelperListRules, QuestStartRules; the stage's files: QuestStageDownloads.
 //
 // Ownership: nodes belong to the tree. The scene owns its touch lock, its
 // two script layers and its three download queues (each made with new,
