@@ -17,6 +17,7 @@
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
 #include "QuestSelectKit.h"
+#include "Quest/QuestHandOver.h"
 #include "Quest/QuestSelectRules.h"
 #include "Quest/QuestStageDownloads.h"
 #include "Resources/ResourceManager.h"
@@ -409,6 +410,25 @@ TEST_F(QuestStart, TooManyCardsShowsThePopupAlone) {
     EXPECT_EQ(qs->getListView(), nullptr);
     qs->clickCancel();
     ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::Reinforce, running()); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The development hand-over names the supporter the screen would list first.
+TEST_F(QuestStart, TheHandOverStartsWithTheFirstSupporter) {
+    gameData* gd = gameData::getInstance();
+    ASSERT_NE(enterStages(1001), nullptr);
+    server->clearRequests();
+    ASSERT_TRUE(QuestHandOver::startStage(100101));
+    ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::Quest, running()); }));
+    EXPECT_EQ(requests("/stages/100101/supporters", ""), 1u);
+    ASSERT_EQ(starts().size(), 1u);
+    EXPECT_EQ(starts()[0].body, "{ \"supporter_user_id\": 2101 }");  // the friends' tab, most points
+    EXPECT_EQ(gd->supporterUserId, 2101);
+    EXPECT_EQ(gd->questResume.supporterUserId, 2101);
+    EXPECT_TRUE(gd->questJson[1].empty());
 }
 
 }  // namespace
