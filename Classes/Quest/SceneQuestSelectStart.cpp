@@ -526,10 +526,8 @@ void SceneQuestSelect::_Callback_ResumeStage(float dt) {
 void SceneQuestSelect::Init_Tutorial(kite::Ref* reply) {
     auto* textReply = dynamic_cast<kite::String*>(reply);
     if (textReply) UtilFunc::Set_UserData(textReply->getCString(), true);
-    const kite::Size win = kite::Director::getInstance()->getWinSize();
     if (!getChildByTag(kTagSupporterBg))
         if (kite::Sprite* bg = picture("cmm_bg2.jpg", {0, 0}, {0, 0})) addChild(bg, kZBackground, kTagSupporterBg);
-    (void)win;
     AppDatabase::Set_MasterTable();
     AppDatabase::Get_HttpCardData(this, callfunc_selector(SceneQuestSelect::_Init_Tutorial));
     schedule(schedule_selector(SceneQuestSelect::_Update_Tutorial));
