@@ -422,7 +422,10 @@ TEST_F(QuestStart, TheHandOverStartsWithTheFirstSupporter) {
     ASSERT_NE(enterStages(1001), nullptr);
     server->clearRequests();
     ASSERT_TRUE(QuestHandOver::startStage(100101));
-    ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::Quest, running()); }));
+    ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::Quest, running()) || starts().size() > 0; }));
+    std::string sent;
+    for (const devserver::Request& r : server->requests()) sent += r.method + " " + r.target + " " + std::to_string(r.replyStatus) + "\n";
+    ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::Quest, running()); })) << sent;
     EXPECT_EQ(requests("/stages/100101/supporters", ""), 1u);
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].body, "{ \"supporter_user_id\": 2101 }");  // the friends' tab, most points
