@@ -136,7 +136,13 @@ void SceneQuest::updateScene(float) {
         }
     }
     animation->update();
-    state = state.updateScene(this);
+    // A callback the handler sets off at once (a turn arrow's end, a chip
+    // event's next state) installs its state while the handler runs: an
+    // empty result then keeps it, or the map would wait for ever.
+    const State running = state;
+    state = State();
+    const State next = running.updateScene(this);
+    if (!next.empty() || state.empty()) state = next;
 }
 
 // ---------------------------------------------------------------- touches

@@ -25,6 +25,20 @@
 // (_Set_MovePoint). The opening, the die and the Go button are in
 // SceneQuestOpening.cpp.
 //
+// A step (SceneQuestWalk.cpp, SceneQuestSquares.cpp). _Set_MovePoint walks
+// one square on (the gimmick's or the square's direction) and the piece
+// moves along the path; on arrival the chain of states runs: every gimmick
+// ticks (setGimmick), every symbol steps (setSymbol), a symbol standing on
+// the player's square is met (setSymbolAfterInterrupt), the square does
+// what its type says (setMoveEffectForEncounter), and _Get_ClassFunc
+// decides how the walk goes on: the next step, the fork's arrows (a tap
+// walks on, _Click_SelectArraw), a warp, a switch's reveal, or waiting.
+// Each die step and each arrow spends one step; a warp none. A square
+// without a gimmick saves the quest (resume state 3) before going on. The
+// decisions are QuestStepRules'. A callback that a handler sets off at
+// once may install the next state while the handler runs: updateScene
+// keeps it when the handler returns empty.
+//
 // Refused stages. The three map arrays and the deck index are outside
 // input, checked before anything is built (QuestMapCheck); a stage that
 // fails is logged at level 2, its resume data dropped (resumeStored
@@ -34,12 +48,16 @@
 //
 // Still to come (the later parts of the map; their call sites are here,
 // each recording its name in laterCalls until it is built, see
-// SceneQuestLater.cpp): the walk and the fork arrows (_Set_MovePoint,
-// _Click_SelectArraw), encounters, effects and gains (SkipFriendEncount,
-// _Check_LevelUp), resuming and finishing (_Resume_DataCheck, _Resume_Map,
-// _Get_MapResumeData, the resuming end of the opening, setClearEnd), and
-// the menus, dialogs and voices (pushMenuButton, pushListButton,
-// setErrorDialog, voiceCardInfosSetting, vo_quest, vo_quest_start).
+// SceneQuestLater.cpp): encounters, effects and gains (the encounter
+// starters, _Get_ChipEvent, _Get_RivalEncount, SkipFriendEncount,
+// slideOutFriendPop, _Exp_EffectStart, _Add_Exp, _Set_MasuEffect,
+// setDaiseikoEffect, _Check_LevelUp), resuming and finishing
+// (_Resume_DataCheck, _Resume_Map, _Get_MapResumeData, the resuming end of
+// the opening, setClearEnd, _Set_FinishEffect), and the menus, balloons,
+// dialogs and voices (_Set_DeckChara, removeDeckChara, pushMenuButton,
+// pushListButton, setErrorDialog, voiceCardInfosSetting, vo_quest,
+// vo_quest_start). A step that reaches one of them stands until it is
+// built (its state stays empty).
 //
 // Ownership: the scene owns its quest record, the map model (chip), the
 // three raw arrays, the animation stepper, the sprite manager, the touch
@@ -124,6 +142,7 @@ public:
     static constexpr int kTagLevelUp = 67;         // in mapContainer
     static constexpr int kTagLevelUpText = 68;     // in mapContainer
     static constexpr int kTagEncounter = 69;       // the opening's animation (the scene), encounters (mapContainer)
+    static constexpr int kTagHiddenEffect = 69;    // in the square layer: a hidden switch's animation
     static constexpr int kTagEncounter2 = 70;
     static constexpr int kTagWarp = 71;            // in the square layer
     static constexpr int kTagWarpFlight = 72;      // in the square layer
@@ -163,8 +182,24 @@ public:
     static constexpr int kUVTableDie = 11;
     static constexpr const char* kDiePart = "R5";
     static constexpr const char* kChibiPlaceholder = "chibi_h_00000000_l.png";
+    static constexpr int kAnimWarpIn = 18;         // slot 5
+    static constexpr int kAnimWarpOut = 19;        // slot 5
+    static constexpr int kAnimWarpFlight = 20;     // slot 6
+    static constexpr int kAnimHidden = 22;         // slot 4
+    static constexpr int kAnimHiddenAppear = 23;   // slots 32 + i
+    static constexpr int kSlotHidden = 4;
+    static constexpr int kSlotWarp = 5;
+    static constexpr int kSlotWarpFlight = 6;
+    static constexpr int kSlotAppearFirst = 32;
     // ---- sounds
     static constexpr int kSeMapTouch = 4;
+    static constexpr int kSeArrowTaken = 2;
+    static constexpr int kSeArrowRefused = 3;
+    static constexpr int kSeWalk = 44;
+    static constexpr int kSeArrow = 65;
+    // ---- the tutorial guide's lines the walk shows
+    static constexpr int kGuideFork1 = 4, kGuideFork2 = 5, kGuideOnlyRight = 6;
+    static constexpr int kGuideBoss1 = 17, kGuideBoss2 = 18, kGuideBoss3 = 19;
     static constexpr int kJingleStart = 3;
     static constexpr int kJingleEventStart = 5;
     // ---- the tutorial stage, whose menu button is off
@@ -278,10 +313,89 @@ public:
     // the old picture kept) when it cannot be made.
     static bool changePicture(kite::Node* sprite, const char* name);
 
-    // ================= still to come (SceneQuestLater.cpp) =================
+    // ================= the walk and the fork arrows (SceneQuestWalk.cpp) =================
+    // A step: the leader's balloon, the Go button and the greeting go; with
+    // steps left the walk in the gimmick's or the square's direction (one
+    // step used), else the Go button and setIdle.
     State _Set_MovePoint();
-    State setClearEnd();
+    // Walks from the current point (its pieces' trails, their route
+    // entries, the destination's EXP or great success, the scroll) and
+    // moves the piece along the stops, setMoveEffectEnd at the end.
+    void _Display_MoveEffect(int direction);
+    // The piece arrived: the current point, its route entry, the arrival chain.
+    void setMoveEffectEnd();
+    // A trail mark of a piece type's trail picture at the passed piece.
+    void setMovedLine(int type, kite::Node* piece);
+    // A copy of the area picture grows and fades over it.
+    void setMoveEffectForView();
+    void _Arrow_AnimeStart();
+    void _Arrow_AnimeLoop();
+    void _Arrow_AnimeEnd();
+    void _Arrow_BtnEnable();
+    void _Arrow_Sound();
+    // A fork arrow tapped: one step used; in the tutorial only right walks.
     void _Click_SelectArraw(kite::Ref* item);
+    void clearSelectWay();
+    // Each leg of the walk under way (its stops in order), for the tests.
+    std::vector<float> lastLegs;
+
+    // ================= squares, gimmicks and symbols (SceneQuestSquares.cpp) =================
+    // The arrival chain, one state after another (each returns the next
+    // or empty while a callback is awaited).
+    State setGimmick();
+    State setSymbolBeforeInterrupt();
+    State setSymbol();
+    State setSymbolAfterInterrupt();
+    State setEncounter();
+    State setMoveEffectForEncounter();
+    State _Get_ClassFunc();
+    State setWarpEffect();
+    void setMoveEffectForGimmickEnd();
+    void setMoveEffectForSymbolEnd();
+    void setMoveEffectForSymbolAfterInterruptEnd();
+    void setMoveEffectForEncounterEnd();
+    void setWarpEffectEnd();
+    void setWarpEffectEnd2();
+    void setVisibleSwichEffect();
+    void setVisibleSwichEffectEnd();
+    void hiddenUppearEffectEnd();
+    void hiddenEffectEnd();
+    // The current square's icon shrinks away; its holder goes.
+    void _Set_GetEffect();
+    // The gimmick on the current square, and that square's cell.
+    MapObj* currentGimmick() const;
+    MapObj* currentCell() const;
+    // A picture laid on a square (scale 0.45, z order 3); null, logged, without it.
+    kite::Sprite* laySquarePicture(int x, int y, const char* name);
+    // Where a cell's tile stands on the square layer.
+    kite::Vec2 tileAt(int x, int y) const;
+
+    // ---- the record's flags of a running step
+    bool& levelUpPending() { return questInfo->popupFlags[0]; }
+    bool& successPending() { return questInfo->popupFlags[1]; }
+    bool& symbolDeferred() { return questInfo->popupFlags[2]; }
+    bool& chipEventDone() { return questInfo->popupFlags[3]; }
+
+    // ================= still to come (SceneQuestLater.cpp) =================
+    State setClearEnd();
+    State _Set_FinishEffect();
+    void removeDeckChara();
+    void slideOutFriendPop();
+    void _Set_DeckChara(int kind);
+    void setDaiseikoEffect();
+    void _Exp_EffectStart(int exp, int point);
+    void _Add_Exp(int exp, int point);
+    void _Set_MasuEffect(int type);
+    // 1 when the square has no chip event (nothing started).
+    int _Get_ChipEvent();
+    bool _Get_RivalEncount();
+    void setNpcBattleEncount(int x, int y);
+    void setStageBossEncount(int x, int y);
+    void callStageBoss();
+    void setFriendEncount(int kind, int x, int y);
+    void setKagamiBattleEncount(int x, int y);
+    void setMikoShopEncount(int x, int y);
+    void setRaidBossEncount(int x, int y);
     void SkipFriendEncount();
     void _Check_LevelUp();
     bool _Resume_DataCheck();
@@ -295,7 +409,7 @@ public:
     void vo_quest_start();
     // The names of the later parts' calls made so far, in order.
     std::vector<std::string> laterCalls;
-    void later(const char* name) { laterCalls.push_back(name); }
+    void later(const std::string& name) { laterCalls.push_back(name); }
 
     // ================= the scene's state =================
     std::unique_ptr<QuestInfo_> questInfo;
@@ -345,6 +459,9 @@ public:
     kite::Node* squareLayer() const;
 
 private:
+    int gimmickEnds_ = 0;     // gimmicks of this step still turning
+    int symbolEnds_ = 0;      // symbols of this step still moving
+    bool appearCalls_ = false;  // a reveal's animation will call hiddenUppearEffectEnd
     void clearFileLevel();
     void freeScript(ScriptLayer*& layer);
     static inline SceneQuest* owner_ = nullptr;  // the scene the file-level values belong to

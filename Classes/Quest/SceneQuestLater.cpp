@@ -2,30 +2,64 @@
 // laterCalls (so the flow that reaches it can be followed and tested) and
 // does nothing else until its part is built, when its body moves to the
 // file of that part and its line here goes:
-//   the walk and the fork arrows: _Set_MovePoint, _Click_SelectArraw;
-//   encounters, effects and gains: SkipFriendEncount, _Check_LevelUp;
+//   encounters and leaving: SkipFriendEncount, slideOutFriendPop,
+//     _Get_ChipEvent, _Get_RivalEncount and the encounter starters;
+//   effects and gains: _Check_LevelUp, _Exp_EffectStart, _Add_Exp,
+//     _Set_MasuEffect, setDaiseikoEffect;
 //   resuming and finishing: _Resume_DataCheck, _Resume_Map,
-//     _Get_MapResumeData, setClearEnd (and the resuming end of the opening,
-//     SceneQuestOpening.cpp);
-//   menus, dialogs and voices: pushMenuButton, pushListButton,
-//     setErrorDialog, voiceCardInfosSetting, vo_quest, vo_quest_start.
+//     _Get_MapResumeData, setClearEnd, _Set_FinishEffect (and the resuming
+//     end of the opening, SceneQuestOpening.cpp);
+//   menus, dialogs, balloons and voices: pushMenuButton, pushListButton,
+//     setErrorDialog, _Set_DeckChara, removeDeckChara,
+//     voiceCardInfosSetting, vo_quest, vo_quest_start.
+// Calls with arguments record them too: "_Add_Exp(10,5)".
 #include "Quest/SceneQuest.h"
 
 namespace mivet {
 
-// A step: with steps left the walk, else the Go button and setIdle. Empty
-// here, so a map stands after its die until the walk is built.
-SceneQuest::State SceneQuest::_Set_MovePoint() {
-    later("_Set_MovePoint");
-    return State();
+namespace {
+std::string withArgs(const char* name, int a, int b) {
+    return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
 }
+std::string withArg(const char* name, int a) { return std::string(name) + "(" + std::to_string(a) + ")"; }
+}  // namespace
 
 SceneQuest::State SceneQuest::setClearEnd() {
     later("setClearEnd");
     return State();
 }
 
-void SceneQuest::_Click_SelectArraw(kite::Ref*) { later("_Click_SelectArraw"); }
+// The stage cleared: empty here, so a cleared map stands.
+SceneQuest::State SceneQuest::_Set_FinishEffect() {
+    later("_Set_FinishEffect");
+    return State();
+}
+
+void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
+void SceneQuest::slideOutFriendPop() { later("slideOutFriendPop"); }
+void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
+void SceneQuest::setDaiseikoEffect() { later("setDaiseikoEffect"); }
+void SceneQuest::_Exp_EffectStart(int exp, int point) { later(withArgs("_Exp_EffectStart", exp, point)); }
+void SceneQuest::_Add_Exp(int exp, int point) { later(withArgs("_Add_Exp", exp, point)); }
+void SceneQuest::_Set_MasuEffect(int type) { later(withArg("_Set_MasuEffect", type)); }
+// No event here: the square goes on as one without.
+int SceneQuest::_Get_ChipEvent() {
+    later("_Get_ChipEvent");
+    return 1;
+}
+bool SceneQuest::_Get_RivalEncount() {
+    later("_Get_RivalEncount");
+    return false;
+}
+void SceneQuest::setNpcBattleEncount(int x, int y) { later(withArgs("setNpcBattleEncount", x, y)); }
+void SceneQuest::setStageBossEncount(int x, int y) { later(withArgs("setStageBossEncount", x, y)); }
+void SceneQuest::callStageBoss() { later("callStageBoss"); }
+void SceneQuest::setFriendEncount(int kind, int x, int y) {
+    later("setFriendEncount(" + std::to_string(kind) + "," + std::to_string(x) + "," + std::to_string(y) + ")");
+}
+void SceneQuest::setKagamiBattleEncount(int x, int y) { later(withArgs("setKagamiBattleEncount", x, y)); }
+void SceneQuest::setMikoShopEncount(int x, int y) { later(withArgs("setMikoShopEncount", x, y)); }
+void SceneQuest::setRaidBossEncount(int x, int y) { later(withArgs("setRaidBossEncount", x, y)); }
 void SceneQuest::SkipFriendEncount() { later("SkipFriendEncount"); }
 void SceneQuest::_Check_LevelUp() { later("_Check_LevelUp"); }
 

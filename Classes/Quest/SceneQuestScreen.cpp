@@ -18,6 +18,7 @@
 #include "Quest/QuestMapCheck.h"
 #include "Quest/QuestMapRules.h"
 #include "Quest/QuestSquareLayer.h"
+#include "Quest/QuestStepRules.h"
 #include "Quest/SceneQuest.h"
 #include "Resources/ResourceManager.h"
 #include "Widgets/MenuEx.h"
@@ -552,26 +553,17 @@ void SceneQuest::_Create_Other1() {
 
 void SceneQuest::_Create_Other2() {
     // 1. The fork arrows and their glows.
-    struct Arrow {
-        kite::Vec2 at;
-        float sx, sy, rotation;
-    };
-    static const Arrow kArrows[8] = {
-        {{85, 50}, 1.3f, 1.3f, 270},   {{160, 100}, 1.3f, 1.3f, 0},  {{235, 50}, -1.3f, 1.3f, 90},
-        {{160, 0}, 1.3f, -1.3f, 0},    {{85, 100}, 1.3f, 1.3f, -45}, {{235, 100}, -1.3f, 1.3f, 45},
-        {{235, 0}, -1.3f, -1.3f, -45}, {{85, 0}, 1.3f, -1.3f, 45},
-    };
     MenuEx* arrows = MenuEx::create();
     if (arrows) {
         arrows->setPosition(0, 0);
         addChild(arrows, 0, kTagArrowMenu);
     }
-    for (int i = 0; i < 8; ++i) {
-        const Arrow& a = kArrows[i];
+    for (int i = 0; i < QuestStepRules::kArrows; ++i) {
+        const QuestStepRules::ArrowPlace& a = QuestStepRules::kArrowTable[i];
         auto place = [&a](kite::Node* n) {
             n->setPosition(a.at);
-            n->setScaleX(a.sx);
-            n->setScaleY(a.sy);
+            n->setScaleX(a.scaleX);
+            n->setScaleY(a.scaleY);
             n->setRotation(a.rotation);
             n->setOpacity(220);
             n->setVisible(false);

@@ -69,7 +69,8 @@ struct Device {
         for (const char* a : {"qst_start_anim.ssd", "chibichara_mot_idl_f_anim.ssd", "chibichara_mot_wavehand_f_anim.ssd",
                               "vx_dice_anime_1.ssd"})
             testing_support::writeFile(cache + "/" + a, testing_support::readFile(fx + "/ssd/" + a));
-        for (const char* p : {"cmm_balloon_1.png", "cmm_balloon_5.png"})
+        // The balloons are the kit's pictures, the title's badges quest select's.
+        for (const char* p : {"cmm_balloon_1.png", "cmm_balloon_5.png", "qst_badge_00.png", "qst_badge_01.png"})
             testing_support::writeFile(cache + "/" + p, testing_support::readFile(fx + "/resources-assets/" + p));
         const std::string c = cache;
         kite::FileUtils::getInstance()->setCacheDirectoryProvider([c] { return c; });

@@ -76,3 +76,15 @@ TEST(HostQuest, TheTouchScriptOpensStage100103AndRollsTheDie) {
     ASSERT_EQ(idle.size(), 3u);
     EXPECT_LT(idle[0] + idle[1] + idle[2], 3 * 230) << idle[0] << "," << idle[1] << "," << idle[2];
 }
+
+TEST(HostQuest, TheWalkScriptWalksStage100104RoundItsLoop) {
+    testing_support::HostPlay play("quest-walk.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "1500",
+                                                          "--after-startup", "quest:100104"});
+    const testing_support::ProgramRun& r = play.run;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("stage 100104 started from my page"), std::string::npos) << r.output;
+    // Steps that ended on squares without a gimmick were saved.
+    EXPECT_EQ(restoreState(play.device), 3);
+    const std::vector<std::string> shots = testing_support::listDir(play.screens);
+    EXPECT_NE(std::find(shots.begin(), shots.end(), "quest_walk_1490.png"), shots.end());
+}

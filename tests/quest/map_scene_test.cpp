@@ -155,7 +155,10 @@ TEST_F(QuestScene, ATapWhileAStepWaitsReleasesItInsteadOfRolling) {
     EXPECT_EQ(map->questInfo->diceLeft, 0);
     EXPECT_TRUE(map->state.compareProcess(&SceneQuest::_Set_MovePoint));
     testing_support::frames(1);
-    EXPECT_EQ(calls("_Set_MovePoint"), 1);
+    // Without steps the step shows the Go button and waits again.
+    EXPECT_TRUE(map->state.compareProcess(&SceneQuest::setIdle));
+    EXPECT_TRUE(shown(map, SceneQuest::kTagGo));
+    EXPECT_TRUE(map->mapTouch);
 }
 
 TEST_F(QuestScene, TheDieSetsItsStepsBeforeItsAnimationAndTheWalkBeginsAtItsEnd) {
@@ -187,11 +190,10 @@ TEST_F(QuestScene, TheDieSetsItsStepsBeforeItsAnimationAndTheWalkBeginsAtItsEnd)
     tapAt({160, 150});
     EXPECT_EQ(map->questInfo->diceLeft, steps);
     EXPECT_TRUE(map->state.compareProcess(&SceneQuest::setIdle));
-    EXPECT_EQ(calls("_Set_MovePoint"), 0);
-    ASSERT_TRUE(stepUntil([&] { return !die->isVisible(); }));
-    testing_support::frames(1);
-    EXPECT_EQ(calls("_Set_MovePoint"), 1);  // the step, from the die's end on
-    EXPECT_EQ(map->questInfo->diceLeft, steps);
+    EXPECT_EQ(map->questInfo->routeCount, 1);
+    // The first step, from the die's end on.
+    ASSERT_TRUE(stepUntil([&] { return map->questInfo->diceLeft == steps - 1; }));
+    EXPECT_FALSE(die->isVisible());
 }
 
 TEST_F(QuestScene, AResumedStepAddsTheGainsSinceTheLastSuspendOnce) {
