@@ -122,8 +122,11 @@ void World::install(Server& server) {
     installQuestSelectRoutes(server, *this);
     installMypageRoutes(server, *this);
     installRoomRoutes(server, *this);
+    installJobRoutes(server, *this);
+    installBathRoutes(server, *this);
     installOptionsRoutes(server, *this);
     installExchangeRoutes(server, *this);
+    installDataExchangeRoutes(server, *this);
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);

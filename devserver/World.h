@@ -149,12 +149,18 @@ public:
     // ---- the character room (routes/Room.h), guarded by lock().
     struct RoomState;
     std::shared_ptr<RoomState> roomState;
+    // ---- the bath's script, stock and bonds (routes/Bath.h), guarded by lock().
+    struct BathState;
+    std::shared_ptr<BathState> bathState;
     // ---- the options and the game account (routes/Options.h), guarded by lock().
     struct OptionsState;
     std::shared_ptr<OptionsState> optionsState;
     // ---- the exchange shops (routes/Exchange.h), guarded by lock().
     struct ExchangeState;
     std::shared_ptr<ExchangeState> exchangeState;
+    // ---- the data exchange (routes/DataExchange.h), guarded by lock().
+    struct DataExchangeState;
+    std::shared_ptr<DataExchangeState> dataExchangeState;
     // ---- reinforce's switches and the executes received (routes/Reinforce.cpp), guarded by lock().
     struct ReinforceState;
     std::shared_ptr<ReinforceState> reinforceState;

@@ -29,9 +29,17 @@
 // cancel. saveGameData copies the room state into gameData::userRoomCopy
 // before it reports.
 //
-// The job screens (states 12 to 14, the jobs button of interface row 16,
-// requests 1 to 4, the job board) hook into the places marked "jobs" in
-// the sources.
+// Part-time jobs (room/SceneMivvetRoomArbeit.cpp): the jobs button asks
+// the server for the job state (request 4); a job it names is finished
+// (request 3) and its return played, or, with the grid too full, the
+// collect-first alert shows; no job: the offers (request 1), the job list
+// (state 12), the chosen job (13) and its deck (14), whose start (request
+// 2) goes back to the top screen with the job's end time. The job board
+// counts down; past the end the poll asks for the state once and the
+// job-end notice plays. No job request blocks the frame: the state machine
+// waits on their reply flags with the touch closed. Only a finish answered
+// 200 plays the return and clears the end time; a refused one leaves the
+// board on the state's end time.
 //
 // Sources: room/SceneMivvetRoom.cpp (flow, requests, touches, fades),
 // room/SceneMivvetRoomTop.cpp (the top screen, its buttons and boards),
@@ -57,6 +65,7 @@
 #include "Common/RoomReplyCodec.h"
 #include "Common/RoomRules.h"
 #include "Common/VoiceMivetInfo.h"
+#include "Scene/room/ArbeitRules.h"
 #include "engine/Types.h"
 #include "zephra/base/scene/ZPInteractionControl.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -90,6 +99,10 @@ public:
 
     // ---- request kinds (httpStart) and reply flags
     static constexpr int kRequestRoom = 0;
+    static constexpr int kRequestJobList = 1;
+    static constexpr int kRequestJobStart = 2;
+    static constexpr int kRequestJobFinish = 3;
+    static constexpr int kRequestJobState = 4;
     static constexpr int kRequestReport = 6;  // marks itself; it sets no flag
     static constexpr int kRequestThemes = 7;
     static constexpr int kRequestThemeSet = 8;
@@ -108,6 +121,30 @@ public:
     static constexpr int kRoomMini = 6;
     static constexpr int kRoomJobEnd = 7;      // jobs: clock seconds, 0 no job
     static constexpr int kRoomJobMember = 8;   // jobs: three user card ids, 8 to 10
+
+    // ---- the job screens' children and steps
+    static constexpr int kTagJobList = 400;       // the list's layer; the list tag 1 in it
+    static constexpr int kTagJobListView = 1;
+    static constexpr int kTagJobDeck = 200;       // z 2
+    static constexpr int kTagJobDialog = 100021;  // the running-job dialog, z 310
+    static constexpr int kTagJobDialogContent = 500;
+    static constexpr int kTagJobDialogTime = 324;
+    static constexpr int kTagJobReturn = 1231;    // z 200
+    static constexpr int kTagJobPopup = 1232;
+    static constexpr int kTagJobMessage = 1200;
+    static constexpr int kTagJobCatcher = 9000;   // z 200
+    static constexpr int kTagJobAlert = 33000;    // z 10000
+    static constexpr int kTagJobAlertBox = 1300;
+    static constexpr int kTagJobNotice = 1230;    // in the interface layer, z 200
+    static constexpr int kJobPollIdle = 0, kJobPollDue = 1, kJobPollAsked = 2, kJobPollFinished = 5;
+    static constexpr int kAnimJobComp = 110;      // SS_MIVVETROOM_ARBEIT_COMP, slot 2
+    static constexpr int kAnimJobArrow = 111;     // SS_MIVETROOM_ARROW, slot 4
+    static constexpr int kAnimJobNotice = 112;    // SS_MIVETROOM_ARBEIT_NOTICE, slot 2
+    static constexpr int kAnimJobCard = 113;      // SS_MIVETROOM_ARBEIT_CARD, slot 10 + member slot
+    static constexpr const char* kJobCardPlaceholder = "fairy_00000000_l2.jpg";
+    static constexpr const char* kJobListLayout = "job_top.ini";
+    static constexpr const char* kJobWaitLayout = "job_wait.ini";
+    static constexpr const char* kJobPopLayout = "job_pop.ini";
 
     // ---- the scene's children
     static constexpr int kTagTop = 90000;        // z 0
@@ -261,6 +298,42 @@ public:
     void removeLvUpAnim();
     void animEndDataUp();
 
+    // ================= part-time jobs (room/SceneMivvetRoomArbeit.cpp) =================
+    void createArbeitList();
+    void updateArbeitList();
+    void procArbeitList();
+    void pushArbeitSelect();
+    void procArbeit();
+    void createArbeitMember();
+    void arbeitDeckCallBack(kite::Ref* object);
+    void openArbeitDialog();
+    void onCloseArbeitDialog(kite::Ref* sender);
+    void closeAnimArbeitDailog();
+    void checkTimer();
+    void animArbeitEndNotice();
+    void animArbeitAlart();
+    void procGrid();
+    void animArbeitComp();
+    void animArbeitCard(float dt);
+    void pushArbeitCompStep(kite::Ref* sender);
+    void animArbeitMessage();
+    void createArbeitCompDailog();
+    void pushArbeitCompDailog(kite::Ref* sender);
+    void animeArbeitGetData(float dt);
+    void setParttime(ARBEIT_DATA& job, const picojson::object& object);
+    void setResultPart(UserParttime& job, const picojson::object& object);
+    void httpResponseArbeitList(kite::Ref* reply);
+    void httpResponseArbeitStart(kite::Ref* reply);
+    void httpResponseArbeitEnd(kite::Ref* reply);
+    void httpResponseArbeitState(kite::Ref* reply);
+    // The same from the reply texts (tests and the handlers).
+    void applyArbeitListReply(const char* text);
+    void applyArbeitStateReply(const char* text);
+    void applyArbeitEndReply(const char* text);
+    // The jobs button's replies, consumed each frame of the top screen.
+    void procJobRequests();
+    void removeJobDownload();
+
     // ================= the bath (room/SceneMivvetRoomBath.cpp) =================
     void procBathCheck();
     void httpResponseBathStatus(kite::Ref* reply);
@@ -314,6 +387,14 @@ public:
 
     // ---- what tests and the host read
     int getState() const { return state_; }
+    int getJobPoll() const { return jobPoll_; }
+    int getJobResultStep() const { return resultStep_; }
+    int getJobMemberCount() const { return memberCount_; }
+    const std::vector<ARBEIT_DATA>& getJobOffers() const { return offers_; }
+    const ARBEIT_DATA& getChosenJob() const { return chosenJob_; }
+    const ARBEIT_RESULT_DATA& getJobResult() const { return arbeitResult_; }
+    const char* getJobBoardText() const { return jobBoardText_; }
+    int getJobWait() const { return jobWait_; }
     int getBathStep() const { return bathStep_; }
     bool replyFlag(int kind) const { return kind >= 0 && kind < kReplyFlags && replyFlags_[kind]; }
     int getLastRequest() const { return lastRequest_; }
@@ -373,7 +454,23 @@ private:
     RoomRankState rank_;
     RoomRank roomRank_;           // the reply's "room_rank", kept only
     UserRoom resultRoom_;         // the last report's room (the jobs' result record)
-    char jobBoardText_[32] = {};  // jobs
+    char jobBoardText_[32] = {};
+    // part-time jobs
+    std::vector<ARBEIT_DATA> offers_;
+    ARBEIT_DATA chosenJob_;
+    ARBEIT_RESULT_DATA arbeitResult_;
+    int jobPoll_ = 0;
+    int resultStep_ = 0;
+    int memberCount_ = 0;
+    int32_t returnMembers_[ArbeitRules::kMembers] = {0, 0, 0};
+    // What the jobs button waits for: 0 nothing, 6 its report, 1 the state,
+    // 2 the finish, 3 the offers, 4 the members' pictures of a return; 5
+    // the poll's state.
+    int jobWait_ = 0;
+    bool finishAccepted_ = false;
+    bool compEnded_ = false;      // the return's animation reached its end before the taps
+    ResourcesDownloadLayer* jobDownload_ = nullptr;
+    OrderTable jobTable_;
     char bathBoardText_[32] = {};
     ResourcesDownloadLayer* downloadLayer_ = nullptr;
     VoiceMivetInfo voices_;

@@ -70,6 +70,13 @@ void installMypageRoutes(Server& server, World& world);
 // The character room: "user_room.json", the themes and mini characters,
 // "baths/status", "baths/use_stamina" and a control path (routes/Room.cpp).
 void installRoomRoutes(Server& server, World& world);
+// "parttimes.json", a job's start and finish, "user_parttimes.json" and the
+// control path "_devserver/jobs" (routes/Jobs.cpp); after the room's, whose
+// grid a finish refills.
+void installJobRoutes(Server& server, World& world);
+// "baths/start", "baths/finish" and a control path (routes/Bath.cpp); after
+// the room's, whose bath it closes again.
+void installBathRoutes(Server& server, World& world);
 // "options/push_notifications", "options/user", "options/account" and their
 // updates, "accounts", "accounts/update" (routes/Options.cpp).
 void installOptionsRoutes(Server& server, World& world);
@@ -77,6 +84,10 @@ void installOptionsRoutes(Server& server, World& world);
 // "_devserver/exchange" (routes/Exchange.cpp); after the arena's, whose
 // point it spends.
 void installExchangeRoutes(Server& server, World& world);
+// "segment_exchanges.json", its exchange and the control path
+// "_devserver/data_exchange" (routes/DataExchange.cpp); after the room's,
+// whose data it spends.
+void installDataExchangeRoutes(Server& server, World& world);
 // "items/recover_item_list/continue", each started battle's continue URL,
 // "items/<id>/use_recover_item" and the shop page (routes/Continue.cpp);
 // last, so its shop page takes the place of the plain one.

@@ -100,12 +100,30 @@ World::ArenaState& arena(World& world) {
 
 }  // namespace
 
-picojson::object* World::ExchangeState::offer(int64_t id) {
+picojson::object* exchangeOffer(picojson::array& offers, int64_t id) {
     for (picojson::value& v : offers)
         if (v.is<picojson::object>() && Routes::integer(v.get<picojson::object>(), "id") == id)
             return &v.get<picojson::object>();
     return nullptr;
 }
+
+picojson::object exchangeStocks(const picojson::array& offers) {
+    picojson::object stocks;
+    for (const picojson::value& v : offers)
+        if (v.is<picojson::object>()) {
+            const picojson::object& o = v.get<picojson::object>();
+            stocks[std::to_string(Routes::integer(o, "id"))] = integer(Routes::integer(o, "stock"));
+        }
+    return stocks;
+}
+
+bool exchangeAmount(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoll(text);
+    return true;
+}
+
+picojson::object* World::ExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
 int64_t World::ExchangeState::stockOf(int64_t id) {
     const picojson::object* o = offer(id);
@@ -199,19 +217,11 @@ void installExchangeRoutes(Server& server, World& world) {
         if (has) x.emptyTab = emptyTab;
         const std::string point = Routes::queryParam(rq.query, "point", &has);
         if (has) {
-            if (point.empty() || point.size() > 9 || point.find_first_not_of("0123456789") != std::string::npos)
-                return Routes::error(400, "point is not a balance");
-            arena(*w).point = std::stoll(point);
+            int64_t amount = 0;
+            if (!exchangeAmount(point, amount)) return Routes::error(400, "point is not a balance");
+            arena(*w).point = amount;
         }
-        picojson::array posts, granted;
-        for (const auto& p : x.posts) {
-            picojson::object o;
-            o["offer"] = integer(p.offer);
-            o["status"] = integer(p.status);
-            o["repeat"] = picojson::value(p.repeat);
-            if (!p.reason.empty()) o["error"] = picojson::value(p.reason);
-            posts.push_back(picojson::value(o));
-        }
+        picojson::array granted;
         for (const auto& g : x.granted) {
             picojson::object o;
             o["content_type"] = picojson::value(g.type);
@@ -219,17 +229,11 @@ void installExchangeRoutes(Server& server, World& world) {
             if (g.userFairyId) o["user_fairy_id"] = integer(g.userFairyId);
             granted.push_back(picojson::value(o));
         }
-        picojson::object stocks;
-        for (const picojson::value& v : x.offers)
-            if (v.is<picojson::object>()) {
-                const picojson::object& o = v.get<picojson::object>();
-                stocks[std::to_string(Routes::integer(o, "id"))] = integer(Routes::integer(o, "stock"));
-            }
         picojson::object reply;
         reply["point"] = integer(arena(*w).point);
-        reply["posts"] = picojson::value(posts);
+        reply["posts"] = picojson::value(exchangePosts(x.posts));
         reply["granted"] = picojson::value(granted);
-        reply["stocks"] = picojson::value(stocks);
+        reply["stocks"] = picojson::value(exchangeStocks(x.offers));
         reply["empty_reply"] = picojson::value(x.emptyReply);
         reply["empty_tab"] = picojson::value(x.emptyTab);
         return Reply::json(200, picojson::value(reply).serialize());

@@ -64,4 +64,26 @@ struct World::ExchangeState {
 // The state back to the world's "point_exchange" section. Under lock().
 void resetExchange(World& world);
 
+// What both exchange shops' offer lists share: the entry of an offer id
+// (null when none) and every offer's stock by its id, for the control paths.
+picojson::object* exchangeOffer(picojson::array& offers, int64_t id);
+picojson::object exchangeStocks(const picojson::array& offers);
+// A control path's amount: 1 to 9 decimal digits. False for anything else.
+bool exchangeAmount(const std::string& text, int64_t& out);
+// The exchanges received as the control paths list them: "offer",
+// "status", "repeat" and, when refused, "error".
+template <class Post>
+picojson::array exchangePosts(const std::vector<Post>& posts) {
+    picojson::array out;
+    for (const Post& p : posts) {
+        picojson::object o;
+        o["offer"] = picojson::value(p.offer);
+        o["status"] = picojson::value(static_cast<int64_t>(p.status));
+        o["repeat"] = picojson::value(p.repeat);
+        if (!p.reason.empty()) o["error"] = picojson::value(p.reason);
+        out.push_back(picojson::value(o));
+    }
+    return out;
+}
+
 }  // namespace devserver

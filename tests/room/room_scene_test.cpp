@@ -144,9 +144,7 @@ TEST_F(RoomScene, TheBathBoardShowsAtLeastAMinuteWhileTimeRemainsAndTheEffectOnc
 
 TEST_F(RoomScene, TheDestinationButtonsActOnlyOnTheTopScreen) {
     ASSERT_NE(enterTop(), nullptr);
-    // Four buttons: the jobs' one (row 16) is there for the job screens and leads nowhere yet.
-    pressButton(SceneMivvetRoom::kButtonJobs);
-    EXPECT_EQ(room->getState(), SceneMivvetRoom::kStateTop);
+    // (The jobs' button, row 16, is the job screens' way in: tests/jobs.)
     pressButton(SceneMivvetRoom::kButtonBath);
     EXPECT_EQ(room->getState(), SceneMivvetRoom::kStateBath);
     // The settings and the data exchange from the bath check: nothing.

@@ -12,6 +12,7 @@
 // MIVET_FIXTURES_DIR, and links mivet_devserver. The server has stopped when
 // the constructor returns; its request log stays. Runs up to 400,000 frames.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,12 @@ struct HostPlay {
     // touches: a script of <fixtures>/touches; args: the host options
     // after the common ones (the screen that ends the run, the development
     // option).
-    HostPlay(const std::string& touches, const std::vector<std::string>& args) {
+    // prepare, when given, changes the world once its routes are in and
+    // before the device starts (a control path's work).
+    HostPlay(const std::string& touches, const std::vector<std::string>& args,
+             const std::function<void(devserver::World&)>& prepare = {}) {
         world.install(server);
+        if (prepare) prepare(world);
         if (!server.start()) return;
         std::vector<std::string> all = {MIVET_HOST_BIN, "--data", device, "--assets",
                                         std::string(MIVET_FIXTURES_DIR) + "/resources-assets", "--game-url",

@@ -15,6 +15,7 @@
 #include "Graphic/ScriptLayer.h"
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
+#include "Http/ReplayCall.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
@@ -57,6 +58,7 @@ SceneMivvetRoom::SceneMivvetRoom() : touchLock_(new zephraBase::ZPInteractionCon
 SceneMivvetRoom::~SceneMivvetRoom() {
     AppSoundPlayer::clearVoiceCallFinish(this);
     releaseDownload();
+    removeJobDownload();
     deleteStory();
 }
 
@@ -152,8 +154,33 @@ void SceneMivvetRoom::httpStart(int kind) {
             HttpConnection::request(this, WebRequest::kPOST, path, nullptr, this,
                                     callfuncO_selector(SceneMivvetRoom::httpResponseMivetSet));
             break;
+        case kRequestJobList:
+            HttpConnection::request(this, WebRequest::kGET, "parttimes.json", nullptr, this,
+                                    callfuncO_selector(SceneMivvetRoom::httpResponseArbeitList));
+            break;
+        case kRequestJobStart: {
+            std::snprintf(path, sizeof path, "parttimes/%d/user_parttimes.json", chosenJob_.id);
+            int32_t members[ArbeitRules::kMembers];
+            for (int i = 0; i < ArbeitRules::kMembers; ++i) members[i] = roomState_[kRoomJobMember + i];
+            const std::string body = ArbeitRules::startBody(members);
+            ReplayCall::call(this, "job_start", WebRequest::kPOST, gameData::Get_HostUrl() + path, body.c_str(), this,
+                             callfuncO_selector(SceneMivvetRoom::httpResponseArbeitStart));
+            break;
+        }
+        case kRequestJobFinish:
+            // The silent form: a refusal (before the end) reaches the handler
+            // as an error text, without a dialog and without a resend.
+            std::snprintf(path, sizeof path, "parttimes/%d/user_parttimes/finish.json", chosenJob_.id);
+            HttpConnection::connect(this, WebRequest::kPOST, gameData::Get_HostUrl().c_str(), path, nullptr, this,
+                                    callfuncO_selector(SceneMivvetRoom::httpResponseArbeitEnd), HttpResultKind_Text, true,
+                                    true, false, 0);
+            break;
+        case kRequestJobState:
+            HttpConnection::request(this, WebRequest::kGET, "user_parttimes.json", nullptr, this,
+                                    callfuncO_selector(SceneMivvetRoom::httpResponseArbeitState));
+            break;
         default:
-            // Kinds 1 to 4 are the job screens' (jobs); 5 and 6 send nothing here.
+            // Kinds 5 and 6 send nothing here.
             break;
     }
 }
@@ -244,9 +271,12 @@ void SceneMivvetRoom::updateScene(float dt) {
             procRoom();
             break;
         case kStateJobList:
+            procArbeitList();
+            break;
         case kStateJobChosen:
+            procArbeit();
+            break;
         case kStateJobDeck:
-            // jobs: the job list's arrows, the job deck's build.
             break;
         case kStateSettings:
             procRoomConfig();
@@ -399,6 +429,7 @@ void SceneMivvetRoom::demoEnd(kite::Ref* reply) {
 
 void SceneMivvetRoom::initMivetTop() {
     setTouchEnabled(true);
+    jobPoll_ = kJobPollIdle;
     createMivetTop();
     if (kite::LayerColor* cover = kite::LayerColor::create(kite::Color4B(0, 0, 0, 255), 320, 480)) {
         addChild(cover, kZCurtain);

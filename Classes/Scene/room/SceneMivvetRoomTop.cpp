@@ -146,7 +146,8 @@ void SceneMivvetRoom::createMivetTop() {
         playChibiVoice(1400);
     }
 
-    // 8. jobs: checkTimer. The header and the footer.
+    // 8. The job's timer, then the header and the footer.
+    checkTimer();
     r4StatusBar* header = r4StatusBar::create(this);
     GlobalFotter* footer = GlobalFotter::create(this);
     if (header) {
@@ -216,16 +217,38 @@ void SceneMivvetRoom::procRoom() {
         changeRoomImg();
         room_change_open = 0;
     }
-    // jobs: procGrid and the running-job dialog.
+    procJobRequests();
+    procGrid();
+    if (kite::Node* dialog = getChildByTag(kTagJobDialog)) {
+        kite::Node* content = dialog->getChildByTag(kTagJobDialogContent);
+        if (auto* time = content ? dynamic_cast<kite::LabelTTF*>(content->getChildByTag(kTagJobDialogTime)) : nullptr)
+            time->setString(ArbeitRules::dialogText(roomState_[kRoomJobEnd], UtilFunc::getCurrentTime(false)).c_str());
+    }
     procChibichara();
     touchPoint_ = kite::Vec2(0, 0);
     procTime();
 }
 
 void SceneMivvetRoom::procTime() {
-    // jobs: the job board.
     kite::Node* ui = interfaceLayer();
     if (!ui) return;
+    // The job board, and the poll once the end has passed.
+    const long now = UtilFunc::getCurrentTime(false);
+    const int32_t end = roomState_[kRoomJobEnd];
+    const std::string jobText = ArbeitRules::boardText(end, now);
+    std::snprintf(jobBoardText_, sizeof jobBoardText_, "%s", jobText.c_str());
+    if (kite::Node* jobBoard = ui->getChildByTag(kRowJobBoard)) {
+        jobBoard->setVisible(!jobText.empty());
+        if (auto* label = dynamic_cast<kite::LabelTTF*>(jobBoard->getChildByTag(kTagBoardLabel))) label->setString(jobBoardText_);
+    }
+    if (jobPoll_ == kJobPollIdle && end - now < 0 && end > 0) {
+        jobPoll_ = kJobPollDue;
+    } else if (jobPoll_ == kJobPollDue && jobWait_ == 0) {
+        jobPoll_ = kJobPollAsked;
+        jobWait_ = 5;
+        setSceneTouch(false, kTagFade);
+        httpStart(kRequestJobState);
+    }
     kite::Node* board = ui->getChildByTag(kRowBathBoard);
     kite::Node* ready = ui->getChildByTag(kTagBathReady);
     const long left = static_cast<long>((bathEnd_ - nowMilliseconds()) / 1000.0);
@@ -255,9 +278,19 @@ void SceneMivvetRoom::onUnderButton(kite::Ref* sender) {
             setState(kStateExchange);
             startFade(callfunc_selector(SceneMivvetRoom::toDataExchange));
             break;
-        case kButtonJobs:
-            // jobs: the job screens' way in.
+        case kButtonJobs: {
+            if (jobWait_ != 0) break;
+            httpDataUpdate();
+            if (roomState_[kRoomJobEnd] >= UtilFunc::getCurrentTime(false)) {
+                openArbeitDialog();
+                break;
+            }
+            // The server judges the grid's lock from the report: it goes first.
+            setSceneTouch(false, kTagFade);
+            jobWait_ = reportsOut_ > 0 ? 6 : 1;
+            if (jobWait_ == 1) httpStart(kRequestJobState);
             break;
+        }
         case kButtonBath:
             setState(kStateBath);
             bathStep_ = 0;
