@@ -137,6 +137,34 @@ QuestStageData::QuestStageData(const picojson::object& stage) {
     eventItemQuantity_ = JSON::getInteger(event, "item_quantity");
     eventItemBg_ = JSON::getString(event, "item_bg");
     hasBoss_ = !objectAt(stage, "boss").empty();
+    rivals_ = arrayAt(stage, "rivals");
+}
+
+RivalInfo QuestStageData::rivalAt(int index) const {
+    RivalInfo r;
+    if (index < 0 || static_cast<std::size_t>(index) >= rivals_.size()) return r;
+    const picojson::object& o = objectIn(rivals_[static_cast<std::size_t>(index)]);
+    r.found = true;
+    r.encounter = JSON::getInteger(o, "encounter");
+    r.id = JSON::getInteger(o, "id");
+    r.idText = JSON::getString(o, "id");
+    r.name = JSON::getString(o, "name");
+    r.level = JSON::getInteger(o, "level");
+    r.phrase = JSON::getString(o, "phrase");
+    r.startScript = JSON::getString(o, "start_script");
+    r.finishScript = JSON::getString(o, "finish_script");
+    r.ssd = JSON::getString(o, "rival_ssd");
+    for (const picojson::value& f : arrayAt(o, "rival_file")) {
+        if (r.files.size() >= static_cast<std::size_t>(RivalInfo::kMaxFiles)) break;
+        r.files.push_back(f.is<std::string>() ? f.get<std::string>() : std::string());
+    }
+    const picojson::object& badge = objectAt(o, "badge");
+    if (!badge.empty()) r.badge = picojson::value(badge).serialize();
+    for (const picojson::value& d : arrayAt(o, "drops")) {
+        if (r.drops.size() >= static_cast<std::size_t>(RivalInfo::kMaxDrops)) break;
+        if (d.is<picojson::object>()) r.drops.push_back(d.serialize());
+    }
+    return r;
 }
 
 ChipInfo QuestStageData::chipAt(int x, int y) const {

@@ -20,6 +20,7 @@
 
 #include "Common/JSON.h"
 #include "Quest/ChipInfo.h"
+#include "Quest/RivalInfo.h"
 #include "Quest/SymbolInfo.h"
 
 class QuestStageData {
@@ -44,6 +45,8 @@ public:
     // ---- symbols ("symbols")
     SymbolInfo symbolCheck(int seqNumber) const;
 
+    // ---- rivals ("rivals"): entry `index`, read anew each time
+    RivalInfo rivalAt(int index) const;
     // ---- the stage
     int eventId() const { return eventId_; }                 // "event_id"
     int challengeCount() const { return challengeCount_; }   // "challenge_count"
@@ -75,4 +78,5 @@ private:
     int eventItemId_ = 0, eventItemQuantity_ = 0;
     std::string eventItemBg_;
     bool hasBoss_ = false;
+    picojson::array rivals_;
 };

@@ -78,7 +78,9 @@
 #include "Common/UserDeck.h"
 #include "Common/UserProfile.h"
 #include "Quest/ChipInfo.h"
+#include "Quest/QuestGainRules.h"
 #include "Quest/QuestStageData.h"
+#include "Quest/RivalInfo.h"
 #include "Quest/SymbolInfo.h"
 #include "Quest/r4QuestChip.h"
 #include "engine/Types.h"
@@ -376,28 +378,69 @@ public:
     bool& symbolDeferred() { return questInfo->popupFlags[2]; }
     bool& chipEventDone() { return questInfo->popupFlags[3]; }
 
+    // ================= encounters and leaving the map (SceneQuestEncounter.cpp) =================
+    // Rival rivalIndex (the record's battleCounter) of the stage data.
+    RivalInfo _Get_RivalInfo() const { return stage.rivalAt(questInfo->battleCounter); }
+    // The current rival is due: its "encounter" is not 0 and below the
+    // moves since the last rival (the record's moveCounter).
+    bool _Get_RivalEncount();
+    // The current square's chip event started; 1 when it has none.
+    int _Get_ChipEvent();
+    void setNpcBattleEncount(int x, int y);
+    void setRivalEcffect();
+    void rivalEcffectEnd();
+    void npcBattleEncountEnd();
+    void gotoBattleScene();
+    void setScriptRun3();
+    State scriptRun3Wait();
+    void setEventRaidEffect();
+    void eventRaidEffectEnd();
+    void setKagamiBattleEncount(int x, int y);
+    void setRaidBossEncount(int x, int y);
+    void gotoKagamiBattleScene();
+    void setMikoShopEncount(int x, int y);
+    void mikoShopEncountEnd();
+    // Leaving: the reason, the moving state into the record, the record
+    // into the game state (with the quest-battle flag when it is a
+    // battle's or the kagami page's), then the suspend call.
+    void leaveMap(int reason);
+    // A kagami symbol still standing on the player's square; null without.
+    const MapObj* kagamiHere() const;
+    void httpSendSuspend();
+    void httpResponse3(kite::Ref* reply);
+    void httpUpdateOK(kite::Ref* reply);
+    // The last suspend body sent (for the tests).
+    std::string lastSuspendBody;
+
+    // ================= gains (SceneQuestGains.cpp) =================
+    // The stage data's level table entry of a level (levelBase the record's levelKey).
+    QuestGainRules::LevelInfo _Get_LevelInfo(int level) const;
+    // EXP and money into the player and the record; a level-up fills the
+    // record's level-up words and sets levelUpPending.
+    void _Add_Exp(int exp, int point);
+    // Levels while the level's need is below the EXP, then the reached
+    // level's maxima (stamina and AP refilled).
+    void _Check_LevelUp();
+    // A drop into the record's list; false (logged) when its 50 are full.
+    bool _Add_Card(uint32_t sequence, const std::string& type, const std::string& name, int rarity, int id, int exp,
+                   int quantity, const std::string& hash);
+
     // ================= still to come (SceneQuestLater.cpp) =================
+    void _LevelUp_EffectStart();
+    void _Exp_EffectStart(int exp, int point);
     State setClearEnd();
     State _Set_FinishEffect();
+    void _Chip_RandEffect();
+    void _Pop_MessageHalf(int kind);
     void removeDeckChara();
     void slideOutFriendPop();
     void _Set_DeckChara(int kind);
     void setDaiseikoEffect();
-    void _Exp_EffectStart(int exp, int point);
-    void _Add_Exp(int exp, int point);
     void _Set_MasuEffect(int type);
-    // 1 when the square has no chip event (nothing started).
-    int _Get_ChipEvent();
-    bool _Get_RivalEncount();
-    void setNpcBattleEncount(int x, int y);
     void setStageBossEncount(int x, int y);
     void callStageBoss();
     void setFriendEncount(int kind, int x, int y);
-    void setKagamiBattleEncount(int x, int y);
-    void setMikoShopEncount(int x, int y);
-    void setRaidBossEncount(int x, int y);
     void SkipFriendEncount();
-    void _Check_LevelUp();
     bool _Resume_DataCheck();
     void _Resume_Map();
     void _Get_MapResumeData();
@@ -453,6 +496,10 @@ public:
     static float legDuration;                  // 0.4 s
     static float gimmickTurnDuration;          // 0.1 s
     static float symbolMoveDuration;           // 0.1 s
+
+    // ---- small node helpers the scene's files share
+    static void setMenuItemEnabled(kite::Node* scene, int menuTag, int itemTag, bool on);
+    static void show(kite::Node* parent, int tag, bool visible);
 
     // ---- nodes other code finds
     kite::Sprite* mapSprite() const;

@@ -35,33 +35,21 @@ SceneQuest::State SceneQuest::_Set_FinishEffect() {
     return State();
 }
 
+void SceneQuest::_Chip_RandEffect() { later("_Chip_RandEffect"); }
+void SceneQuest::_Pop_MessageHalf(int kind) { later(withArg("_Pop_MessageHalf", kind)); }
+void SceneQuest::_Exp_EffectStart(int exp, int point) { later(withArgs("_Exp_EffectStart", exp, point)); }
+void SceneQuest::_LevelUp_EffectStart() { later("_LevelUp_EffectStart"); }
 void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
 void SceneQuest::slideOutFriendPop() { later("slideOutFriendPop"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
 void SceneQuest::setDaiseikoEffect() { later("setDaiseikoEffect"); }
-void SceneQuest::_Exp_EffectStart(int exp, int point) { later(withArgs("_Exp_EffectStart", exp, point)); }
-void SceneQuest::_Add_Exp(int exp, int point) { later(withArgs("_Add_Exp", exp, point)); }
 void SceneQuest::_Set_MasuEffect(int type) { later(withArg("_Set_MasuEffect", type)); }
-// No event here: the square goes on as one without.
-int SceneQuest::_Get_ChipEvent() {
-    later("_Get_ChipEvent");
-    return 1;
-}
-bool SceneQuest::_Get_RivalEncount() {
-    later("_Get_RivalEncount");
-    return false;
-}
-void SceneQuest::setNpcBattleEncount(int x, int y) { later(withArgs("setNpcBattleEncount", x, y)); }
 void SceneQuest::setStageBossEncount(int x, int y) { later(withArgs("setStageBossEncount", x, y)); }
 void SceneQuest::callStageBoss() { later("callStageBoss"); }
 void SceneQuest::setFriendEncount(int kind, int x, int y) {
     later("setFriendEncount(" + std::to_string(kind) + "," + std::to_string(x) + "," + std::to_string(y) + ")");
 }
-void SceneQuest::setKagamiBattleEncount(int x, int y) { later(withArgs("setKagamiBattleEncount", x, y)); }
-void SceneQuest::setMikoShopEncount(int x, int y) { later(withArgs("setMikoShopEncount", x, y)); }
-void SceneQuest::setRaidBossEncount(int x, int y) { later(withArgs("setRaidBossEncount", x, y)); }
 void SceneQuest::SkipFriendEncount() { later("SkipFriendEncount"); }
-void SceneQuest::_Check_LevelUp() { later("_Check_LevelUp"); }
 
 // The record fits the map: valid here, so a resumed map is built as a new one.
 bool SceneQuest::_Resume_DataCheck() {

@@ -31,16 +31,16 @@ namespace {
 
 const kite::Vec2 kOpeningAt(160, 240 + 60);  // the screen's centre raised by 60
 
-void setMenuItemEnabled(kite::Node* scene, int menuTag, int itemTag, bool on) {
+}  // namespace
+
+void SceneQuest::setMenuItemEnabled(kite::Node* scene, int menuTag, int itemTag, bool on) {
     kite::Node* menu = scene->getChildByTag(menuTag);
     if (auto* item = menu ? dynamic_cast<kite::MenuItem*>(menu->getChildByTag(itemTag)) : nullptr) item->setEnabled(on);
 }
 
-void show(kite::Node* parent, int tag, bool visible) {
+void SceneQuest::show(kite::Node* parent, int tag, bool visible) {
     if (kite::Node* n = parent ? parent->getChildByTag(tag) : nullptr) n->setVisible(visible);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the opening
 

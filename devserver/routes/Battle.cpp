@@ -45,6 +45,7 @@
 
 #include "../World.h"
 #include "Domains.h"
+#include "Quest.h"
 
 namespace devserver {
 
@@ -175,6 +176,38 @@ Reply startReply(const Request& rq, const picojson::object& battles, World::Batt
     return Reply::json(200, picojson::value(reply).serialize());
 }
 
+// The opponents a running stage offers: its rivals, its chips' NPCs and
+// its symbols' users ("npc_user_id"), its boss ("boss_id").
+std::vector<std::string> stageOpponents(const std::string& stageReply, const std::string& key) {
+    std::vector<std::string> out;
+    picojson::value v;
+    picojson::parse(v, stageReply);
+    if (!v.is<picojson::object>()) return out;
+    const picojson::object& o = v.get<picojson::object>();
+    auto idOf = [](const picojson::object& who) {
+        auto it = who.find("id");
+        if (it == who.end()) return std::string();
+        if (it->second.is<std::string>()) return it->second.get<std::string>();
+        if (it->second.is<int64_t>()) return std::to_string(it->second.get<int64_t>());
+        return std::string();
+    };
+    if (key == "boss_id") {
+        out.push_back(idOf(objectAt(o, "boss")));
+        return out;
+    }
+    for (const picojson::value& r : Routes::arrayOf(o, "rivals"))
+        if (r.is<picojson::object>()) out.push_back(idOf(r.get<picojson::object>()));
+    for (const picojson::value& c : Routes::arrayOf(o, "results"))
+        if (c.is<picojson::object>())
+            out.push_back(idOf(objectAt(Routes::objectOf(c.get<picojson::object>(), "other"), "npc_user")));
+    for (const picojson::value& sy : Routes::arrayOf(o, "symbols"))
+        if (sy.is<picojson::object>()) {
+            out.push_back(idOf(objectAt(sy.get<picojson::object>(), "user")));
+            out.push_back(idOf(objectAt(sy.get<picojson::object>(), "npc_user")));
+        }
+    return out;
+}
+
 const char kQuestBody[] =
     "^\\{ \"kind\":(-?\\d+),\"attack_deck_sort_order\":(-?\\d+),\"(boss_id|npc_user_id|defense_user_id)\":(-?\\d+),"
     "\"support_user_id\":(-?\\d+),\"stage_id\":(-?\\d+) \\}$";
@@ -254,6 +287,17 @@ void installBattleRoutes(Server& server, World& world) {
             const int deck = std::stoi(m[2]);
             if (deck < 0 || deck > 4) return refuse("attack_deck_sort_order out of range");
             std::lock_guard<std::mutex> hold(w->lock());
+            // While a stage runs, the battle must be that stage's, against one of its opponents.
+            if (w->questState && w->questState->running != 0) {
+                const int running = w->questState->running;
+                if (m[6] != std::to_string(running)) return refuse("stage_id must be the running stage's");
+                const auto stage = w->questState->stages.find(running);
+                const std::vector<std::string> people =
+                    stage == w->questState->stages.end() ? std::vector<std::string>() : stageOpponents(stage->second, key);
+                bool known = false;
+                for (const std::string& p : people) known = known || (!p.empty() && p == m[4].str());
+                if (!known) return refuse("the opponent is not one of the running stage's");
+            }
             const picojson::object battles = battlesWithCardBox(*w);
             const picojson::object& opponent = objectAt(objectAt(battles, "opponents"), path);
             return startReply(rq, battles, *w->battleState, deck, opponent, std::stoll(m[5]) > 0, path);

@@ -1,6 +1,8 @@
-// The quest map's server: the world's stages and the stage start.
+// The quest map's server: the world's stages, the stage start and the
+// suspend before a departure.
 //
 //   POST /stages/<id>/start.json[?event_id=N]   body exactly { "supporter_user_id": N }
+//   POST /stages/<id>/suspend.json              the running stage's progress (below)
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
 // stage data the map reads, with "name" and "cost", which quest select
@@ -22,6 +24,8 @@
 #include <mutex>
 #include <regex>
 #include <sstream>
+
+#include <set>
 
 #include "Routes.h"
 #include "routes/Domains.h"
@@ -54,6 +58,52 @@ void loadStages(World& world) {
         world.questState->stages[std::atoi(id.c_str())] = text.str();
     }
     ::closedir(d);
+}
+
+// A number the stage data holds as a text (or as a number), as its text.
+std::string numberText(const picojson::object& o, const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) return "";
+    if (it->second.is<std::string>()) return it->second.get<std::string>();
+    if (it->second.is<int64_t>()) return std::to_string(it->second.get<int64_t>());
+    return "";
+}
+
+// The suspend body: exactly the eight keys, the running stage's numbers, a
+// deck of 1 to 5 and chip ids (decimal texts) of the stage. Empty when it
+// fits; the reason otherwise.
+std::string suspendRefusal(const std::string& body, int stageId, const std::string& stageReply) {
+    picojson::value v;
+    if (!picojson::parse(v, body).empty() || !v.is<picojson::object>()) return "the body is not a JSON object";
+    const picojson::object& o = v.get<picojson::object>();
+    static const char* const kKeys[] = {"user_id",     "stage_id",  "supporter_user_id", "deck_sort_order",
+                                        "challenge_count", "total_exp", "total_point",       "check_ids"};
+    if (o.size() != 8) return "the body must hold exactly the eight suspend keys";
+    for (const char* k : kKeys)
+        if (!o.count(k)) return std::string("missing ") + k;
+    for (const char* k : kKeys)
+        if (std::string(k) != "check_ids" && !o.at(k).is<int64_t>()) return std::string(k) + " is not an integer";
+    if (o.at("stage_id").get<int64_t>() != stageId) return "stage_id is not the path's stage";
+    const int64_t deck = o.at("deck_sort_order").get<int64_t>();
+    if (deck < 1 || deck > 5) return "deck_sort_order must be 1 to 5";
+    if (!o.at("check_ids").is<picojson::array>()) return "check_ids is not a list";
+    picojson::value stage;
+    picojson::parse(stage, stageReply);
+    std::set<std::string> chips;
+    if (stage.is<picojson::object>()) {
+        const picojson::object& so = stage.get<picojson::object>();
+        auto results = so.find("results");
+        if (results != so.end() && results->second.is<picojson::array>())
+            for (const picojson::value& c : results->second.get<picojson::array>())
+                if (c.is<picojson::object>()) chips.insert(numberText(c.get<picojson::object>(), "id"));
+        if (std::atoll(numberText(so, "challenge_count").c_str()) != o.at("challenge_count").get<int64_t>())
+            return "challenge_count is not the stage's";
+    }
+    for (const picojson::value& id : o.at("check_ids").get<picojson::array>()) {
+        if (!id.is<std::string>()) return "a check id is not a text";
+        if (!chips.count(id.get<std::string>())) return "check id " + id.get<std::string>() + " is no chip of the stage";
+    }
+    return "";
 }
 
 }  // namespace
@@ -104,6 +154,24 @@ void installQuestRoutes(Server& server, World& world) {
         ++q.starts;
         return Reply::json(200, stage->second);
     });
+
+    // The suspend: only the running stage's; a repeat after a kill or a
+    // Retry gets the first reply and records nothing more.
+    auto suspendKey = [](const Request& rq) { return "suspend " + rq.path + " " + rq.body; };
+    server.route("POST", "/stages/(-?[0-9]+)/suspend\\.json", world.replays().wrap(suspendKey, [w](const Request& rq) {
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        if (!int32Text(rq.matches[0])) return Routes::error(404, "no such stage");
+        const int id = std::atoi(rq.matches[0].c_str());
+        std::lock_guard<std::mutex> hold(w->lock());
+        World::QuestState& q = *w->questState;
+        auto stage = q.stages.find(id);
+        if (stage == q.stages.end()) return Routes::error(404, "no such stage");
+        if (q.running != id) return Routes::error(400, "the stage is not the running one");
+        const std::string why = suspendRefusal(rq.body, id, stage->second);
+        if (!why.empty()) return Routes::error(400, why);
+        q.suspends.push_back(rq.body);
+        return Reply::json(200, "{\"result\":\"ok\"}");
+    }));
 }
 
 }  // namespace devserver

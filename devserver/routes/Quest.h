@@ -11,6 +11,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "World.h"
 
@@ -21,6 +22,7 @@ struct World::QuestState {
     int running = 0;                    // the stage started last (0: none)
     std::string runningBody;            // the body and query that started it
     int starts = 0;                     // starts that began a stage (a repeat is not one)
+    std::vector<std::string> suspends;  // suspend bodies taken, in order (a repeat is not one)
 };
 
 }  // namespace devserver

@@ -204,12 +204,13 @@ TEST_F(QuestScene, AResumedStepAddsTheGainsSinceTheLastSuspendOnce) {
     gd->questResume.deckIndex = 0;
     gd->resumeStored = true;
     gd->restoreState = RESTORE_MAP_STEP;
+    const int levelBefore = gd->userProfile.level;
     open();
     testing_support::frames(200);
     EXPECT_TRUE(map->resuming);
     EXPECT_EQ(gd->userProfile.exp, 340);
     EXPECT_EQ(gd->userProfile.money, 12352);
-    EXPECT_EQ(calls("_Check_LevelUp"), 1);
+    EXPECT_EQ(gd->userProfile.level, levelBefore);  // 340 is below the level's need
     EXPECT_EQ(calls("_Resume_DataCheck"), 1);
     EXPECT_EQ(calls("_Resume_Map"), 1);
     // A fresh start adds nothing.

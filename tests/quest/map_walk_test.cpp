@@ -323,6 +323,7 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     std::string text = kSteerStage;
     text += "gimmick warp 1 3 : 1 1\n";
     openText(text);
+    const int expBefore = map->questInfo->totalExp, pointBefore = map->questInfo->totalPoint;
     walk(1);
     ASSERT_TRUE(stepUntil([&] { return SceneQuest::mapScrollView && map->squareLayer()->getChildByTag(SceneQuest::kTagWarp); }));
     EXPECT_FALSE(map->chip->current->sprite->isVisible());
@@ -337,7 +338,8 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     EXPECT_TRUE(map->chip->current->sprite->isVisible());
     EXPECT_EQ(map->chip->current->sprite->getPosition(), QuestMapRules::tilePosition(1, 1, 6));
     EXPECT_EQ(map->questInfo->diceLeft, 0);  // the step to the warp alone
-    EXPECT_EQ(calls("_Add_Exp(40,7)"), 1);
+    EXPECT_EQ(map->questInfo->totalExp - expBefore, 40);
+    EXPECT_EQ(map->questInfo->totalPoint - pointBefore, 7);
     EXPECT_EQ(routeFrom(0), (Route{{1, 5}, {1, 4}, {1, 3}, {1, 1}}));
     EXPECT_EQ(symbol()->counter("count"), 1);  // the warp moved it no further
 }
@@ -442,7 +444,8 @@ symbol 1 kagami : 0 0 2 0
     mivet::MapObj* s = symbol();
     walk(1);
     // It stood on (0,0) from the start: the piece lands on it, it waits.
-    ASSERT_TRUE(stepUntil([&] { return calls("setKagamiBattleEncount(0,0)") == 1; }));
+    ASSERT_TRUE(stepUntil([&] { return map->questInfo->leaveReason == QUEST_LEAVE_KAGAMI_BATTLE; }));
+    map->lastSuspendBody.clear();
     EXPECT_EQ(s->counter("count"), 0);
     EXPECT_EQ(s->visible, 0);
     EXPECT_FALSE(s->sprite->isVisible());
@@ -450,7 +453,7 @@ symbol 1 kagami : 0 0 2 0
     // The next arrival there: it waits again, is met no more, stays hidden.
     map->state = SceneQuest::State(&SceneQuest::setSymbol);
     ASSERT_TRUE(stepUntil([&] { return map->state.compareProcess(&SceneQuest::_Set_MovePoint) || map->state.compareProcess(&SceneQuest::setIdle); }));
-    EXPECT_EQ(calls("setKagamiBattleEncount(0,0)"), 1);
+    EXPECT_TRUE(map->lastSuspendBody.empty());  // not met again: no second departure
     EXPECT_FALSE(s->sprite->isVisible());
 }
 

@@ -1,0 +1,82 @@
+#include "Quest/QuestLeaveRules.h"
+
+#include <cctype>
+
+#include "Common/JSON.h"
+#include "Common/QuestInfo_.h"
+
+namespace QuestLeaveRules {
+
+namespace {
+bool isBattleOrPage(int reason) {
+    return reason == QUEST_LEAVE_BATTLE || reason == QUEST_LEAVE_KAGAMI_BATTLE || reason == QUEST_LEAVE_RAID_BOSS ||
+           reason == QUEST_LEAVE_STAGE_BOSS;
+}
+
+// A decimal integer text of any length as a JSON number token; "0" for
+// anything that is not one.
+std::string integerToken(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::string out;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        if (text[i] == '-') out += '-';
+        ++i;
+    }
+    while (i < text.size() && text[i] == '0' && i + 1 < text.size() &&
+           std::isdigit(static_cast<unsigned char>(text[i + 1])))
+        ++i;
+    const std::size_t digitsFrom = out.size();
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) out += text[i++];
+    if (out.size() == digitsFrom || out == "-0") return "0";
+    return out;
+}
+}  // namespace
+
+int suspendSaveState(int leaveReason, bool tutorial, int current) {
+    if (isBattleOrPage(leaveReason)) return tutorial ? -1 : 17;
+    if (leaveReason == QUEST_LEAVE_MIKO_SHOP) return 8;
+    return current;
+}
+
+bool questBattleFlag(int leaveReason) { return isBattleOrPage(leaveReason); }
+
+Handoff handoff(int leaveReason) {
+    switch (leaveReason) {
+        case QUEST_LEAVE_BATTLE:
+        case QUEST_LEAVE_RAID_BOSS:
+        case QUEST_LEAVE_STAGE_BOSS: return TO_BATTLE;
+        case QUEST_LEAVE_KAGAMI_BATTLE: return TO_KAGAMI_PAGE;
+        case QUEST_LEAVE_MIKO_SHOP: return TO_MIKO_PAGE;
+        default: return TO_NOWHERE;
+    }
+}
+
+std::string suspendBody(const SuspendIn& in) {
+    // Written by hand: the user id may hold more digits than a number of
+    // the JSON library keeps.
+    std::string ids;
+    for (uint32_t id : in.checkIds) {
+        if (!ids.empty()) ids += ',';
+        ids += picojson::value(std::to_string(id)).serialize();
+    }
+    return "{\"user_id\":" + integerToken(in.userId) + ",\"stage_id\":" + std::to_string(in.stageId) +
+           ",\"supporter_user_id\":" + std::to_string(in.supporterUserId) +
+           ",\"deck_sort_order\":" + std::to_string(in.deckIndex + 1) +
+           ",\"challenge_count\":" + std::to_string(in.challengeCount) +
+           ",\"total_exp\":" + std::to_string(in.totalExp) + ",\"total_point\":" + std::to_string(in.totalPoint) +
+           ",\"check_ids\":[" + ids + "]}";
+}
+
+std::string suspendPath(int32_t stageId) { return "stages/" + std::to_string(stageId) + "/suspend.json"; }
+
+std::string kagamiPageUrl(const std::string& base, int level, int stageId, int symbolId) {
+    return base + "effects/qst_encounter_kagami.html?level=" + std::to_string(level) +
+           "&stage_id=" + std::to_string(stageId) + "&symbol_id=" + std::to_string(symbolId);
+}
+
+std::string mikoPageUrl(const std::string& base, int stageId) {
+    return base + "effects/qst_encounter_mikoshop.html?stage_id=" + std::to_string(stageId);
+}
+
+}  // namespace QuestLeaveRules

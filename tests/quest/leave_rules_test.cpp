@@ -1,0 +1,101 @@
+// Leaving the quest map without a screen: the suspend reply's saved state,
+// the quest-battle flag and the hand-off by leave reason and tutorial, the
+// suspend body, the encounter pages, and the rival records read from the
+// stage data.
+#include <gtest/gtest.h>
+
+#include "Common/JSON.h"
+#include "Quest/QuestLeaveRules.h"
+#include "Quest/QuestStageData.h"
+
+namespace {
+
+using namespace QuestLeaveRules;
+
+TEST(QuestLeaveRules, ReasonAndTutorialDecideStateFlagAndHandoff) {
+    struct Row {
+        int reason;
+        bool tutorial;
+        int saved;  // -1 nothing saved
+        bool flag;
+        Handoff next;
+    };
+    const int current = 3;
+    const Row rows[] = {
+        {2, false, 17, true, TO_BATTLE},       {2, true, -1, true, TO_BATTLE},
+        {3, false, 17, true, TO_KAGAMI_PAGE},  {3, true, -1, true, TO_KAGAMI_PAGE},
+        {4, false, 8, false, TO_MIKO_PAGE},    {4, true, 8, false, TO_MIKO_PAGE},
+        {5, false, 17, true, TO_BATTLE},       {5, true, -1, true, TO_BATTLE},
+        {6, false, 17, true, TO_BATTLE},       {6, true, -1, true, TO_BATTLE},
+        {1, false, current, false, TO_NOWHERE}, {7, true, current, false, TO_NOWHERE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "reason " << r.reason << " tutorial " << r.tutorial);
+        EXPECT_EQ(suspendSaveState(r.reason, r.tutorial, current), r.saved);
+        EXPECT_EQ(questBattleFlag(r.reason), r.flag);
+        EXPECT_EQ(handoff(r.reason), r.next);
+    }
+}
+
+TEST(QuestLeaveRules, SuspendBodyKeepsEveryDigitAndIsNeverCut) {
+    SuspendIn in;
+    in.userId = "12345678901234567890";  // more digits than 64 bits hold
+    in.stageId = 100105;
+    in.supporterUserId = 42;
+    in.deckIndex = 2;
+    in.challengeCount = 2;
+    in.totalExp = 70;
+    in.totalPoint = 35;
+    in.checkIds = {100105016u, 4294967295u};
+    EXPECT_EQ(suspendBody(in),
+              "{\"user_id\":12345678901234567890,\"stage_id\":100105,\"supporter_user_id\":42,\"deck_sort_order\":3,"
+              "\"challenge_count\":2,\"total_exp\":70,\"total_point\":35,\"check_ids\":[\"100105016\",\"4294967295\"]}");
+    EXPECT_EQ(suspendPath(100105), "stages/100105/suspend.json");
+    // A user id that is no number goes as 0; leading zeros go.
+    in.userId = "abc";
+    EXPECT_NE(suspendBody(in).find("{\"user_id\":0,"), std::string::npos);
+    in.userId = "0042";
+    EXPECT_NE(suspendBody(in).find("{\"user_id\":42,"), std::string::npos);
+    // A body past 8,191 characters goes whole.
+    in.checkIds.assign(200, 4000000000u);
+    in.userId = std::string(9000, '7');
+    const std::string body = suspendBody(in);
+    EXPECT_GT(body.size(), 8191u);
+    EXPECT_EQ(body.substr(body.size() - 15), ",\"4000000000\"]}");
+    EXPECT_EQ(body.compare(0, 9011, "{\"user_id\":" + in.userId), 0);
+}
+
+TEST(QuestLeaveRules, PagesFillTheirNumbersInOrder) {
+    EXPECT_EQ(kagamiPageUrl("http://host/", 12, 300101, 5),
+              "http://host/effects/qst_encounter_kagami.html?level=12&stage_id=300101&symbol_id=5");
+    EXPECT_EQ(mikoPageUrl("http://host/", 100101), "http://host/effects/qst_encounter_mikoshop.html?stage_id=100101");
+}
+
+TEST(QuestStageData, RivalsKeepTheirBadgeAndDropsWhole) {
+    const std::string longName(300, 'x');
+    const std::string text = "{\"rivals\":[{\"encounter\":\"3\",\"id\":\"7001\",\"name\":\"r\",\"level\":\"8\","
+                             "\"rival_ssd\":\"own.ssd\",\"rival_file\":[\"a.png\",\"b.png\"],"
+                             "\"badge\":{\"id\":3001,\"name\":\"" + longName + "\"},"
+                             "\"drops\":[{\"id\":\"1\",\"name\":\"" + longName + "\"},{\"id\":\"2\"},{\"id\":\"3\"},"
+                             "{\"id\":\"4\"},{\"id\":\"5\"},{\"id\":\"6\"},\"not an object\"]}]}";
+    const QuestStageData stage(JSON::JSONParse(text.c_str()));
+    const RivalInfo r = stage.rivalAt(0);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.encounter, 3);
+    EXPECT_EQ(r.id, 7001);
+    EXPECT_EQ(r.ssd, "own.ssd");
+    EXPECT_EQ(r.files, (std::vector<std::string>{"a.png", "b.png"}));
+    // Over 255 characters, still whole: the badge and the first drop parse back.
+    EXPECT_GT(r.badge.size(), 255u);
+    EXPECT_EQ(JSON::getString(JSON::JSONParse(r.badge.c_str()), "name"), longName);
+    ASSERT_EQ(r.drops.size(), 5u);  // at most five
+    EXPECT_EQ(JSON::getString(JSON::JSONParse(r.drops[0].c_str()), "name"), longName);
+    EXPECT_EQ(JSON::getInteger(JSON::JSONParse(r.drops[4].c_str()), "id"), 5);
+    // Past the list: nothing, never due.
+    const RivalInfo none = stage.rivalAt(1);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.encounter, 0);
+    EXPECT_TRUE(none.badge.empty());
+}
+
+}  // namespace
