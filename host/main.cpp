@@ -42,9 +42,8 @@
 // arena, quest-select, quest, quest-result, battle, deck-organize,
 // reinforce, exchange, data-exchange, room, bath-room, web-view, option,
 // debug. quest:<id> starts stage <id> instead, as quest select would hand
-// it to the quest map (the library's QuestHandOver::startStage), and a
-// resume the start-up routes to quest select goes on to the map
-// (QuestHandOver::resumeStage).
+// it to the quest map (the library's QuestHandOver::startStage); a resume
+// the start-up routes to quest select is quest select's own.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -576,16 +575,15 @@ int main(int argc, char** argv) {
             }
         }
         if (startStage) {
-            // The same, for a stage: from my page its start, from quest
-            // select (a resume) the map.
+            // The same, for a stage: from my page its start.
             char name[256];
             shots.scene(name, sizeof name);
             const std::string now = fileNameOf(name);
             if (now == "mivet.SceneMypage" && startStage(o.afterStartupStage)) {
                 std::printf("host: frame %ld start-up done: stage %d started from my page\n", f, o.afterStartupStage);
                 startStage = nullptr;
-            } else if (now == "SceneQuestSelect" && resumeStage()) {
-                std::printf("host: frame %ld start-up done: the resumed stage goes to its map\n", f);
+            } else if (now == "SceneQuestSelect") {
+                // A resume: quest select takes the stage to its map itself.
                 startStage = nullptr;
             }
         }

@@ -1,6 +1,7 @@
 #include "Quest/QuestHandOver.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "Common/FixedText.h"
 #include "Common/PrintMsg.h"
@@ -8,7 +9,9 @@
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Http/r4CCData.h"
+#include "Quest/HelperListRules.h"
 #include "Quest/QuestStageDownloads.h"
+#include "Quest/QuestStartRules.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneRoutes.h"
 #include "zephra/base/scene/ZPSceneBaseLayer.h"
@@ -30,20 +33,22 @@ public:
     }
 
     ~HandOver() override {
+        HttpConnection::cancel(this, callfuncO_selector(HandOver::onSupporters), false);
         HttpConnection::cancel(this, callfuncO_selector(HandOver::onStart), false);
         dropDownload();
     }
 
+    // The stage's supporters first: the one the supporter screen would list
+    // first is the one the start names.
     bool start(kite::Node* screen, int stageId) {
         gameData* gd = gameData::getInstance();
         gd->stageId = stageId;
+        screen_ = screen;
         char path[64];
-        std::snprintf(path, sizeof path, "stages/%d/start.json", stageId);
-        char body[64];
-        std::snprintf(body, sizeof body, "{ \"supporter_user_id\": %d }", 0);
-        return HttpConnection::connect(screen, zephraBase::Net::WebRequest::kPOST, gameData::Get_HostUrl().c_str(),
-                                       path, body, this, callfuncO_selector(HandOver::onStart), HttpResultKind_Data,
-                                       true, false, true, -1);
+        std::snprintf(path, sizeof path, "stages/%d/supporters", stageId);
+        return HttpConnection::connect(screen, zephraBase::Net::WebRequest::kGET, gameData::Get_HostUrl().c_str(),
+                                       path, nullptr, this, callfuncO_selector(HandOver::onSupporters),
+                                       HttpResultKind_Data, true, false, true, -1);
     }
 
     void download() {
@@ -70,22 +75,46 @@ public:
     }
 
 private:
+    void onSupporters(kite::Ref* o) {
+        auto* reply = static_cast<r4CCData*>(o);
+        picojson::object supporters;
+        if (reply && reply->tag == 200 && reply->length > 1)
+            supporters = JSON::JSONParse(reinterpret_cast<const char*>(reply->data), reply->length - 1);
+        if (reply) reply->release();
+        int32_t friends = 0, members = 0;
+        const int32_t friendPoints = HelperListRules::groupPoints(supporters, "fellow_users", friends);
+        const int32_t memberPoints = HelperListRules::groupPoints(supporters, "guild_users", members);
+        const int tab = HelperListRules::initialTab(friends, members, friendPoints, memberPoints);
+        HelperListRules::fill(*list_, supporters, HelperListRules::maskOfTab(tab), friends, members);
+        HelperListRules::sort(*list_, HelperListRules::kDefaultOrder);
+        const int32_t supporter = list_->count > 0 ? HelperListRules::userIdOf(list_->records[0]) : 0;
+        gameData* gd = gameData::getInstance();
+        const std::string path = QuestStartRules::startPath(gd->stageId, 0);
+        const std::string body = QuestStartRules::startBody(supporter);
+        HttpConnection::connect(screen_, zephraBase::Net::WebRequest::kPOST, gameData::Get_HostUrl().c_str(),
+                                path.c_str(), body.c_str(), this, callfuncO_selector(HandOver::onStart),
+                                HttpResultKind_Data, true, false, true, -1);
+    }
+
     void onStart(kite::Ref* o) {
         auto* reply = static_cast<r4CCData*>(o);
         picojson::object stage;
-        if (reply && reply->tag == 200 && reply->length > 1)
-            stage = JSON::JSONParse(reinterpret_cast<const char*>(reply->data), reply->length - 1);
+        const bool ok = reply && reply->tag == 200 &&
+                        QuestStartRules::readStageData(reinterpret_cast<const char*>(reply->data), reply->length, stage);
         if (reply) reply->release();
-        if (stage.empty()) {
+        if (!ok) {
             // No stage data: nothing taken, nothing saved.
             Print_Msg(3, kSource, __LINE__, "stage %d: no start reply", gameData::getInstance()->stageId);
             return;
         }
         gameData* gd = gameData::getInstance();
+        const HelperCell* chosen = list_->count > 0 ? &list_->records[0] : nullptr;
         gd->questJson[0] = stage;
-        gd->questJson[1] = picojson::object();
+        gd->questJson[1] = chosen && !(chosen->relation & HelperCell::kFriend) ? HelperListRules::supportData(*chosen)
+                                                                             : picojson::object();
         gd->questDeckIndex = gd->userDeck.mainDeckIndex;
-        gd->supporterUserId = 0;
+        gd->supporterUserId = chosen ? HelperListRules::userIdOf(*chosen) : 0;
+        gd->questResume.supporterUserId = gd->supporterUserId;
         gd->questStartLevel = gd->userProfile.level;
         const std::string name = JSON::getString(stage, "name");
         FixedText::copy(gd->stageName, name);
@@ -107,6 +136,8 @@ private:
 
     ResourcesDownloadLayer* download_ = nullptr;
     bool resume_ = false;
+    kite::Node* screen_ = nullptr;
+    std::unique_ptr<HelperList> list_{new HelperList()};
 };
 
 kite::Node* screen() {

@@ -121,7 +121,7 @@ std::vector<File> list(const picojson::object& stage, const UserDeck& decks, int
             const UserDeckSub& s = decks.slot(deck, slot);
             if (!UtilFunc::isEnableDeckSub(s)) continue;
             const FairyCardInfo* card = UtilFunc::getFairyParam(s.userFairyId);
-            if (card->voiceable) voices.push_back(AppDatabase::Get_VoiceCardInfo(card->fairyId));
+            if (card && card->voiceable) voices.push_back(AppDatabase::Get_VoiceCardInfo(card->fairyId));
         }
         AppDatabase::DB_Close();
         for (const VoiceCardInfo& v : voices)

@@ -122,12 +122,19 @@ void SceneQuestSelect::_Init_Scene(float dt) {
     musicStarted_ = false;
     eventId_ = gd->eventId;
     gd->eventId = 0;
+    if (rules::entryBranch(gd->resumeStored, gd->Get_RestoreState(), gd->tutorialInProgress, 0, 0) == rules::Entry::Resume) {
+        deck_ = gd->userDeck;
+        scheduleOnce(schedule_selector(SceneQuestSelect::_Resume_Stage), kResumeDelay);
+        return;
+    }
+    enterWithoutResume();
+}
+
+void SceneQuestSelect::enterWithoutResume() {
+    gameData* gd = gameData::getInstance();
     const UserProfile& profile = gd->userProfile;
-    switch (rules::entryBranch(gd->resumeStored, gd->Get_RestoreState(), gd->tutorialInProgress,
-                               profile.maxFairyCount, profile.fairyCount)) {
+    switch (rules::entryBranch(false, RESTORE_NONE, gd->tutorialInProgress, profile.maxFairyCount, profile.fairyCount)) {
         case rules::Entry::Resume:
-            deck_ = gd->userDeck;
-            scheduleOnce(schedule_selector(SceneQuestSelect::_Resume_Stage), kResumeDelay);
             return;
         case rules::Entry::Tutorial:
             HttpConnection::request(this, WebRequest::kGET, "users/home.json", nullptr, this,

@@ -38,10 +38,22 @@
 // tagged 4 (kTagQueue), which no other layer of the scene carries, so the
 // touch lock leaves touch to them alone.
 //
+// A chosen stage: the stamina checks (the recovery-item dialog when short,
+// the stamina error window above the maximum), the supporter screen (the
+// stage's supporters, one group a tab, in the order the save database
+// keeps; a supporter's details), the final check, the start call (its
+// reply the stage data: the game state set, the stamina lowered, the quest
+// saved with resume state 1), the stage's files, the quest map. A start
+// reply that is no stage goes the way of a failed request (the error
+// dialog; nothing taken or saved).
+//
 // Sources: the flow, touches and navigation here (SceneQuestSelect.cpp);
 // the lists (SceneQuestSelectList.cpp); the area map, event links and
-// stories (SceneQuestSelectMap.cpp); supporters, the stage start, resume and
-// the tutorial (SceneQuestSelectStart.cpp).
+// stories (SceneQuestSelectMap.cpp); the supporters
+// (SceneQuestSelectHelper.cpp); the stamina checks, the final check, the
+// stage start, resume, the tutorial and the too-many-cards popup
+// (SceneQuestSelectStart.cpp). Decisions apart from nodes: QuestSelectRules,
+// HelperListRules, QuestStartRules; the stage's files: QuestStageDownloads.
 //
 // Ownership: nodes belong to the tree. The scene owns its touch lock, its
 // two script layers and its three download queues (each made with new,
@@ -105,6 +117,18 @@ public:
     static constexpr int kTagMapCover = 132;        // over the map at the end of a layout
     static constexpr int kTagFade = 133;            // clickBack's fade to black
     static constexpr int kTagStoryLayer = 134;
+    static constexpr int kTagHelperButtons = 135;   // the supporter screen's deck and sort buttons
+    static constexpr int kTagHelperPop = 136;       // a supporter's details
+    static constexpr int kTagSortWindow = 137;
+    static constexpr int kTagFinalCheck = 138;
+    static constexpr int kTagStaminaError = 139;
+    static constexpr int kTagItemUse = 140;         // the recovery-item dialog
+    static constexpr int kTagDeckOver = 141;        // the too-many-cards popup
+    static constexpr int kTagStartFade = 142;       // the final check's fade to black, kept until the map
+    static constexpr int kTagTutorialBar = 143;     // the header that fetches the player record in the tutorial
+    static constexpr int kTagTutorialLayer = 144;
+    // ---- children of a supporter row (in the supporter content; the row's tag is its index)
+    static constexpr int kTagHelperCard = 1;
     // ---- children of a row (tag: its index, in the list content)
     static constexpr int kTagRowSelected = 1;
     static constexpr int kTagRowPlain = 2;
@@ -120,6 +144,8 @@ public:
     static constexpr int kZStory = 5;
     static constexpr int kZQueue = 6;
     static constexpr int kZCover = 7;
+    static constexpr int kZItemUse = 200;
+    static constexpr int kZSortWindow = 500;
     // ---- animations (number, slot)
     static constexpr int kAnimNew = 60;
     static constexpr int kSlotNew = 384;            // + row index
@@ -130,6 +156,8 @@ public:
     static constexpr int kSeTap = 2;
     static constexpr float kSupporterRowPitch = 66;
     static constexpr float kFirstListCover = 0.2f;  // seconds the map stays covered after the first layout
+    static constexpr int kMessageNoSupporter = 1234;
+    static constexpr int kSupporterTitle = 1;
 
     SceneQuestSelect();
     ~SceneQuestSelect() override;
@@ -204,16 +232,79 @@ public:
     void clickStoryEd(kite::Ref* sender = nullptr);
     void _Click_Event(kite::Ref* sender = nullptr);
 
-    // ================= supporters, stage start, resume, tutorial (SceneQuestSelectStart.cpp) =================
-    // A tap on the selected stage: the stamina checks, then the supporters.
-    void checkStageStart(const AreaCell& stage);
+    // ================= supporters (SceneQuestSelectHelper.cpp) =================
+    // The stage is recorded in the game state, the lists leave, the supporters are asked.
     void _Select_Helper();
+    void _http_GetHelper();
+    void _Callback_GetHelper(kite::Ref* reply);
+    // The same from the reply's text (null: no reply, nothing changes).
+    void applyHelperReply(const char* text, size_t length);
+    // The stored reply alone, without its downloads (a benchmark's tabs).
+    void setHelperReply(const picojson::object& reply) { helperReply_ = reply; }
     void _Display_HelperList();
+    void _Display_HelperButton();
+    void _Set_HelperListData(HelperList& list, int mask);
+    // 0 others, 1 friends, 2 members; -1 hides the tabs and lists nothing.
+    void _Set_HelperTab(int tab);
+    void _Sort_HelperList(int order);
+    void _Sort_HelperListLoginTime();
+    void _Sort_HelperListRegist();
+    void _Sort_HelperListTrademark();
+    void _Sort_HelperListLv();
+    void _Sort_HelperListAtk();
+    void _Sort_HelperListHp();
+    void _Sort_HelperListPoint();
+    // Count friends (members) into the scene; the sum of their points.
+    int _Get_HelperFriendPoint();
+    int _Get_HelperMemberPoint();
+    void _Set_HelperList(HelperList& list);
+    void _Set_HelperCell(const HelperCell& record, int index);
+    void _Clear_HelperList();
     void _Check_HelperCellTouch(HelperList& list, const kite::Vec2& point);
     void _Check_HelperCellClick(HelperList& list, const kite::Vec2& point);
-    void _Resume_Stage(float dt);
-    void Init_Tutorial(kite::Ref* reply);
+    void clickSort(kite::Ref* sender = nullptr);
+    void clickSortOK(kite::Ref* sender = nullptr);
+    void _Set_HelperPop(HelperList& list);
+    void _Click_HelperPopOK(kite::Ref* sender = nullptr);
+    void _Click_HelperPopClose(kite::Ref* sender = nullptr);
+    void _Callback_HelperPopOKEnd();
+    void _Callback_HelperPopClose();
+    void _Click_HelperBack(kite::Ref* sender = nullptr);
+    void _Callback_HelperBack();
+
+    // ================= the stage start, resume, tutorial (SceneQuestSelectStart.cpp) =================
+    // A tap on the selected stage: the stamina checks, then the supporters.
+    void checkStageStart(const AreaCell& stage);
+    void maxStaminaError();
+    void maxStaErrorClose(kite::Ref* sender = nullptr);
+    void maxStaErrorCloseEnd();
     void setDeckOverPopup();
+    void initAskDialog();
+    void clickCancel(kite::Ref* sender = nullptr);
+    void clickRetry(kite::Ref* sender = nullptr);
+    // sell: the card sale page, else the reinforce scene.
+    void menuSelClose(bool sell);
+    void menuSelCloseEnd1();
+    void menuSelCloseEnd2();
+    void _Display_FinalCheck(AreaList& list, HelperList& supporters);
+    void _Click_FinalCheckOK(kite::Ref* sender = nullptr);
+    void _Callback_FinalCheckOK();
+    void _Click_FinalCheckClose(kite::Ref* sender = nullptr);
+    void _Callback_FinalCheckClose();
+    void _Get_HttpStage();
+    void _Callback_HttpStage(kite::Ref* data);
+    static picojson::object _Get_SupportData(const HelperCell& record);
+    // The stage-start queue over the stage in the game state.
+    void _Download_Data();
+    void _Resume_Stage(float dt);
+    void _Callback_ResumeStage(float dt);
+    void Init_Tutorial(kite::Ref* reply);
+    void _Init_Tutorial();
+    // The header's refresh after the tutorial's player record: its script starts.
+    void _Callback_TutorialUserInfo();
+    void _Update_Tutorial(float dt);
+    void _Get_HttpTutorialStage();
+    void _Callback_HttpTutorialStage(kite::Ref* data);
     void _Finish_Tutorial();
 
     // ================= what tests and the host read =================
@@ -235,6 +326,16 @@ public:
     r4StatusBar* getHeader() const { return header_; }
     // Row index of the list content (null when none).
     kite::Node* getRow(int index) const;
+    HelperList& getHelperList() { return helperList_; }
+    int getSortOrder() const { return sortOrder_; }
+    int getHelperTab() const { return helperTab_; }
+    int32_t getFriendCount() const { return friendCount_; }
+    int32_t getMemberCount() const { return memberCount_; }
+    ResourcesDownloadLayer* getHelperQueue() const { return helperQueue_; }
+    ResourcesDownloadLayer* getStageQueue() const { return stageQueue_; }
+    ScriptLayer* getTutorialLayer() const { return tutorialLayer_; }
+    // Supporter row index of the supporter content (null when none).
+    kite::Node* getHelperRow(int index) const;
     // The screen's parts but the header and the footer (which ask the
     // server for the player record): the backgrounds, the map, the list
     // window, the supporter screen's hidden parts, the list frame, the
@@ -247,6 +348,14 @@ private:
     // the footer's gacha count) and the footer.
     void buildBars(bool headerTouch);
     void buildSupporterParts();
+    // The entry after the resume check: the tutorial, the too-many-cards
+    // popup or the lists.
+    void enterWithoutResume();
+    // A start reply (text or bytes) as stage data; false (refused) when it is none.
+    bool takeStageReply(kite::Ref* data, const char* path, const char* body, kite::SEL_CallFuncO again,
+                        picojson::object& stage);
+    void showHelperButtons(bool shown);
+    void setHelperTouch(bool on);
     void dropQueue(ResourcesDownloadLayer*& queue);
     // A queue that has ended (done or cancelled) is dropped, giving the
     // touches it held back first; its end, or 0 while it runs.
@@ -266,6 +375,7 @@ private:
     int32_t friendCount_ = 0;
     int32_t memberCount_ = 0;
     int32_t sortOrder_ = 0;            // 0 ... 6
+    int32_t helperTab_ = -1;
     UserDeck deck_;                    // the player's deck when the lists were asked for
     int32_t listKind_ = 0;             // QuestListKind
     int32_t pathId_ = 1;               // the id in the list path

@@ -9,8 +9,10 @@
 // is then the running one. The same start again while its stage runs (a
 // resend after a lost reply or a kill) answers the same reply and takes no
 // stamina. Refusals: 401 without a session, 404 for a stage the world does
-// not have, 400 with {"error": reason} for another body, a query other
-// than a whole "event_id", or too little stamina.
+// not have, 400 with {"error": reason} for another body (the tutorial's
+// 300101 also takes none), a query other than a whole "event_id", a
+// supporter or an event quest select's world does not give the stage
+// (questselect::startRefusal), or too little stamina.
 #include <dirent.h>
 
 #include <cerrno>
@@ -24,6 +26,7 @@
 #include "Routes.h"
 #include "routes/Domains.h"
 #include "routes/Quest.h"
+#include "routes/QuestSelect.h"
 
 namespace devserver {
 
@@ -66,8 +69,11 @@ void installQuestRoutes(Server& server, World& world) {
         if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
         static const std::regex kBody("^\\{ \"supporter_user_id\": (-?[0-9]+) \\}$");
         std::smatch m;
-        if (!std::regex_match(rq.body, m, kBody) || !int32Text(m[1].str()))
+        // The tutorial's first stage is started without a body (no supporter).
+        const bool tutorial = rq.matches[0] == "300101" && rq.body.empty();
+        if (!tutorial && (!std::regex_match(rq.body, m, kBody) || !int32Text(m[1].str())))
             return Routes::error(400, "the body is not { \"supporter_user_id\": N }");
+        const long long supporter = tutorial ? 0 : std::atoll(m[1].str().c_str());
         if (!rq.query.empty()) {
             bool has = false;
             const std::string event = Routes::queryParam(rq.query, "event_id", &has);
@@ -80,6 +86,10 @@ void installQuestRoutes(Server& server, World& world) {
         World::QuestState& q = *w->questState;
         auto stage = q.stages.find(id);
         if (stage == q.stages.end()) return Routes::error(404, "no such stage");
+        // Quest select's side: the stage's supporter and its event.
+        const std::string refusal =
+            questselect::startRefusal(*w, id, supporter, std::atoll(Routes::queryParam(rq.query, "event_id").c_str()));
+        if (!refusal.empty()) return Routes::error(400, refusal);
         const std::string started = rq.body + "?" + rq.query;
         if (q.running == id && q.runningBody == started) return Reply::json(200, stage->second);
         picojson::value data;

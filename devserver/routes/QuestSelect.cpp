@@ -4,6 +4,7 @@
 //   GET /stages[?event_id=N]                     the entry list: the area list, or a stage list (the switch)
 //   GET /middle_areas/1/small_areas[?event_id=N] the small areas of the middle area (the only one: 1)
 //   GET /small_areas/<id>/stages[?event_id=N]    a small area's stages
+//   GET /stages/<id>/supporters                  the stage's supporters in their three groups
 //   GET /_devserver/quest_select?entry=areas|stages[&area=ID]
 //   GET /_devserver/player?KEY=VALUE...          stamina, max_stamina, fairy_count, max_fairy_count,
 //                                                fellow_count, max_fellow of the player record
@@ -125,6 +126,14 @@ bool admit(const Request& rq, const World::QuestSelectState& state, const picojs
     return true;
 }
 
+// A supporter's "id", a number or its text, as text.
+std::string idOf(const picojson::object& user) {
+    auto it = user.find("id");
+    if (it == user.end()) return std::string();
+    if (it->second.is<std::string>()) return it->second.get<std::string>();
+    return std::to_string(Routes::integer(it->second));
+}
+
 Reply json(const picojson::object& o) { return Reply::json(200, picojson::value(o).serialize()); }
 
 }  // namespace
@@ -154,6 +163,43 @@ bool questselect::setPlayerValue(World& world, const std::string& key, long long
         return true;
     }
     return false;
+}
+
+picojson::object questselect::supporters(const World& world, long long stage) {
+    picojson::object reply;
+    const picojson::object* set = nullptr;
+    if (world.questSelectState) {
+        const picojson::object& all = Routes::objectOf(world.questSelectState->config, "supporters");
+        auto it = all.find(std::to_string(stage));
+        if (it != all.end() && it->second.is<picojson::object>()) set = &it->second.get<picojson::object>();
+    }
+    for (const char* group : {"fellow_users", "guild_users", "other_users"})
+        reply[group] = picojson::value(set ? Routes::arrayOf(*set, group) : picojson::array());
+    return reply;
+}
+
+std::string questselect::startRefusal(World& world, long long stage, long long supporter, long long event) {
+    if (!world.questSelectState) reset(world);
+    const picojson::object& config = world.questSelectState->config;
+    const picojson::object& all = Routes::objectOf(config, "supporters");
+    if (all.count(std::to_string(stage))) {
+        bool found = false;
+        const picojson::object reply = supporters(world, stage);
+        for (const auto& group : reply)
+            for (const picojson::value& u : group.second.get<picojson::array>())
+                if (u.is<picojson::object>() && supporter != 0 && idOf(u.get<picojson::object>()) == std::to_string(supporter))
+                    found = true;
+        if (!found) return "not a supporter of this stage";
+    }
+    if (event == 0) return std::string();
+    const picojson::object* lists = listsOf(*world.questSelectState, event);
+    if (!lists) return "no such event";
+    for (const auto& list : Routes::objectOf(*lists, "stage_lists")) {
+        if (!list.second.is<picojson::object>()) continue;
+        for (const picojson::value& row : Routes::arrayOf(list.second.get<picojson::object>(), "stages"))
+            if (row.is<picojson::object>() && Routes::integer(row.get<picojson::object>(), "id") == stage) return std::string();
+    }
+    return "the stage is not the event's";
 }
 
 void installQuestSelectRoutes(Server& server, World& world) {
@@ -199,6 +245,15 @@ void installQuestSelectRoutes(Server& server, World& world) {
                       return Routes::error(404, "no such small area");
                   return json(reply);
               });
+
+    server.route("GET", "/stages/([0-9]+)/supporters", [w](const Request& rq) {
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        if (!rq.body.empty()) return Routes::error(400, "a GET takes no body");
+        long long stage = 0;
+        if (!wholeNumber(rq.matches[0], stage)) return Routes::error(404, "no such stage");
+        std::lock_guard<std::mutex> hold(w->lock());
+        return json(questselect::supporters(*w, stage));
+    });
 
     server.route("GET", "/_devserver/quest_select", [w](const Request& rq) {
         long long area = 0;

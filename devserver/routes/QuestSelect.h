@@ -39,5 +39,15 @@ bool setEntry(World& world, const std::string& mode, long long area);
 // One of kPlayerKeys to a whole number; false for another key.
 bool setPlayerValue(World& world, const std::string& key, long long value);
 
+// The stage's supporters reply: "fellow_users", "guild_users" and
+// "other_users" of the section's "supporters" entry for the stage (all
+// empty for a stage without one).
+picojson::object supporters(const World& world, long long stage);
+// Why a start of the stage with that supporter (0: none) and event (0:
+// none) is refused, "" when it is not: a stage the section lists
+// supporters for takes only one of them; an event must be one of the
+// section's and list the stage. Guarded by the caller's World::lock().
+std::string startRefusal(World& world, long long stage, long long supporter, long long event);
+
 }  // namespace questselect
 }  // namespace devserver

@@ -34,6 +34,8 @@ SceneQuestSelect* QuestSelectTest::enter(int event) {
 SceneQuestSelect* QuestSelectTest::start(int event) {
     if (event >= 0) gameData::getInstance()->eventId = event;
     kite::Director* director = kite::Director::getInstance();
+    // As the navigation unit replaces a screen: its calls are detached first.
+    if (auto* old = dynamic_cast<SceneQuestSelect*>(running())) old->termScene();
     if (director->getRunningScene())
         director->replaceScene(zephraBase::ZPScene<SceneQuestSelect>::scene());
     else

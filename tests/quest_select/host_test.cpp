@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/routes/QuestSelect.h"
 #include "support/HostPlay.h"
 
 namespace {
@@ -37,4 +38,65 @@ TEST(QuestSelectHost, TheTouchScriptOpensAnAreasStagesAndComesBack) {
     for (const char* name : {"quest_select_areas.png", "quest_select_snapped.png", "quest_select_stages.png",
                              "quest_select_back.png"})
         EXPECT_NE(std::find(shots.begin(), shots.end(), name), shots.end()) << name;
+}
+
+namespace {
+
+// The device program on a data folder of its own, against a fresh local
+// server whose world the caller may change first.
+struct Launch {
+    devserver::Server server;
+    devserver::World world{MIVET_FIXTURES_DIR};
+    testing_support::ProgramRun run;
+
+    template <typename Prepare>
+    Launch(const std::string& device, const std::string& screens, const std::string& log, const std::string& touches,
+           const std::vector<std::string>& args, Prepare prepare) {
+        world.install(server);
+        prepare(world);
+        if (!server.start()) return;
+        std::vector<std::string> all = {MIVET_HOST_BIN, "--data", device, "--assets",
+                                        std::string(MIVET_FIXTURES_DIR) + "/resources-assets", "--game-url",
+                                        server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
+                                        std::string(MIVET_FIXTURES_DIR) + "/touches/" + touches, "--frames", "400000",
+                                        "--screenshots", screens};
+        all.insert(all.end(), args.begin(), args.end());
+        run = testing_support::runProgram(all, log);
+        server.stop();
+    }
+};
+
+size_t count(const devserver::Server& server, const std::string& path) {
+    size_t n = 0;
+    for (const devserver::Request& r : server.requests()) n += r.path == path;
+    return n;
+}
+
+}  // namespace
+
+// A stage started through its supporter and final check; the game ends right
+// after the start was saved, before its files are in; the next launch on
+// the same data resumes it: the files again, no list, no second start, the map.
+TEST(QuestSelectHost, AStageStartSavedThenKilledResumesOnTheNextLaunch) {
+    testing_support::TempDir tmp;
+    const std::string device = tmp.file("device");
+    const std::string screens = tmp.file("screens");
+    auto stagesOf1001 = [](devserver::World& w) {
+        std::lock_guard<std::mutex> hold(w.lock());
+        devserver::questselect::setEntry(w, "stages", 1001);
+    };
+    Launch first(device, screens, tmp.file("first.log"), "quest-start.touches",
+                 {"--until-moment", "quest-start-saved", "--until-frames", "1", "--after-startup", "quest-select"},
+                 stagesOf1001);
+    ASSERT_EQ(first.run.status, 0) << first.run.output;
+    EXPECT_EQ(count(first.server, "/stages/100101/supporters"), 1u);
+    EXPECT_EQ(count(first.server, "/stages/100101/start.json"), 1u);
+
+    Launch second(device, screens, tmp.file("second.log"), "quest-start-resume.touches",
+                  {"--until-scene", "mivet.SceneQuest", "--until-frames", "210"}, [](devserver::World&) {});
+    ASSERT_EQ(second.run.status, 0) << second.run.output;
+    EXPECT_EQ(count(second.server, "/stages/100101/start.json"), 0u);  // the saved start is not sent again
+    EXPECT_EQ(count(second.server, "/stages"), 0u);                    // no list: straight to the files
+    const std::vector<std::string> shots = testing_support::listDir(screens);
+    EXPECT_NE(std::find(shots.begin(), shots.end(), "quest_start_resumed_map.png"), shots.end());
 }

@@ -12,6 +12,7 @@
 #include "QuestSelectKit.h"
 #include "engine/PngWriter.h"
 #include "engine/Rasterizer.h"
+#include "devserver/routes/QuestSelect.h"
 #include "engine/kite.h"
 #include "support/GoldenImage.h"
 
@@ -57,6 +58,36 @@ TEST_F(QuestSelectPictures, TheAreaListItsStagesAndAnEventsAreas) {
     server->clearRequests();
     ASSERT_NE(enter(5), nullptr);
     look("event_areas", false);
+}
+
+// The supporter's details and the final check of the first stage's first
+// friend, against half-size goldens (quest_select_supporter_popup.png,
+// quest_select_final_check.png).
+TEST_F(QuestSelectPictures, ASupportersDetailsAndTheFinalCheck) {
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        devserver::questselect::setEntry(*world, "stages", 1001);
+    }
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return qs->getHeader()->isReplyReceived(); }));
+    for (int i = 0; i < 6; ++i) {  // the first stage to the centre
+        tapAt(kCentreX, kRowAbove);
+        frames(60);
+    }
+    tapAt(kCentreX, kCentreY);
+    ASSERT_TRUE(stepUntil([&] { return qs->getSupporterView()->isVisible() && !qs->getHelperQueue(); }));
+    frames(40);
+    kite::Node* row = qs->getHelperRow(0);
+    ASSERT_NE(row, nullptr);
+    const Vec2 offset = qs->getSupporterView()->getContentOffset();
+    tapAt(20 + offset.x + row->getPosition().x, 90 + offset.y + row->getPosition().y);
+    ASSERT_NE(qs->getChildByTag(SceneQuestSelect::kTagHelperPop), nullptr);
+    frames(20);
+    look("supporter_popup", true);
+    qs->_Click_HelperPopOK();
+    ASSERT_TRUE(stepUntil([&] { return qs->getChildByTag(SceneQuestSelect::kTagFinalCheck) != nullptr; }));
+    frames(30);
+    look("final_check", true);
 }
 
 }  // namespace

@@ -325,6 +325,8 @@ TEST_F(QuestSelectScene, TheSupporterListTicksOncePerRowScrolled) {
 
 namespace {
 
+// (The resume and the tutorial, which also skip the lists, are the stage
+// start's tests: start_test.cpp.)
 TEST_F(QuestSelectScene, TheEntriesThatSkipTheListsAskForNoList) {
     const struct {
         const char* what;
@@ -333,8 +335,6 @@ TEST_F(QuestSelectScene, TheEntriesThatSkipTheListsAskForNoList) {
         bool header;
         size_t homeRequests;
     } cases[] = {
-        {"resume", true, true, 100, 48, false, 0},  // resume wins over the tutorial
-        {"tutorial", false, true, 100, 48, false, 1},
         {"too many cards", false, false, 10, 11, true, 1},  // the header fetches the player record
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The local server's quest select lists: what each route checks, the lists
 // as the client reads them (numbers written as texts), an event's own
-// lists, the switch of the entry list and the player control path.
+// lists, the switch of the entry list and the player control path; the
+// stage's supporters and what the stage start takes of them and the events.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "Common/gameData.h"
 #include "Http/HttpConnection.h"
 #include "Quest/AreaListReader.h"
+#include "Quest/HelperListRules.h"
 #include "devserver/Server.h"
 #include "devserver/World.h"
 #include "zephra/base/net/ZPWebRequest.h"
@@ -145,6 +147,60 @@ TEST_F(QuestSelectServer, TheEntryListSwitchAndThePlayerValues) {
     user = JSON::JSONParse(get("users/home.json").second.c_str());
     EXPECT_EQ(JSON::getInteger(user, "stamina"), 3);
     EXPECT_EQ(JSON::getInteger(user, "level"), 12);
+}
+
+}  // namespace
+
+namespace {
+
+class QuestStartServer : public QuestSelectServer {
+protected:
+    int post(const std::string& path, const char* body) {
+        int length = 0, status = 0;
+        char* bytes = HttpConnection::connect_s(WebRequest::kPOST, (server.baseUrl() + path).c_str(), body, &length,
+                                                &status, true, false);
+        std::free(bytes);
+        return status;
+    }
+};
+
+TEST_F(QuestStartServer, TheSupportersInTheirGroupsAsTheScreenReadsThem) {
+    auto r = get("stages/100101/supporters");
+    ASSERT_EQ(r.first, 200) << r.second;
+    const picojson::object reply = JSON::JSONParse(r.second.c_str());
+    HelperList list;
+    int32_t friends = 0, members = 0;
+    HelperListRules::fill(list, reply, HelperListRules::kMaskMembers, friends, members);
+    EXPECT_EQ(friends, 3);
+    EXPECT_EQ(members, 2);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.records[0].relation, HelperCell::kFriend | HelperCell::kMember);  // a friend who is a member
+    HelperListRules::fill(list, reply, HelperListRules::kMaskOthers, friends, members);
+    EXPECT_EQ(list.count, 4);
+    // A stage the world lists none for: three empty groups; no session: 401.
+    r = get("stages/100103/supporters");
+    EXPECT_EQ(r.second, R"({"fellow_users":[],"guild_users":[],"other_users":[]})");
+    gameData::getInstance()->setSessionId(nullptr);
+    EXPECT_EQ(get("stages/100101/supporters").first, 401);
+}
+
+TEST_F(QuestStartServer, TheStartTakesOnlyTheStagesSupporterAndItsEvent) {
+    const struct {
+        const char* what;
+        const char* path;
+        const char* body;
+        int status;
+    } cases[] = {
+        {"not the stage's supporter", "stages/100101/start.json", "{ \"supporter_user_id\": 2001 }", 400},
+        {"no supporter for a stage with some", "stages/100101/start.json", "{ \"supporter_user_id\": 0 }", 400},
+        {"an event that does not list it", "stages/100101/start.json?event_id=5", "{ \"supporter_user_id\": 2101 }", 400},
+        {"an event the world has not", "stages/100201/start.json?event_id=9", "{ \"supporter_user_id\": 2001 }", 400},
+        {"another stage without a body", "stages/100101/start.json", nullptr, 400},
+        {"the stage's friend", "stages/100101/start.json", "{ \"supporter_user_id\": 2101 }", 200},
+        {"the tutorial without a body", "stages/300101/start.json", nullptr, 200},
+        {"the event's stage", "stages/100201/start.json?event_id=1", "{ \"supporter_user_id\": 2002 }", 200},
+    };
+    for (const auto& c : cases) EXPECT_EQ(post(c.path, c.body), c.status) << c.what;
 }
 
 }  // namespace
