@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,7 +145,10 @@ void frames(int n) {
     for (int i = 0; i < n; ++i) kite::Director::getInstance()->mainLoop();
 }
 
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& logFile) {
+namespace {
+
+// Starts argv with its standard output and error together in logFile.
+bool spawnLogged(const std::vector<std::string>& argv, const std::string& logFile, pid_t& pid) {
     std::vector<std::string> args = argv;
     std::vector<char*> raw;
     for (std::string& a : args) raw.push_back(a.data());
@@ -153,13 +157,44 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& l
     posix_spawn_file_actions_init(&io);
     posix_spawn_file_actions_addopen(&io, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&io, 1, 2);
+    const bool started = raw[0] && posix_spawn(&pid, raw[0], &io, nullptr, raw.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&io);
+    return started;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& logFile) {
     ProgramRun r;
     pid_t pid = 0;
     int status = 0;
-    if (!raw.empty() && raw[0] && posix_spawn(&pid, raw[0], &io, nullptr, raw.data(), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid)
+    if (!argv.empty() && spawnLogged(argv, logFile, pid) && waitpid(pid, &status, 0) == pid)
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    posix_spawn_file_actions_destroy(&io);
+    r.output = readFile(logFile);
+    return r;
+}
+
+KilledRun runProgramKilled(const std::vector<std::string>& argv, const std::string& logFile,
+                           const std::function<bool()>& killWhen, std::chrono::milliseconds deadline) {
+    KilledRun r;
+    pid_t pid = 0;
+    if (!argv.empty() && spawnLogged(argv, logFile, pid)) {
+        int status = 0;
+        bool ended = false;
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!ended && std::chrono::steady_clock::now() < end) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended && killWhen()) {
+                r.killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
     r.output = readFile(logFile);
     return r;
 }

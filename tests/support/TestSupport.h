@@ -38,6 +38,17 @@ struct ProgramRun {
 };
 ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& logFile);
 
+// The same program killed with SIGKILL, as the system ends an app, as soon
+// as killWhen() holds (polled while it runs). killed says whether that
+// happened; a program that ended by itself first, or ran past deadline
+// (then killed as well), leaves killed false.
+struct KilledRun {
+    bool killed = false;
+    std::string output;
+};
+KilledRun runProgramKilled(const std::vector<std::string>& argv, const std::string& logFile,
+                           const std::function<bool()>& killWhen, std::chrono::milliseconds deadline);
+
 // Captures the Android log while alive; lines as "P/tag: text".
 class LogCapture {
 public:
