@@ -95,21 +95,6 @@ std::string message(int id, const char* fallback) {
     return m && *m ? m : fallback;
 }
 
-// The supporter's leader card as the shared widgets read a card.
-FairyCardInfo cardOf(const HelperCell& c) {
-    FairyCardInfo card;
-    card.fairyId = c.leaderCardId;
-    card.userFairyId = c.leaderCardId;
-    FixedText::copy(card.name, c.cardName);
-    FixedText::copy(card.subName, c.cardSubName);
-    card.rarity = c.rarity;
-    card.limitBreakCount = c.limitBreaks;
-    card.maxLimitBreakCount = c.maxLimitBreaks;
-    card.hp = c.hp;
-    card.attack = c.attack;
-    return card;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- entering

@@ -386,7 +386,7 @@ TEST_F(ArenaViews, HistoryListFillsItsViewAndGetsABarFromFourRows) {
             const Vec2 atTop = slider->getPosition();
             view->setContentOffset(view->maxContainerOffset());
             testing_support::frames(1);
-            if (c.content > 320) EXPECT_NE(slider->getPosition(), atTop);
+            if (c.content > 320) { EXPECT_NE(slider->getPosition(), atTop); }
         }
         EXPECT_TRUE(w->getChildByTag(1)->isVisible());   // the attack title
         EXPECT_FALSE(w->getChildByTag(2)->isVisible());

@@ -266,9 +266,10 @@ TEST_F(BattleContinue, TheShopButtonOpensNothingWithoutAnItemIdOrForAnAddressToo
         EXPECT_NE(b->Get_SideWindow(), nullptr);
         EXPECT_FALSE(gameData::getInstance()->battleFromShop);
         EXPECT_EQ(runningSceneName(), "SceneBattle");
-        if (!noItem)
+        if (!noItem) {
             EXPECT_NE(testing_support::readFile(device->documents("DebugLog.txt")).find("shop page address too long"),
                       std::string::npos);
+        }
     }
 }
 

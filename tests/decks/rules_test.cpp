@@ -62,7 +62,7 @@ TEST(DeckPanelRules, AReleaseTurnsThePageAfter160PointsOrAFlickElseSlidesBack) {
     for (const auto& c : cases) {
         const UserDeckRules::Release r = UserDeckRules::release(2, c.d, c.lastMove, c.onCard);
         EXPECT_EQ(r.slide, c.slide) << c.d << " " << c.lastMove << " " << c.onCard;
-        if (r.slide) EXPECT_EQ(r.target, c.target) << c.d << " " << c.lastMove;
+        if (r.slide) { EXPECT_EQ(r.target, c.target) << c.d << " " << c.lastMove; }
     }
     // No wrapping: the target stays in 0 to 4.
     EXPECT_EQ(UserDeckRules::release(0, 300, 8, false).target, 0);

@@ -283,7 +283,7 @@ TEST_F(DeckSceneTest, TheDeckTutorialPlaysOnceThenTellsTheServer) {
     ASSERT_EQ(deckScene->getState(), SceneDeckOrganize::STATE_IDLE);
     EXPECT_EQ(requests("/tutorials/read_demo"), 1u);
     for (const devserver::Request& r : server->requests())
-        if (r.path == "/tutorials/read_demo") EXPECT_EQ(r.query, "tutorial_demo_id=2");
+        if (r.path == "/tutorials/read_demo") { EXPECT_EQ(r.query, "tutorial_demo_id=2"); }
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(ExchangeSceneTest, AnExchangeShowsTheNewBalanceAndMoreReturnsToTheRemembe
     EXPECT_EQ(sent[0].status, 200);
     EXPECT_EQ(requests("/battle_arena_point_exchange/3/exchange"), 1u);
     for (const devserver::Request& r : server->requests())
-        if (r.path == "/battle_arena_point_exchange/3/exchange") EXPECT_TRUE(r.body.empty());
+        if (r.path == "/battle_arena_point_exchange/3/exchange") { EXPECT_TRUE(r.body.empty()); }
 
     // More: the list again, on the item tab it was on; offer 3 is gone.
     shop->moreChange();

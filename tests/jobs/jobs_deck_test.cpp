@@ -70,7 +70,7 @@ TEST_F(JobDeck, EachTabShowsItsElementAndNoTabShowsMaterials) {
         EXPECT_EQ(d->getTab(), tab);
         for (const FairyCardInfo& c : d->getShownCards()) {
             EXPECT_FALSE(UtilFunc::isSozaiCard(c)) << c.userFairyId;
-            if (tab) EXPECT_EQ(c.element + 1, tab) << c.userFairyId;
+            if (tab) { EXPECT_EQ(c.element + 1, tab) << c.userFairyId; }
         }
         EXPECT_EQ(d->getDeckScroll()->entryCount(), static_cast<int>(d->getShownCards().size()));
         if (tab) perTab += d->getShownCards().size();

@@ -202,8 +202,8 @@ TEST_F(MypageRulesTest, BannersNativeWordsAndNewsLeadToTheirScreensAndPages) {
         n.url = c.url;
         const Tap t = MypageRules::newsTap(base, n);
         EXPECT_EQ(t.kind, c.tap) << c.kind << " " << c.url.size();
-        if (c.tap == Tap::Scene) EXPECT_EQ(t.scene, c.scene) << c.kind;
-        if (c.tap == Tap::Page) EXPECT_EQ(t.url, c.page) << c.kind;
+        if (c.tap == Tap::Scene) { EXPECT_EQ(t.scene, c.scene) << c.kind; }
+        if (c.tap == Tap::Page) { EXPECT_EQ(t.url, c.page) << c.kind; }
     }
 }
 
@@ -351,7 +351,7 @@ TEST(MypageGestureTest, ASideCardOrTheLeaderTappedInPlaceOpensTheDeckPanelAtItsS
         t.line = c.line;
         t.touch(c.at, c.dx, c.moves);
         EXPECT_EQ(t.g.tapEvent, c.event) << c.name;
-        if (c.event != MypageGesture::kEventNone) EXPECT_EQ(t.g.tapSlot, c.slot) << c.name;
+        if (c.event != MypageGesture::kEventNone) { EXPECT_EQ(t.g.tapSlot, c.slot) << c.name; }
         EXPECT_EQ(t.g.tapStep, 0) << c.name;
         EXPECT_EQ(t.g.pressed, -1) << c.name;
         if (c.at.x < 100) {  // the card greyed while pressed, white again at the release

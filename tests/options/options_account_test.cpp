@@ -366,8 +366,9 @@ TEST_F(OptionsAccountTest, ThePlayersSecretsArriveIntactAndAreKeptNowhereElse) {
     for (const devserver::Request& r : server->requests()) {
         if (r.path == "/errors") ++posted;
         requestLog += r.target + "\n" + r.head + "\n" + r.body + "\n";
-        if (r.path == "/accounts" || r.path == "/accounts/update")
+        if (r.path == "/accounts" || r.path == "/accounts/update") {
             EXPECT_NE(r.body.find(" bytes withheld>"), std::string::npos) << r.body;
+        }
     }
     EXPECT_GT(posted, 0u);
     holdsNone("the request log and the posted errors", requestLog);

@@ -189,7 +189,7 @@ TEST_F(DownloadLayer, ABatchIsFlushedOnceBeforeItReportsItsEndNotOnceAFile) {
         // Whenever the end is seen, the batch's flush has been made.
         ASSERT_TRUE(stepUntil([&] {
             const int s = layer->checkEnd();
-            if (s == 4 || s == 5) EXPECT_EQ(ZP_io_flush_count(true), systems + 1) << "flushed before the end";
+            if (s == 4 || s == 5) { EXPECT_EQ(ZP_io_flush_count(true), systems + 1) << "flushed before the end"; }
             return s == 4 || s == 5;
         }));
         EXPECT_EQ(layer->checkEnd(), cancel ? 5 : 4);

@@ -193,7 +193,7 @@ TEST(StartDownloads, TheSecondBatchQueuesEveryNamedSound) {
     for (const auto& e : q.all)
         if (e.first == RESOURCE_TYPE_SOUND) sounds.insert(e.second);
     for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id)
-        if (*AppSoundPlayer::SE_TABLE[id]) EXPECT_TRUE(sounds.count(AppSoundPlayer::SE_TABLE[id])) << id;
+        if (*AppSoundPlayer::SE_TABLE[id]) { EXPECT_TRUE(sounds.count(AppSoundPlayer::SE_TABLE[id])) << id; }
     for (int id = 1; id <= AppSoundPlayer::kJingleCount; ++id) EXPECT_TRUE(sounds.count(AppSoundPlayer::JINGLE_TABLE[id]));
     for (const auto& e : q.all) EXPECT_FALSE(e.second.empty());
 }
