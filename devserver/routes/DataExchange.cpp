@@ -56,16 +56,11 @@ std::string resultOf(const picojson::object& entry, long long segment) {
 
 picojson::object* World::DataExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
-int64_t World::DataExchangeState::stockOf(int64_t id) {
-    const picojson::object* o = offer(id);
-    return o ? Routes::integer(*o, "stock") : 0;
-}
+int64_t World::DataExchangeState::stockOf(int64_t id) { return exchangeStock(offers, id); }
 
 void resetDataExchange(World& world) {
     auto state = std::make_shared<World::DataExchangeState>();
-    const picojson::object& section = world.section("data_exchange");
-    auto it = section.find("offers");
-    if (it != section.end() && it->second.is<picojson::array>()) state->offers = it->second.get<picojson::array>();
+    state->offers = exchangeSectionOffers(world, "data_exchange");
     world.dataExchangeState = state;
 }
 

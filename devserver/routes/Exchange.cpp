@@ -125,16 +125,23 @@ bool exchangeAmount(const std::string& text, int64_t& out) {
 
 picojson::object* World::ExchangeState::offer(int64_t id) { return exchangeOffer(offers, id); }
 
-int64_t World::ExchangeState::stockOf(int64_t id) {
-    const picojson::object* o = offer(id);
+int64_t exchangeStock(picojson::array& offers, int64_t id) {
+    const picojson::object* o = exchangeOffer(offers, id);
     return o ? Routes::integer(*o, "stock") : 0;
 }
 
+picojson::array exchangeSectionOffers(World& world, const char* name) {
+    const picojson::object& section = world.section(name);
+    auto it = section.find("offers");
+    if (it != section.end() && it->second.is<picojson::array>()) return it->second.get<picojson::array>();
+    return {};
+}
+
+int64_t World::ExchangeState::stockOf(int64_t id) { return exchangeStock(offers, id); }
+
 void resetExchange(World& world) {
     auto state = std::make_shared<World::ExchangeState>();
-    const picojson::object& section = world.section("point_exchange");
-    auto it = section.find("offers");
-    if (it != section.end() && it->second.is<picojson::array>()) state->offers = it->second.get<picojson::array>();
+    state->offers = exchangeSectionOffers(world, "point_exchange");
     world.exchangeState = state;
 }
 

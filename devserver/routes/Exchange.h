@@ -67,6 +67,10 @@ void resetExchange(World& world);
 // What both exchange shops' offer lists share: the entry of an offer id
 // (null when none) and every offer's stock by its id, for the control paths.
 picojson::object* exchangeOffer(picojson::array& offers, int64_t id);
+// An offer's stock; 0 for an unknown offer.
+int64_t exchangeStock(picojson::array& offers, int64_t id);
+// The "offers" array of a world section; empty when it has none.
+picojson::array exchangeSectionOffers(World& world, const char* section);
 picojson::object exchangeStocks(const picojson::array& offers);
 // A control path's amount: 1 to 9 decimal digits. False for anything else.
 bool exchangeAmount(const std::string& text, int64_t& out);
