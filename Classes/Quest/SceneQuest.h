@@ -450,6 +450,16 @@ public:
     void voiceCardInfosSetting();
     void vo_quest();
     void vo_quest_start();
+    // Rewards after an encounter (reached from the boss script's end, the
+    // greeting's ticket and the resume after a battle or a page).
+    void setGetBadge();
+    void setGetBattleDrop();
+    void setKizunaUp();
+    void getTicket();
+    void setMikoByeBye();
+    void _Pop_Message(int kind);
+    // Ends a running level-up display (the greeting's slide-out reaches it).
+    void deleteFriendPopChara2();
     // The names of the later parts' calls made so far, in order.
     std::vector<std::string> laterCalls;
     void later(const std::string& name) { laterCalls.push_back(name); }

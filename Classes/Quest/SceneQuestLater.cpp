@@ -9,6 +9,8 @@
 //   resuming and finishing: _Resume_DataCheck, _Resume_Map,
 //     _Get_MapResumeData, setClearEnd, _Set_FinishEffect (and the resuming
 //     end of the opening, SceneQuestOpening.cpp);
+//   rewards after an encounter: setGetBadge, setGetBattleDrop, setKizunaUp,
+//     getTicket, setMikoByeBye; the greeting's balloons: _Pop_Message;
 //   menus, dialogs, balloons and voices: pushMenuButton, pushListButton,
 //     setErrorDialog, _Set_DeckChara, removeDeckChara,
 //     voiceCardInfosSetting, vo_quest, vo_quest_start.
@@ -68,6 +70,13 @@ void SceneQuest::pushListButton(kite::Ref*) { later("pushListButton"); }
 void SceneQuest::setErrorDialog() { later("setErrorDialog"); }
 void SceneQuest::voiceCardInfosSetting() { later("voiceCardInfosSetting"); }
 void SceneQuest::vo_quest() { later("vo_quest"); }
+void SceneQuest::setGetBadge() { later("setGetBadge"); }
+void SceneQuest::setGetBattleDrop() { later("setGetBattleDrop"); }
+void SceneQuest::setKizunaUp() { later("setKizunaUp"); }
+void SceneQuest::getTicket() { later("getTicket"); }
+void SceneQuest::setMikoByeBye() { later("setMikoByeBye"); }
+void SceneQuest::_Pop_Message(int kind) { later(withArg("_Pop_Message", kind)); }
+void SceneQuest::deleteFriendPopChara2() { later("deleteFriendPopChara2"); }
 void SceneQuest::vo_quest_start() { later("vo_quest_start"); }
 
 }  // namespace mivet
