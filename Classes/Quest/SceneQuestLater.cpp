@@ -46,8 +46,6 @@ void SceneQuest::slideOutFriendPop() { later("slideOutFriendPop"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
 void SceneQuest::setDaiseikoEffect() { later("setDaiseikoEffect"); }
 void SceneQuest::_Set_MasuEffect(int type) { later(withArg("_Set_MasuEffect", type)); }
-void SceneQuest::setStageBossEncount(int x, int y) { later(withArgs("setStageBossEncount", x, y)); }
-void SceneQuest::callStageBoss() { later("callStageBoss"); }
 void SceneQuest::setFriendEncount(int kind, int x, int y) {
     later("setFriendEncount(" + std::to_string(kind) + "," + std::to_string(x) + "," + std::to_string(y) + ")");
 }
