@@ -9,7 +9,8 @@
 //        suspend: a small page naming the encounter; 401 without the web
 //        view's "_masquerade_session", 400 unless the query names the
 //        running stage (and, for the kagami page, a whole level and the
-//        "symbol_id" of one of that stage's symbols), 404 for a query
+//        "symbol_id" of one of that stage's symbols, or 0 for a raid's,
+//        which names none), 404 for a query
 //        with other keys.
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
@@ -155,6 +156,9 @@ std::string encounterRefusal(World& world, const std::string& query, bool kagami
     if (!kagami) return "";
     if (!int32Text(Routes::queryParam(query, "level"))) return "level is not a whole number";
     const std::string symbol = Routes::queryParam(query, "symbol_id");
+    // The raid encounters (a raid event square, a raid boss) name no symbol:
+    // the map sends the encounter's fields as they stand, 0 on a fresh map.
+    if (symbol == "0") return "";
     picojson::value data;
     auto reply = q.stages.find(q.running);
     if (reply != q.stages.end()) picojson::parse(data, reply->second);

@@ -2,8 +2,9 @@
 // the boss waits, its pictures are fetched once (or it goes on with the
 // animation's own when the server has none), its script plays to its end,
 // and the map leaves for the boss battle through the suspend and the home
-// refresh. And the finish scripts that close an encounter, each followed
-// by the reward its leave reason brings.
+// refresh. The raid event square, whose page the map leaves for. And the
+// finish scripts that close an encounter, each followed by the reward its
+// leave reason brings.
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -180,6 +181,27 @@ TEST_F(QuestBoss, AFinishScriptIsFollowedByTheRewardOfItsEncounter) {
         EXPECT_TRUE(SceneQuest::mapScrollView->isTouchEnabled());
         EXPECT_TRUE(suspends().empty());  // no departure
     }
+}
+
+// The raid event square leads to the kagami page with the encounter's
+// fields as they stand (a fresh map: level and symbol 0).
+TEST_F(QuestBoss, TheRaidEventSquareLeavesForItsPage) {
+    prepare(100101);
+    run(100101);
+    open();
+    ASSERT_TRUE(untilIdle());
+    walk(1);  // the first event square
+    ASSERT_TRUE(untilScreen("SceneWebView"));
+    const QuestInfo_& q = gameData::getInstance()->questResume;
+    EXPECT_EQ(q.leaveReason, QUEST_LEAVE_KAGAMI_BATTLE);
+    EXPECT_EQ(q.symbolId, 0);
+    EXPECT_EQ(suspends().size(), 1u);
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), 17);
+    // The page the web view opens, which the server answers (its own
+    // test): level 0, the running stage, symbol 0.
+    const std::string& url = gameData::getInstance()->webViewUrl;
+    EXPECT_NE(url.find("effects/qst_encounter_kagami.html?level=0&stage_id=100101&symbol_id=0"), std::string::npos)
+        << url;
 }
 
 }  // namespace

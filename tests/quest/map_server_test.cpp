@@ -135,6 +135,7 @@ TEST_F(QuestServer, TheEncounterPagesAnswerOnlyForTheRunningStageAndItsSymbols) 
     } cases[] = {
         {"the kagami page", kagami + "level=14&stage_id=100101&symbol_id=1" + session, 200},
         {"the miko shop", miko + "stage_id=100101" + session, 200},
+        {"a raid's, naming no symbol", kagami + "level=0&stage_id=100101&symbol_id=0" + session, 200},
         {"no session", kagami + "level=14&stage_id=100101&symbol_id=1", 401},
         {"an empty session", miko + "stage_id=100101&_masquerade_session=", 401},
         {"another stage", kagami + "level=14&stage_id=100103&symbol_id=1" + session, 400},
