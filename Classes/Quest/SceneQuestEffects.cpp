@@ -599,7 +599,11 @@ void SceneQuest::deleteFriendPopChara2() {
         mapContainer->removeChildByTag(kTagLevelUp);
         mapContainer->removeChildByTag(kTagEncounter2);
     }
-    if (levelUpPending()) chipEventDone() = true;
+    // The event of the square the level-up came on is skipped; only an
+    // event square takes the mark, which its own arrival clears: kept on
+    // another square it would skip the next event square's event.
+    const MapObj* square = !chip ? nullptr : chip->stops.empty() ? chip->current.get() : chip->stops.back();
+    if (levelUpPending() && square && square->type == QuestGainRules::kSquareEvent) chipEventDone() = true;
     levelUpPending() = false;
     successPending() = false;
     resumeArrival();

@@ -1,0 +1,182 @@
+// What the walk gains on screen, against the local server: stage 100103's
+// way (a great success that levels up, drops of every kind, the AP item,
+// the die square's battle effect) into its NPC battle, what the record
+// holds then; a level-up while the greeting box is open; the purple
+// square's random effect by the chip's drop.
+#include <algorithm>
+#include <mutex>
+
+#include "Common/gameData.h"
+#include "QuestKit.h"
+#include "devserver/routes/Domains.h"
+#include "devserver/routes/Quest.h"
+#include "engine/Layer.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+using mivet::SceneQuest;
+
+class QuestEffects : public quest_test::QuestTest {
+protected:
+    void run(int stage) {
+        std::lock_guard<std::mutex> hold(world->lock());
+        world->questState->running = stage;
+    }
+    std::vector<std::string> suspends() {
+        std::lock_guard<std::mutex> hold(world->lock());
+        return world->questState->suspends;
+    }
+    void walk(int steps) {
+        map->questInfo->diceLeft = steps;
+        map->state = SceneQuest::State(&SceneQuest::_Set_MovePoint);
+    }
+    // The map of a stage text, played up to its die.
+    void openText(const std::string& text) {
+        prepare(100103);
+        gameData::getInstance()->questJson[0] = quest_text::reply(quest_text::parse(text));
+        open();
+        ASSERT_TRUE(untilIdle());
+    }
+    // Frames until the map waits for its die again, noting the displays seen on the way.
+    bool untilIdleWatching() {
+        return stepUntil([&] {
+            watch();
+            return map->mapTouch && map->state.compareProcess(&SceneQuest::setIdle);
+        });
+    }
+    void watch() {
+        kite::Node* c = SceneQuest::mapContainer;
+        if (!c) return;
+        sawLevelUp = sawLevelUp || c->getChildByTag(SceneQuest::kTagLevelUp);
+        sawSuccess = sawSuccess || c->getChildByTag(SceneQuest::kTagGreatSuccess);
+        if (map->questInfo->cardCount == 2 && apAfterTwo < 0) apAfterTwo = map->profile->ap;
+    }
+    static void expectDrop(const QuestInfo_::Card& c, const char* kind, int id, int rarity, const char* name) {
+        EXPECT_EQ(c.entryKind, kind);
+        EXPECT_EQ(c.entryValue1, id);
+        EXPECT_EQ(c.rarity, rarity);
+        EXPECT_EQ(c.entryName, name);
+    }
+    bool sawLevelUp = false, sawSuccess = false;
+    int apAfterTwo = -1;
+};
+
+TEST_F(QuestEffects, TheWayGainsInOrderThenItsNpcSquareFights) {
+    prepare(100103);
+    run(100103);
+    open();
+    ASSERT_TRUE(untilIdle());
+    const quest_text::Stage text = stageText(100103);
+    // Four steps: the great success's card square, the rare oval, the AP
+    // item, and the die square, where the walk ends and the roll comes.
+    walk(4);
+    ASSERT_TRUE(untilIdleWatching());
+    EXPECT_TRUE(sawSuccess);
+    EXPECT_TRUE(sawLevelUp);
+    const QuestInfo_& q = *map->questInfo;
+    ASSERT_EQ(q.cardCount, 3);
+    expectDrop(q.cards[0], "Fairy", 101, 2, "月光精靈");
+    EXPECT_EQ(static_cast<uint32_t>(q.cards[0].entryId), quest_text::chipId(text, 9, 8));  // the sequence
+    expectDrop(q.cards[1], "Oval", 6, 3, "金色精靈卵");
+    expectDrop(q.cards[2], "Item", 90006, 1, "AP回復藥");
+    EXPECT_EQ(map->getRareCardNum(), 1);
+    EXPECT_EQ(map->getNormalCardNum(), 1);
+    EXPECT_EQ(map->getItemNum(), 1);
+    // The AP item is recorded; the player's AP stays as it was.
+    EXPECT_EQ(map->profile->ap, apAfterTwo);
+    // 300 EXP held, the success's 500 levels 12 (need 600) to 13; the
+    // other three squares' 10 each carry on.
+    EXPECT_EQ(map->profile->level, 13);
+    EXPECT_EQ(map->profile->exp, 300 + 500 - 600 + 30);
+    EXPECT_EQ(q.totalExp, 530);
+    EXPECT_EQ(q.totalPoint, 30 + 15);
+    EXPECT_EQ(q.levelUpData[3], 12);
+    EXPECT_EQ(q.levelUpData[7], 13);
+    EXPECT_EQ(q.levelUpData[4], 40 + 13);  // the stamina maximum after
+    EXPECT_EQ(map->profile->maxStamina, 40 + 13);
+    // The die square's roll: one effect in the first slot, its icon on the bar.
+    const int effect = q.masuEffects[0];
+    EXPECT_GE(effect, 1);
+    EXPECT_LE(effect, 7);
+    EXPECT_EQ(q.masuEffects[1] + q.masuEffects[2] + q.masuEffects[3], 0);
+    kite::Node* bar = map->getChildByTag(SceneQuest::kTagMasuBar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getChildByTag(1), nullptr);
+    EXPECT_EQ(pictureOf(bar->getChildByTag(1)), "mapicon0" + std::to_string(effect) + ".png");
+
+    // On: the item square (its name in the text), then the NPC square's battle.
+    walk(2);
+    ASSERT_TRUE(untilScreen("SceneBattle"));
+    const QuestInfo_& r = gameData::getInstance()->questResume;
+    ASSERT_EQ(r.cardCount, 4);
+    expectDrop(r.cards[3], "Item", 12, 1, "體力回復藥");
+    EXPECT_EQ(r.masuEffects[0], effect);  // what the battle applies
+    EXPECT_EQ(r.bossId, 7001);
+    EXPECT_EQ(r.totalExp, 550);
+    const std::vector<std::string> taken = suspends();
+    ASSERT_EQ(taken.size(), 1u);
+    const picojson::object body = JSON::JSONParse(taken[0].c_str());
+    EXPECT_EQ(JSON::getInteger(body, "total_exp"), 550);
+    EXPECT_EQ(JSON::getInteger(body, "total_point"), 55);
+}
+
+class QuestLevelUpBox : public QuestEffects, public testing::WithParamInterface<bool> {};
+
+TEST_P(QuestLevelUpBox, ALevelUpWithTheGreetingBoxOpenLevelsWithoutItsDisplay) {
+    const bool boxOpen = GetParam();
+    openText(R"(stage 100104
+name 升級
+levels 12 6
+grid
+plain
+v
+start:u
+end
+chip 0 0 exp=700
+)");
+    if (boxOpen) SceneQuest::effectLayer->addChild(kite::Layer::create(), 0, SceneQuest::kTagGreetingBox);
+    walk(1);
+    ASSERT_TRUE(untilIdleWatching());
+    EXPECT_EQ(map->profile->level, 13);
+    EXPECT_EQ(map->profile->exp, 300 + 700 - 600);
+    EXPECT_EQ(sawLevelUp, !boxOpen);
+    EXPECT_FALSE(map->levelUpPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxOpenOrNot, QuestLevelUpBox, testing::Bool());
+
+// A purple square's random effect follows the chip's drop; a stage
+// without a level table levels nobody (no display holds the walk).
+struct RandomRow {
+    const char* what;
+    const char* chip;
+    int stored;
+    const char* kind;
+    bool balloon;
+};
+class QuestRandomEffect : public QuestEffects, public testing::WithParamInterface<RandomRow> {};
+
+TEST_P(QuestRandomEffect, FollowsTheChipsDrop) {
+    const RandomRow& r = GetParam();
+    openText(std::string("stage 100104\nname 紫\ngrid\npurple\nv\nstart:u\nend\nchip 0 0 exp=40") + r.chip + "\n");
+    const int levelBefore = map->profile->level;
+    walk(1);
+    ASSERT_TRUE(untilIdleWatching());
+    ASSERT_EQ(map->questInfo->cardCount, r.stored);
+    if (r.stored) {
+        EXPECT_EQ(map->questInfo->cards[0].entryKind, r.kind);
+    }
+    EXPECT_EQ(std::count(map->laterCalls.begin(), map->laterCalls.end(), "_Set_DeckChara(8)"), r.balloon ? 1 : 0);
+    EXPECT_EQ(map->profile->level, levelBefore);
+    EXPECT_FALSE(sawLevelUp);
+    EXPECT_EQ(map->questInfo->totalExp, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, QuestRandomEffect,
+                         testing::Values(RandomRow{"nothing", "", 0, "", true},
+                                         RandomRow{"a card", " drop=101:Fairy:3:月光精靈", 1, "Fairy", false},
+                                         RandomRow{"an item", " drop=12:Item:1:體力回復藥", 1, "Item", false},
+                                         RandomRow{"the AP item", " drop=90006:Item:1:AP回復藥", 1, "Item", false}));
+
+}  // namespace
