@@ -1,8 +1,9 @@
 // What the walk gains on screen, against the local server: stage 100103's
 // way (a great success that levels up, drops of every kind, the AP item,
 // the die square's battle effect) into its NPC battle, what the record
-// holds then; a level-up while the greeting box is open; the purple
-// square's random effect by the chip's drop.
+// holds then; the die square's roll into the battle effect slots; a
+// level-up while the greeting box is open; the purple square's random
+// effect by the chip's drop.
 #include <algorithm>
 #include <mutex>
 
@@ -69,7 +70,7 @@ TEST_F(QuestEffects, TheWayGainsInOrderThenItsNpcSquareFights) {
     ASSERT_TRUE(untilIdle());
     const quest_text::Stage text = stageText(100103);
     // Four steps: the great success's card square, the rare oval, the AP
-    // item, and the die square, where the walk ends and the roll comes.
+    // item, and a plain square.
     walk(4);
     ASSERT_TRUE(untilIdleWatching());
     EXPECT_TRUE(sawSuccess);
@@ -95,23 +96,12 @@ TEST_F(QuestEffects, TheWayGainsInOrderThenItsNpcSquareFights) {
     EXPECT_EQ(q.levelUpData[7], 13);
     EXPECT_EQ(q.levelUpData[4], 40 + 13);  // the stamina maximum after
     EXPECT_EQ(map->profile->maxStamina, 40 + 13);
-    // The die square's roll: one effect in the first slot, its icon on the bar.
-    const int effect = q.masuEffects[0];
-    EXPECT_GE(effect, 1);
-    EXPECT_LE(effect, 7);
-    EXPECT_EQ(q.masuEffects[1] + q.masuEffects[2] + q.masuEffects[3], 0);
-    kite::Node* bar = map->getChildByTag(SceneQuest::kTagMasuBar);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(bar->getChildByTag(1), nullptr);
-    EXPECT_EQ(pictureOf(bar->getChildByTag(1)), "mapicon0" + std::to_string(effect) + ".png");
-
     // On: the item square (its name in the text), then the NPC square's battle.
     walk(2);
     ASSERT_TRUE(untilScreen("SceneBattle"));
     const QuestInfo_& r = gameData::getInstance()->questResume;
     ASSERT_EQ(r.cardCount, 4);
     expectDrop(r.cards[3], "Item", 12, 1, "體力回復藥");
-    EXPECT_EQ(r.masuEffects[0], effect);  // what the battle applies
     EXPECT_EQ(r.bossId, 7001);
     EXPECT_EQ(r.totalExp, 550);
     const std::vector<std::string> taken = suspends();
@@ -119,6 +109,42 @@ TEST_F(QuestEffects, TheWayGainsInOrderThenItsNpcSquareFights) {
     const picojson::object body = JSON::JSONParse(taken[0].c_str());
     EXPECT_EQ(JSON::getInteger(body, "total_exp"), 550);
     EXPECT_EQ(JSON::getInteger(body, "total_point"), 55);
+}
+
+// The walk ending on a die square rolls a battle effect into the record's
+// slots (the one the battle applies) and puts its icon on the bar; with all
+// four held the roll is 5 to 8: 8 clears them all, another replaces the last.
+TEST_F(QuestEffects, TheDieSquaresRollFillsTheEffectSlots) {
+    const std::string kText = "stage 100104\nname 骰\ngrid\ndie\nv\nstart:u\nend\n";
+    openText(kText);
+    walk(1);
+    ASSERT_TRUE(untilIdleWatching());
+    const int32_t* slots = map->questInfo->masuEffects;
+    EXPECT_GE(slots[0], 1);
+    EXPECT_LE(slots[0], 7);
+    EXPECT_EQ(slots[1] + slots[2] + slots[3], 0);
+    kite::Node* bar = map->getChildByTag(SceneQuest::kTagMasuBar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getChildByTag(1), nullptr);
+    EXPECT_EQ(pictureOf(bar->getChildByTag(1)), "mapicon0" + std::to_string(slots[0]) + ".png");
+    EXPECT_TRUE(stepUntil([&] { return bar->getPosition() == kite::Vec2(275, 254); }));  // the bar slid in
+
+    // All four held: the next roll on the same square.
+    const int32_t held[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) map->questInfo->masuEffects[i] = held[i];
+    map->_Display_MasuEffect();
+    map->state = SceneQuest::State();  // the arrival chain waits on the roll's end
+    map->_Chip_MasuEffectSet();
+    ASSERT_TRUE(untilIdleWatching());
+    if (map->effectRoll == 8) {
+        EXPECT_EQ(slots[0] + slots[1] + slots[2] + slots[3], 0);
+        EXPECT_EQ(bar->getChildByTag(4), nullptr);
+    } else {
+        EXPECT_GE(map->effectRoll, 5);
+        EXPECT_EQ(slots[3], map->effectRoll);
+        EXPECT_EQ(slots[0] * 100 + slots[1] * 10 + slots[2], 123);
+        EXPECT_EQ(pictureOf(bar->getChildByTag(4)), "mapicon0" + std::to_string(map->effectRoll) + ".png");
+    }
 }
 
 class QuestLevelUpBox : public QuestEffects, public testing::WithParamInterface<bool> {};
