@@ -50,14 +50,15 @@
 // each recording its name in laterCalls until it is built, see
 // SceneQuestLater.cpp): encounters, effects and gains (the encounter
 // starters, _Get_ChipEvent, _Get_RivalEncount, SkipFriendEncount,
-// slideOutFriendPop, _Exp_EffectStart, _Add_Exp, _Set_MasuEffect,
-// setDaiseikoEffect, _Check_LevelUp), resuming and finishing
+// slideOutFriendPop), resuming and finishing
 // (_Resume_DataCheck, _Resume_Map, _Get_MapResumeData, the resuming end of
 // the opening, setClearEnd, _Set_FinishEffect), and the menus, balloons,
 // dialogs and voices (_Set_DeckChara, removeDeckChara, pushMenuButton,
 // pushListButton, setErrorDialog, voiceCardInfosSetting, vo_quest,
 // vo_quest_start). A step that reaches one of them stands until it is
-// built (its state stays empty).
+// built (its state stays empty). What the squares give on screen (their
+// effects, drops, EXP, level-ups, the great success) is
+// SceneQuestEffects.cpp's.
 //
 // Ownership: the scene owns its quest record, the map model (chip), the
 // three raw arrays, the animation stepper, the sprite manager, the touch
@@ -88,6 +89,7 @@
 #include "zephra/base/scene/ZPInteractionControl.h"
 #include "zephra/base/scene/ZPScene.h"
 
+class SSPlayer;
 class ScriptLayer;
 class ScrollView;
 class SimpleAnimation;
@@ -479,6 +481,12 @@ public:
     // A display that ends goes on with the arrival chain: at once when the
     // piece has arrived, else the chain finds the display over on arrival.
     void resumeArrival();
+    // Plays data `data` once in `slot` at `at` in `parent` (z order, tag),
+    // `end` at its end (with the scene's user-data commands); without the
+    // animation or the parent it logs "Create sprite error", runs `end` at
+    // once and gives null.
+    SSPlayer* playEffect(kite::Node* parent, int slot, int data, const char* const* images, const kite::Vec2& at,
+                         int z, int tag, kite::SEL_CallFunc end);
 
     // ================= still to come (SceneQuestLater.cpp) =================
     State setClearEnd();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Animation/LevelUpRows.h"
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSUVController.h"
@@ -56,7 +57,6 @@ constexpr int kZEffect = 5;
 constexpr int kZMapEffect = 3;
 constexpr int kUVTableColours = 1;
 constexpr int kUVTableRoll = 12;
-constexpr int kUVTableLevelUp = 8;
 constexpr int kJingleLevelUp = 7;
 // Texts.
 constexpr int kMessageApItem = 1024;
@@ -106,6 +106,22 @@ std::string message(int id) {
 }
 
 }  // namespace
+
+SSPlayer* SceneQuest::playEffect(kite::Node* parent, int slot, int data, const char* const* images, const kite::Vec2& at,
+                                 int z, int tag, kite::SEL_CallFunc end) {
+    SSPlayer* p = parent ? SSController::load(slot, data, images) : nullptr;
+    if (!p) {
+        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
+        if (end) (this->*end)();
+        return nullptr;
+    }
+    p->setPosition(at);
+    p->setLoop(1);
+    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
+    if (end) p->Set_EndCallback(this, end);
+    parent->addChild(p, z, tag);
+    return p;
+}
 
 // ---------------------------------------------------------------- a coloured square
 
@@ -181,23 +197,15 @@ void SceneQuest::_Chip_MasuEffectSet() {
     effectRoll = _Get_RandMasu(slots[0] == 0);
     if (effectRoll != QuestGainRules::kClearAll) slots[effectRollSlot] = effectRoll;
     SSUserDataManager::setWorkData(1, message(kMessageRollFirst + effectRoll).c_str());
-    SSPlayer* p = effectLayer ? SSController::load(kSlotRoll, kAnimRoll, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        masuEffectRollEnd();
+    if (effectLayer) effectLayer->removeChildByTag(kTagEncounter2);
+    const kite::Size w = winSize();
+    if (!playEffect(effectLayer, kSlotRoll, kAnimRoll, nullptr, kite::Vec2(w.width / 2, 0.75f * w.height - 10), kZEffect,
+                    kTagEncounter2, callfunc_selector(SceneQuest::masuEffectRollEnd)))
         return;
-    }
     char cell[16];
     std::snprintf(cell, sizeof cell, "masu%d", effectRoll);
     SSUVController::Set_UVTable(kUVTableRoll);
     SSUVController::Set_UVChangeEx(kSlotRoll, "masu_point_01_1", cell);
-    const kite::Size w = winSize();
-    p->setPosition(w.width / 2, 0.75f * w.height - 10);
-    p->setLoop(1);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::masuEffectRollEnd));
-    effectLayer->removeChildByTag(kTagEncounter2);
-    effectLayer->addChild(p, kZEffect, kTagEncounter2);
 }
 
 void SceneQuest::masuEffectRollEnd() {
@@ -234,16 +242,8 @@ void SceneQuest::_Chip_MasuEffect() {
             bar->addChild(icon, 0, index + 1);
         }
     }
-    SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimToList, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        _Set_ApEffectEnd();
-        return;
-    }
-    p->setPosition(kSlotFlyX[index], kSlotY);
-    p->setLoop(1);
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Set_ApEffectEnd));
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
+    playEffect(effectLayer, kSlotEffect, kAnimToList, nullptr, kite::Vec2(kSlotFlyX[index], kSlotY), kZEffect,
+               kTagEncounter, callfunc_selector(SceneQuest::_Set_ApEffectEnd));
 }
 
 void SceneQuest::_Clear_MasuEffect() {
@@ -254,18 +254,9 @@ void SceneQuest::_Clear_MasuEffect() {
         if (questInfo->masuEffects[i] == 0) continue;
         questInfo->masuEffects[i] = 0;
         if (bar) bar->removeChildByTag(i + 1);
-        SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimToList, nullptr) : nullptr;
-        if (!p) {
-            Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-            continue;
-        }
-        p->setPosition(kSlotFlyX[i], kSlotY);
-        p->setLoop(1);
-        if (!ends) {
-            p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Set_ApEffectEnd));
-            ends = true;
-        }
-        effectLayer->addChild(p, kZEffect, kTagEncounter);
+        playEffect(effectLayer, kSlotEffect, kAnimToList, nullptr, kite::Vec2(kSlotFlyX[i], kSlotY), kZEffect,
+                   kTagEncounter, ends ? nullptr : callfunc_selector(SceneQuest::_Set_ApEffectEnd));
+        ends = true;
     }
     if (bar) {
         bar->stopAllActions();
@@ -297,16 +288,12 @@ void SceneQuest::_Get_CardEffect(const ChipInfo& at) {
     else
         text = message(effectShow.message);
     SSUserDataManager::setWorkData(1, text.c_str());
-    SSPlayer* p = nullptr;
-    if (effectLayer) {
-        if (effectShow.item) {
-            const std::string large = UtilFunc::getItemInfo(at.drop.id).largeImage;
-            SSimageListTemp::Copy_List(SSController::getPlayerSSimage(effectShow.animation));
-            SSimageListTemp::Replace_Name(kItemPlaceholder, large.c_str());
-            p = SSController::load(kSlotEffect, effectShow.animation, SSimageListTemp::Get_ImageList());
-        } else {
-            p = SSController::load(kSlotEffect, effectShow.animation, nullptr);
-        }
+    const char* const* images = nullptr;
+    if (effectShow.item) {
+        const std::string large = UtilFunc::getItemInfo(at.drop.id).largeImage;
+        SSimageListTemp::Copy_List(SSController::getPlayerSSimage(effectShow.animation));
+        SSimageListTemp::Replace_Name(kItemPlaceholder, large.c_str());
+        images = SSimageListTemp::Get_ImageList();
     }
     if (tutorialRunning && tutorialGuide) {
         const int* lines = effectShow.item ? kGuideItem : kGuideCard;
@@ -315,51 +302,29 @@ void SceneQuest::_Get_CardEffect(const ChipInfo& at) {
         for (int i = 0; i < 3; ++i) tutorialGuide->setMesRequest(guideCharacterId, lines[i]);
         tutorialGuide->start();
     }
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        cardGetEffectEnd();
+    removeAll(effectLayer, kTagEncounter);
+    // Without the animation the drop is stored at once.
+    if (!playEffect(effectLayer, kSlotEffect, effectShow.animation, images, effectCentre(), kZEffect, kTagEncounter,
+                    effectShow.eventItem ? callfunc_selector(SceneQuest::specialGetEffectGoList)
+                                         : callfunc_selector(SceneQuest::cardGetEffectGoList)))
         return;
-    }
     SSUVController::Set_UVTable(kUVTableColours);
     if (std::string(effectShow.colour) != "_yellow")
         for (const char* part : {"masu_point", "masu_effect", "masu_effect2", "masu_star", "masu_trail"})
             SSUVController::Set_UVChange(kSlotEffect, (std::string(part) + "_yellow").c_str(),
                                          (std::string(part) + effectShow.colour).c_str());
-    p->setPosition(effectCentre());
-    p->setLoop(1);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, effectShow.eventItem ? callfunc_selector(SceneQuest::specialGetEffectGoList)
-                                                  : callfunc_selector(SceneQuest::cardGetEffectGoList));
-    removeAll(effectLayer, kTagEncounter);
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
 }
 
 void SceneQuest::cardGetEffectGoList() {
     removeAll(effectLayer, kTagEncounter);
-    SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimToList, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        cardGetEffectEnd();
-        return;
-    }
-    p->setPosition(kCounterAt[effectShow.counter]);
-    p->setLoop(1);
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::cardGetEffectEnd));
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
+    playEffect(effectLayer, kSlotEffect, kAnimToList, nullptr, kCounterAt[effectShow.counter], kZEffect, kTagEncounter,
+               callfunc_selector(SceneQuest::cardGetEffectEnd));
 }
 
 void SceneQuest::specialGetEffectGoList() {
     removeAll(effectLayer, kTagEncounter);
-    SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimToEventCounter, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        cardGetEffectEnd();
-        return;
-    }
-    p->setPosition(kEventCounterAt);
-    p->setLoop(1);
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::cardGetEffectEnd));
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
+    playEffect(effectLayer, kSlotEffect, kAnimToEventCounter, nullptr, kEventCounterAt, kZEffect, kTagEncounter,
+               callfunc_selector(SceneQuest::cardGetEffectEnd));
 }
 
 void SceneQuest::cardGetEffectEnd() {
@@ -379,55 +344,26 @@ void SceneQuest::_Set_ApEffect() {
     const ChipInfo::Drop& d = effectChip.drop;
     // Recorded as a drop at once; the AP itself is the server's to give.
     _Add_Card(d.sequence, d.type, d.name, d.rarity, d.id, d.exp, d.quantity, d.hash);
-    SSPlayer* p = nullptr;
-    if (effectLayer) {
-        const std::string large = UtilFunc::getItemInfo(d.id).largeImage;
-        SSimageListTemp::Copy_List(SSController::getPlayerSSimage(kAnimApItem));
-        SSimageListTemp::Replace_Name(kItemPlaceholder, large.c_str());
-        p = SSController::load(kSlotEffect, kAnimApItem, SSimageListTemp::Get_ImageList());
-    }
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        _Set_ApEffectGo();
-        return;
-    }
-    p->setPosition(effectCentre());
-    p->setLoop(1);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Set_ApEffectGo));
+    const std::string large = UtilFunc::getItemInfo(d.id).largeImage;
+    SSimageListTemp::Copy_List(SSController::getPlayerSSimage(kAnimApItem));
+    SSimageListTemp::Replace_Name(kItemPlaceholder, large.c_str());
     removeAll(effectLayer, kTagEncounter);
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
+    playEffect(effectLayer, kSlotEffect, kAnimApItem, SSimageListTemp::Get_ImageList(), effectCentre(), kZEffect,
+               kTagEncounter, callfunc_selector(SceneQuest::_Set_ApEffectGo));
 }
 
 void SceneQuest::_Set_ApEffectGo() {
     removeAll(effectLayer, kTagEncounter);
-    SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimToList, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        _Set_ApEffectEnd();
-        return;
-    }
-    p->setPosition(kCounterAt[QuestGainRules::COUNTER_ITEM]);
-    p->setLoop(1);
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Set_ApEffectEnd));
-    effectLayer->addChild(p, kZEffect, kTagEncounter);
+    playEffect(effectLayer, kSlotEffect, kAnimToList, nullptr, kCounterAt[QuestGainRules::COUNTER_ITEM], kZEffect,
+               kTagEncounter, callfunc_selector(SceneQuest::_Set_ApEffectEnd));
 }
 
 // ---------------------------------------------------------------- the random effect
 
 void SceneQuest::_Chip_RandEffectSet() {
-    SSPlayer* p = effectLayer ? SSController::load(kSlotEffect, kAnimRandom, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        _Chip_RandEffect();
-        return;
-    }
-    p->setPosition(effectCentre());
-    p->setLoop(1);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Chip_RandEffect));
-    effectLayer->removeChildByTag(kTagEncounter2);
-    effectLayer->addChild(p, kZEffect, kTagEncounter2);
+    if (effectLayer) effectLayer->removeChildByTag(kTagEncounter2);
+    playEffect(effectLayer, kSlotEffect, kAnimRandom, nullptr, effectCentre(), kZEffect, kTagEncounter2,
+               callfunc_selector(SceneQuest::_Chip_RandEffect));
 }
 
 void SceneQuest::_Chip_RandEffect() {
@@ -461,18 +397,10 @@ void SceneQuest::setCardLostEffect() {
         }
         map->runAction(kite::Sequence::create(shakes));
     }
-    SSPlayer* p = mapContainer ? SSController::load(kSlotCardLost, kAnimCardLost, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        cardLostEffectEnd();
-        return;
-    }
-    const kite::Size size = mapContainer->getContentSize();
-    p->setPosition(size.width / 2, size.height / 2);
-    p->setLoop(1);
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::cardLostEffectEnd));
-    mapContainer->removeChildByTag(kTagEncounter);
-    mapContainer->addChild(p, kZMapEffect, kTagEncounter);
+    if (mapContainer) mapContainer->removeChildByTag(kTagEncounter);
+    const kite::Size size = mapContainer ? mapContainer->getContentSize() : kite::Size();
+    playEffect(mapContainer, kSlotCardLost, kAnimCardLost, nullptr, kite::Vec2(size.width / 2, size.height / 2),
+               kZMapEffect, kTagEncounter, callfunc_selector(SceneQuest::cardLostEffectEnd));
 }
 
 void SceneQuest::cardLostEffectEnd() {
@@ -500,18 +428,9 @@ void SceneQuest::_Exp_EffectStart(int exp, int point) {
     _Display_QuestInfo();
     // A level-up while the greeting box is open is shown by nobody.
     if (levelUpPending() && effectLayer && effectLayer->getChildByTag(kTagGreetingBox)) levelUpPending() = false;
-    SSPlayer* p = mapContainer ? SSController::load(kSlotExp, kAnimExp, nullptr) : nullptr;
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        _Exp_EffectEnd();
-        return;
-    }
-    p->setPosition(winSize().width / 2, 52);
-    p->setLoop(1);
-    p->setVisible(exp != 0 || point != 0);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::_Exp_EffectEnd));
-    mapContainer->addChild(p, kZMapEffect, kTagExpAnimation);
+    if (SSPlayer* p = playEffect(mapContainer, kSlotExp, kAnimExp, nullptr, kite::Vec2(winSize().width / 2, 52),
+                                 kZMapEffect, kTagExpAnimation, callfunc_selector(SceneQuest::_Exp_EffectEnd)))
+        p->setVisible(exp != 0 || point != 0);
 }
 
 void SceneQuest::_Exp_EffectEnd() {
@@ -540,27 +459,9 @@ void SceneQuest::_LevelUp_EffectStart() {
         deleteFriendPopChara2();
         return;
     }
-    // The rows that changed, in order, each with its before and after.
-    SSUVController::Set_UVTable(kUVTableLevelUp);
-    const struct {
-        int before, after;
-        const char* cell;
-    } rows[] = {{words[kStaminaBefore], words[kStaminaAfter], "param_stm"},
-                {words[kLineCostBefore], words[kLineCostAfter], "param_cst"},
-                {words[kFellowBefore], words[kFellowAfter], "param_frd"}};
-    int shown = 0;
-    for (const auto& r : rows) {
-        if (r.before == r.after) continue;
-        SSUserDataManager::setWorkData(3 + 2 * shown, r.before);
-        SSUserDataManager::setWorkData(4 + 2 * shown, r.after);
-        char cell[24];
-        std::snprintf(cell, sizeof cell, "param_0%d", shown + 1);
-        SSUVController::Set_UVChange(kSlotLevelUp, cell, r.cell);
-        ++shown;
-    }
-    SSUserDataManager::setWorkData(9, words[kLevelBefore]);
-    SSUserDataManager::setWorkData(10, words[kLevelAfter]);
-    SSUserDataManager::setWorkData(0, 3 - shown);
+    LevelUpRows::show(kSlotLevelUp,
+                      {words[kStaminaBefore], words[kLineCostBefore], words[kFellowBefore], words[kLevelBefore]},
+                      {words[kStaminaAfter], words[kLineCostAfter], words[kFellowAfter], words[kLevelAfter]});
     const kite::Size size = mapContainer->getContentSize();
     p->setPosition(size.width / 2, size.height / 2);
     p->setLoop(1);
@@ -634,28 +535,17 @@ void SceneQuest::setDaiseikoEffect() {
         return std::string(name ? name : "");
     }();
     const int animation = tutorialRunning ? kAnimSuccessTutorial : kAnimSuccess;
-    SSPlayer* p = nullptr;
-    if (mapContainer) {
-        SSimageListTemp::Copy_List(SSController::getPlayerSSimage(animation));
-        SSimageListTemp::Replace_Name(kCardPlaceholder, picture.c_str());
-        p = SSController::load(kSlotSuccess, animation, SSimageListTemp::Get_ImageList());
-    }
+    SSimageListTemp::Copy_List(SSController::getPlayerSSimage(animation));
+    SSimageListTemp::Replace_Name(kCardPlaceholder, picture.c_str());
     if (tutorialRunning && tutorialGuide) {
         for (int line : kGuideSuccess) tutorialGuide->setMesRequest(guideCharacterId, line);
         tutorialGuide->start();
     }
-    if (!p) {
-        Print_Msg(2, kSourcePath, __LINE__, "Create sprite error");
-        daiseikoEffectEnd();
-        return;
-    }
-    p->setAnchorPoint(kite::Vec2(0, 0));
-    p->setPosition(winSize().width / 2, 102);
-    p->setLoop(1);
-    p->setCallbackForUserdata(this, callfuncND_selector(SceneQuest::userDataCallback));
-    p->Set_EndCallback(this, callfunc_selector(SceneQuest::daiseikoEffectEnd));
-    mapContainer->removeChildByTag(kTagGreatSuccess);
-    mapContainer->addChild(p, kZMapEffect, kTagGreatSuccess);
+    if (mapContainer) mapContainer->removeChildByTag(kTagGreatSuccess);
+    if (SSPlayer* p = playEffect(mapContainer, kSlotSuccess, animation, SSimageListTemp::Get_ImageList(),
+                                 kite::Vec2(winSize().width / 2, 102), kZMapEffect, kTagGreatSuccess,
+                                 callfunc_selector(SceneQuest::daiseikoEffectEnd)))
+        p->setAnchorPoint(kite::Vec2(0, 0));
 }
 
 void SceneQuest::daiseikoEffectEnd() {

@@ -5,12 +5,9 @@
 // level-up while the greeting box is open; the purple square's random
 // effect by the chip's drop.
 #include <algorithm>
-#include <mutex>
 
 #include "Common/gameData.h"
 #include "QuestKit.h"
-#include "devserver/routes/Domains.h"
-#include "devserver/routes/Quest.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 
@@ -20,18 +17,6 @@ using mivet::SceneQuest;
 
 class QuestEffects : public quest_test::QuestTest {
 protected:
-    void run(int stage) {
-        std::lock_guard<std::mutex> hold(world->lock());
-        world->questState->running = stage;
-    }
-    std::vector<std::string> suspends() {
-        std::lock_guard<std::mutex> hold(world->lock());
-        return world->questState->suspends;
-    }
-    void walk(int steps) {
-        map->questInfo->diceLeft = steps;
-        map->state = SceneQuest::State(&SceneQuest::_Set_MovePoint);
-    }
     // The map of a stage text, played up to its die.
     void openText(const std::string& text) {
         prepare(100103);
@@ -65,7 +50,7 @@ protected:
 
 TEST_F(QuestEffects, TheWayGainsInOrderThenItsNpcSquareFights) {
     prepare(100103);
-    run(100103);
+    runStage(100103);
     open();
     ASSERT_TRUE(untilIdle());
     const quest_text::Stage text = stageText(100103);

@@ -61,11 +61,6 @@ protected:
         ASSERT_NE(map->chip, nullptr);
         ASSERT_TRUE(untilIdle());
     }
-    // Steps as a die's would walk them.
-    void walk(int steps) {
-        map->questInfo->diceLeft = steps;
-        map->state = SceneQuest::State(&SceneQuest::_Set_MovePoint);
-    }
     bool untilArrows() {
         return stepUntil([&] { return map->state.empty() && anyArrow(); });
     }
