@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Common/gameData.h"
+#include "Animation/SSUserDataManager.h"
 #include "QuestKit.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
@@ -165,6 +166,7 @@ struct RandomRow {
     int stored;
     const char* kind;
     bool balloon;
+    const char* text;  // the presentation's text 1 (null: not shown)
 };
 class QuestRandomEffect : public QuestEffects, public testing::WithParamInterface<RandomRow> {};
 
@@ -178,6 +180,9 @@ TEST_P(QuestRandomEffect, FollowsTheChipsDrop) {
     if (r.stored) {
         EXPECT_EQ(map->questInfo->cards[0].entryKind, r.kind);
     }
+    if (r.text) {
+        EXPECT_STREQ(SSUserDataManager::getWorkData(1), r.text);
+    }
     EXPECT_EQ(std::count(map->laterCalls.begin(), map->laterCalls.end(), "_Set_DeckChara(8)"), r.balloon ? 1 : 0);
     EXPECT_EQ(map->profile->level, levelBefore);
     EXPECT_FALSE(sawLevelUp);
@@ -185,9 +190,35 @@ TEST_P(QuestRandomEffect, FollowsTheChipsDrop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, QuestRandomEffect,
-                         testing::Values(RandomRow{"nothing", "", 0, "", true},
-                                         RandomRow{"a card", " drop=101:Fairy:3:月光精靈", 1, "Fairy", false},
-                                         RandomRow{"an item", " drop=12:Item:1:體力回復藥", 1, "Item", false},
-                                         RandomRow{"the AP item", " drop=90006:Item:1:AP回復藥", 1, "Item", false}));
+                         testing::Values(RandomRow{"nothing", "", 0, "", true, nullptr},
+                                         RandomRow{"a card", " drop=101:Fairy:3:月光精靈", 1, "Fairy", false, "獲得了精靈卡！"},
+                                         RandomRow{"an item", " drop=12:Item:1:體力回復藥", 1, "Item", false,
+                                                   "獲得了「體力回復藥」！"},
+                                         // A name from the stage data is only ever copied into the text.
+                                         RandomRow{"an item named like a format", " drop=12:Item:1:%n%s", 1, "Item", false,
+                                                   "獲得了「%n%s」！"},
+                                         RandomRow{"the AP item", " drop=90006:Item:1:AP回復藥", 1, "Item", false,
+                                                   "獲得了AP回復道具！"}));
+
+// A coloured square whose chip holds no drop plays its effect and stores
+// nothing (an empty entry would reach the finish call as a drop).
+TEST_F(QuestEffects, AColouredSquareWithoutADropStoresNothing) {
+    openText("stage 100104\nname 黃\ngrid\nyellow\nv\nstart:u\nend\n");
+    walk(1);
+    ASSERT_TRUE(untilIdleWatching());
+    EXPECT_EQ(map->questInfo->cardCount, 0);
+    EXPECT_EQ(map->questInfo->totalExp, 10);
+}
+
+// The drop list holds 50: a 51st is stored nowhere and the list stays whole.
+TEST_F(QuestEffects, TheDropListKeepsItsFiftyDrops) {
+    openText("stage 100104\nname 滿\ngrid\nplain\nv\nstart:u\nend\n");
+    for (int i = 0; i < QuestInfo_::kMaxCards; ++i)
+        ASSERT_TRUE(map->_Add_Card(static_cast<uint32_t>(i + 1), "Item", "體力回復藥", 1, 12, 0, 1, ""));
+    EXPECT_FALSE(map->_Add_Card(51, "Fairy", "月光精靈", 3, 101, 0, 1, ""));
+    EXPECT_EQ(map->questInfo->cardCount, QuestInfo_::kMaxCards);
+    EXPECT_EQ(map->questInfo->cards[QuestInfo_::kMaxCards - 1].entryId, QuestInfo_::kMaxCards);
+    EXPECT_EQ(map->getRareCardNum(), 0);
+}
 
 }  // namespace
