@@ -4,8 +4,6 @@
 // file of that part and its line here goes:
 //   encounters and leaving: SkipFriendEncount, slideOutFriendPop,
 //     _Get_ChipEvent, _Get_RivalEncount and the encounter starters;
-//   effects and gains: _Check_LevelUp, _Exp_EffectStart, _Add_Exp,
-//     _Set_MasuEffect, setDaiseikoEffect;
 //   resuming and finishing: _Resume_DataCheck, _Resume_Map,
 //     _Get_MapResumeData, setClearEnd, _Set_FinishEffect (and the resuming
 //     end of the opening, SceneQuestOpening.cpp);
@@ -37,15 +35,10 @@ SceneQuest::State SceneQuest::_Set_FinishEffect() {
     return State();
 }
 
-void SceneQuest::_Chip_RandEffect() { later("_Chip_RandEffect"); }
 void SceneQuest::_Pop_MessageHalf(int kind) { later(withArg("_Pop_MessageHalf", kind)); }
-void SceneQuest::_Exp_EffectStart(int exp, int point) { later(withArgs("_Exp_EffectStart", exp, point)); }
-void SceneQuest::_LevelUp_EffectStart() { later("_LevelUp_EffectStart"); }
 void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
 void SceneQuest::slideOutFriendPop() { later("slideOutFriendPop"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
-void SceneQuest::setDaiseikoEffect() { later("setDaiseikoEffect"); }
-void SceneQuest::_Set_MasuEffect(int type) { later(withArg("_Set_MasuEffect", type)); }
 void SceneQuest::setFriendEncount(int kind, int x, int y) {
     later("setFriendEncount(" + std::to_string(kind) + "," + std::to_string(x) + "," + std::to_string(y) + ")");
 }
@@ -74,7 +67,6 @@ void SceneQuest::setKizunaUp() { later("setKizunaUp"); }
 void SceneQuest::getTicket() { later("getTicket"); }
 void SceneQuest::setMikoByeBye() { later("setMikoByeBye"); }
 void SceneQuest::_Pop_Message(int kind) { later(withArg("_Pop_Message", kind)); }
-void SceneQuest::deleteFriendPopChara2() { later("deleteFriendPopChara2"); }
 void SceneQuest::vo_quest_start() { later("vo_quest_start"); }
 
 }  // namespace mivet
