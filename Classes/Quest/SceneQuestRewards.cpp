@@ -197,7 +197,7 @@ void SceneQuest::setGetBattleDropEnd() {
 void SceneQuest::setKizunaUp() {
     rewardSymbol = symbolHere();
     if (!rewardSymbol.found)
-        Print_Msg(2, kSourcePath, __LINE__, "bond-up with no symbol on the square: default words, no drop");
+        Print_Msg(3, kSourcePath, __LINE__, "bond-up with no symbol on the square: default words, no drop");
     const bool ownWords = !rewardSymbol.winMessage.empty();
     const std::string words = ownWords ? rewardSymbol.winMessage : message(kMessageKizunaFirst + lrand48() % 3);
     SSUserDataManager::setWorkData(1, words.c_str());
@@ -225,7 +225,7 @@ void SceneQuest::setKizunaUpEnd() {
 
 void SceneQuest::getTicket() {
     const SymbolInfo s = symbolHere();
-    if (!s.found) Print_Msg(2, kSourcePath, __LINE__, "ticket with no symbol on the square: default words, no drop");
+    if (!s.found) Print_Msg(3, kSourcePath, __LINE__, "ticket with no symbol on the square: default words, no drop");
     const ChipInfo::Drop& d = s.drop;
     const std::string words =
         MessageFormat::fill(r4MessageManager::Get_Message(kMessageTicket), "獲得了「%s」！", {MessageFormat::Arg(d.name)});
