@@ -90,6 +90,12 @@ TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     open();
     ASSERT_TRUE(untilIdle());
     walk(4);  // the third square holds the symbol: the walk stops there with a step left
+    // A tap while the leader's card rises brings the box in at once.
+    ASSERT_TRUE(stepUntil([&] { return SceneQuest::mapContainer->getChildByTag(SceneQuest::kTagGreetingLeader); }));
+    ASSERT_TRUE(box());
+    tapAt({60, 400});  // the area view
+    testing_support::frames(2);
+    EXPECT_FLOAT_EQ(box()->getPositionX(), 110);
     ASSERT_TRUE(untilBoxIn());
     EXPECT_EQ(map->greetingKind, 0);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"路過的旅人", "9", "3"}));

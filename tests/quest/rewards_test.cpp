@@ -12,6 +12,7 @@
 #include "Common/PrintMsg.h"
 #include "Common/gameData.h"
 #include "Manager/r4MessageManager.h"
+#include "Widgets/TutorialLayer.h"
 #include "engine/Texture2D.h"
 #include "support/TestSupport.h"
 #include "zephra/base/io/ZPDirectory.h"
@@ -93,6 +94,28 @@ TEST_P(QuestBadge, IsWonUpToThreeThenTheDropsFollow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldBefore, QuestBadge, testing::Values(BadgeRow{0, 1, 1}, BadgeRow{2, 3, 1}, BadgeRow{3, 3, 0}));
+
+// In the tutorial the first badge brings the guide's two lines, and the
+// badges come one after another up to three before the drops.
+TEST_F(QuestRewards, TheTutorialGivesTheBadgesUpToThreeAfterTheGuide) {
+    prepare(100105);
+    openIdle();
+    SceneQuest::tutorialRunning = true;
+    map->questInfo->badgesWon = 0;
+    map->questInfo->diceLeft = 0;
+    map->state = SceneQuest::State();
+    map->setGetBadge();
+    ASSERT_TRUE(stepUntil([&] { return map->questInfo->badgesWon == 1; }));
+    EXPECT_EQ(map->questInfo->cardCount, 0);  // the guide speaks first
+    ASSERT_TRUE(stepUntil([&] {
+        if (SceneQuest::tutorialGuide->checkEnd() == TUTORIAL_STATE_WAIT_TOUCH) tapAt({160, 300});
+        return map->questInfo->cardCount == 3;
+    }));
+    SceneQuest::tutorialRunning = false;
+    EXPECT_EQ(map->questInfo->badgesWon, 3);
+    EXPECT_EQ(map->questInfo->badgeCount, 3);
+    EXPECT_EQ(dropIds(), (std::vector<int>{5, 101, 6}));
+}
 
 // The three drops in the rival's order, then the walk goes on as the die left it.
 TEST_F(QuestRewards, ARivalsDropsAreAddedInOrderThenTheWalkGoesOn) {
