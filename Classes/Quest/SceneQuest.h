@@ -446,6 +446,7 @@ public:
     void _Click_HelloFriend(kite::Ref* item = nullptr);
     void _Click_Hello(kite::Ref* item = nullptr);
     void clickFriend(kite::Ref* item = nullptr);
+    bool sendGreetingCall(kite::Ref* item, const std::string& path, const char* body, kite::SEL_CallFuncO reply);
     void httpResponseTicket(kite::Ref* reply);
     void httpResponseEndHello(kite::Ref* reply);
     void httpResponseEndFriend(kite::Ref* reply);

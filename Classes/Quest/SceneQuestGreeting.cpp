@@ -210,19 +210,30 @@ std::string SceneQuest::greetingBody() const {
     return "{ \"to_user_id\":" + id + " }";
 }
 
-namespace {
-void disableButton(kite::Ref* item) {
-    if (auto* b = dynamic_cast<kite::MenuItem*>(item)) b->setEnabled(false);
-}
-}  // namespace
-
-void SceneQuest::_Click_HelloFriend(kite::Ref* item) {
-    if (greetingLocked) return;
+// A greeting call: its sound, every touch held, its button spent; a call
+// that cannot be sent (every request slot busy) gives all of it back.
+bool SceneQuest::sendGreetingCall(kite::Ref* item, const std::string& path, const char* body,
+                                  kite::SEL_CallFuncO reply) {
+    if (greetingLocked) return false;
     AppSoundPlayer::playSE(kSeGreetingCall);
-    disableButton(item);
+    auto* button = dynamic_cast<kite::MenuItem*>(item);
+    if (button) button->setEnabled(false);
     touchLock->beginInteractionExclusiveControl(true, kTagNoLayer, this);
     greetingLocked = true;
     mapTouch = false;
+    if (HttpConnection::request(this, WebRequest::kPOST, path.c_str(), body, this, reply)) return true;
+    Print_Msg(3, kSourcePath, __LINE__, "greeting call %s not sent: every request slot is busy", path.c_str());
+    greetingLocked = false;
+    touchLock->endInteractionExclusiveControl();
+    mapTouch = true;
+    if (button) button->setEnabled(true);
+    return false;
+}
+
+void SceneQuest::_Click_HelloFriend(kite::Ref* item) {
+    if (!sendGreetingCall(item, "greets/stage_create", greetingBody().c_str(),
+                          callfuncO_selector(SceneQuest::httpResponseTicket)))
+        return;
     const kite::Size win = kite::Director::getInstance()->getWinSize();
     if (kite::Node* box = effectLayer ? effectLayer->getChildByTag(kTagGreetingBox) : nullptr) {
         box->stopAllActions();
@@ -231,31 +242,17 @@ void SceneQuest::_Click_HelloFriend(kite::Ref* item) {
             nullptr));
     }
     fadeOutBalloon(getChildByTag(kTagBlueBalloon), 0.3f);
-    HttpConnection::request(this, WebRequest::kPOST, "greets/stage_create", greetingBody().c_str(), this,
-                            callfuncO_selector(SceneQuest::httpResponseTicket));
 }
 
 void SceneQuest::_Click_Hello(kite::Ref* item) {
-    if (greetingLocked) return;
-    AppSoundPlayer::playSE(kSeGreetingCall);
-    disableButton(item);
-    touchLock->beginInteractionExclusiveControl(true, kTagNoLayer, this);
-    greetingLocked = true;
-    mapTouch = false;
-    HttpConnection::request(this, WebRequest::kPOST, "greets/stage_create", greetingBody().c_str(), this,
-                            callfuncO_selector(SceneQuest::httpResponseEndHello));
+    sendGreetingCall(item, "greets/stage_create", greetingBody().c_str(),
+                     callfuncO_selector(SceneQuest::httpResponseEndHello));
 }
 
 void SceneQuest::clickFriend(kite::Ref* item) {
-    if (greetingLocked) return;
-    AppSoundPlayer::playSE(kSeGreetingCall);
-    disableButton(item);
-    touchLock->beginInteractionExclusiveControl(true, kTagNoLayer, this);
-    greetingLocked = true;
-    mapTouch = false;
     const std::string id = greetingUser.idText.empty() ? std::to_string(greetingUser.id) : greetingUser.idText;
-    HttpConnection::request(this, WebRequest::kPOST, ("fellow_requests/ask_stage_do?ask_id=" + id).c_str(), nullptr,
-                            this, callfuncO_selector(SceneQuest::httpResponseEndFriend));
+    sendGreetingCall(item, "fellow_requests/ask_stage_do?ask_id=" + id, nullptr,
+                     callfuncO_selector(SceneQuest::httpResponseEndFriend));
 }
 
 namespace {
