@@ -441,6 +441,7 @@ public:
     void _Pop_SlideEndA();
     void _Pop_SlideEndC();
     void greetingBoxGone();
+    void greetingArrived(int kind, State next);
     // The three calls: each plays its sound, locks every touch until its
     // reply and works once (its button disabled).
     void _Click_HelloFriend(kite::Ref* item = nullptr);

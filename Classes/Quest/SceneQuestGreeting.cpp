@@ -147,25 +147,20 @@ void SceneQuest::setFriendEncount(int kind, int x, int y) {
     }
 }
 
-void SceneQuest::_Pop_SlideEndA() {
-    _Pop_MessageHalf(0);
+// The box has slid in: the greeting's phrase in the blue balloon; with
+// steps left the next tap on the map walks on.
+void SceneQuest::greetingArrived(int kind, State next) {
+    _Pop_MessageHalf(kind);
     if (kite::Node* box = effectLayer ? effectLayer->getChildByTag(kTagGreetingBox) : nullptr) box->stopAllActions();
     if (questInfo->diceLeft > 0) {
         mapTouch = true;
         waitTap = true;
     }
-    state = State(&SceneQuest::setEncounter);
+    state = next;
 }
 
-void SceneQuest::_Pop_SlideEndC() {
-    _Pop_MessageHalf(2);
-    if (kite::Node* box = effectLayer ? effectLayer->getChildByTag(kTagGreetingBox) : nullptr) box->stopAllActions();
-    if (questInfo->diceLeft > 0) {
-        mapTouch = true;
-        waitTap = true;
-    }
-    state = State(&SceneQuest::_Get_ClassFunc);
-}
+void SceneQuest::_Pop_SlideEndA() { greetingArrived(0, State(&SceneQuest::setEncounter)); }
+void SceneQuest::_Pop_SlideEndC() { greetingArrived(2, State(&SceneQuest::_Get_ClassFunc)); }
 
 // A tap while the leader picture shows: the box and the picture arrive at once.
 void SceneQuest::SkipFriendEncount() {
