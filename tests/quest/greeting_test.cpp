@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "QuestKit.h"
+#include "Animation/SSUserDataManager.h"
 #include "Common/gameData.h"
 #include "Manager/r4MessageManager.h"
 #include "devserver/routes/Domains.h"
@@ -112,6 +113,8 @@ TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     EXPECT_EQ(ticket.entryValue2, 1);
     EXPECT_EQ(ticket.entryName, "體力回復藥");
     EXPECT_EQ(ticket.entryKind, "Item");
+    // The ticket's line: the item's name filled into the table's text.
+    EXPECT_STREQ(SSUserDataManager::getWorkData(1), "獲得了「體力回復藥」！");
     EXPECT_TRUE(stepUntil([&] { return white() == r4MessageManager::Get_Message(1021); }));
     // The ticket's animation stands over the area view until the next step.
     EXPECT_TRUE(SceneQuest::mapContainer->getChildByTag(SceneQuest::kTagEncounter));
