@@ -54,4 +54,35 @@ int randMasu(const int32_t slots[4], bool first, const std::function<long()>& ra
     }
 }
 
+DropCounter dropCounter(const std::string& type, int rarity) {
+    if (type != "Fairy" && type != "Oval") return COUNTER_ITEM;
+    return rarity > 2 ? COUNTER_RARE : COUNTER_NORMAL;
+}
+
+DropShow dropShow(int squareType, const std::string& type, int rarity, int dropId, int eventItemId, bool tutorial) {
+    DropShow s;
+    s.counter = dropCounter(type, rarity);
+    s.item = s.counter == COUNTER_ITEM;
+    const bool rare = rarity > 2;
+    if (squareType == kSquareEvent || squareType == kSquarePurple) {
+        s.eventItem = s.item && eventItemId >= 1 && dropId == eventItemId;
+        s.animation = s.item ? (s.eventItem ? 30 : 28) : (rare ? 27 : 26);
+    } else if (s.item) {
+        s.animation = tutorial ? 44 : 15;
+    } else {
+        s.animation = tutorial ? 45 : rare ? 17 : 16;
+    }
+    if (type == "Fairy") {
+        s.message = 1042;
+        s.colour = "_yellow";
+    } else if (type == "Oval") {
+        s.message = 1043;
+        s.colour = "_green";
+    } else {
+        s.message = 1044;
+        s.colour = "_purple";
+    }
+    return s;
+}
+
 }  // namespace QuestGainRules

@@ -5,11 +5,13 @@
 //   QuestGainRules::LevelInfo info = QuestGainRules::levelInfo(stageJson, levelBase, level);
 //   QuestGainRules::Levelled up = QuestGainRules::checkLevelUp(level, exp, [&](int l) { return levelInfo(..., l); });
 //   int n = QuestGainRules::randMasu(slots, slots[0] == 0, lrand48);
+//   QuestGainRules::DropShow show = QuestGainRules::dropShow(squareType, drop, eventItemId, tutorial);
 //
 // Plain functions; any thread.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "Common/JSON.h"
 
@@ -44,5 +46,25 @@ int masuSlot(const int32_t slots[4]);
 // A roll none of the four slots holds: 1 to 7 when nothing is held
 // (`first`), else 1 to 8 (8 clears). `rand` gives non-negative numbers.
 int randMasu(const int32_t slots[4], bool first, const std::function<long()>& rand);
+
+// How a square's drop is presented: the animation's data number, its text
+// (message id; an item's names the drop), the colour its parts take
+// ("_yellow" a card, "_green" an oval card, "_purple" an item), the counter
+// it flies to and whether it is the event item's own presentation.
+enum DropCounter { COUNTER_ITEM = 0, COUNTER_NORMAL = 1, COUNTER_RARE = 2 };
+struct DropShow {
+    int animation = 0;
+    int message = 0;
+    const char* colour = "_yellow";
+    bool item = false;
+    bool eventItem = false;  // flies to the event item's counter
+    DropCounter counter = COUNTER_ITEM;
+};
+constexpr int kSquareEvent = 2, kSquarePurple = 11;
+// `type` "Fairy" a card, "Oval" an oval card, anything else an item; a card
+// of rarity above 2 is rare. eventItemId is the stage's event item (0 none).
+DropShow dropShow(int squareType, const std::string& type, int rarity, int dropId, int eventItemId, bool tutorial);
+// The drop-list counter a stored drop counts under (as the header counts them).
+DropCounter dropCounter(const std::string& type, int rarity);
 
 }  // namespace QuestGainRules

@@ -50,14 +50,15 @@
 // each recording its name in laterCalls until it is built, see
 // SceneQuestLater.cpp): encounters, effects and gains (the encounter
 // starters, _Get_ChipEvent, _Get_RivalEncount, SkipFriendEncount,
-// slideOutFriendPop, _Exp_EffectStart, _Add_Exp, _Set_MasuEffect,
-// setDaiseikoEffect, _Check_LevelUp), resuming and finishing
+// slideOutFriendPop), resuming and finishing
 // (_Resume_DataCheck, _Resume_Map, _Get_MapResumeData, the resuming end of
 // the opening, setClearEnd, _Set_FinishEffect), and the menus, balloons,
 // dialogs and voices (_Set_DeckChara, removeDeckChara, pushMenuButton,
 // pushListButton, setErrorDialog, voiceCardInfosSetting, vo_quest,
 // vo_quest_start). A step that reaches one of them stands until it is
-// built (its state stays empty).
+// built (its state stays empty). What the squares give on screen (their
+// effects, drops, EXP, level-ups, the great success) is
+// SceneQuestEffects.cpp's.
 //
 // Ownership: the scene owns its quest record, the map model (chip), the
 // three raw arrays, the animation stepper, the sprite manager, the touch
@@ -88,6 +89,7 @@
 #include "zephra/base/scene/ZPInteractionControl.h"
 #include "zephra/base/scene/ZPScene.h"
 
+class SSPlayer;
 class ScriptLayer;
 class ScrollView;
 class SimpleAnimation;
@@ -425,8 +427,7 @@ public:
     bool _Add_Card(uint32_t sequence, const std::string& type, const std::string& name, int rarity, int id, int exp,
                    int quantity, const std::string& hash);
 
-    // ================= greetings and rewards (SceneQuestGreeting.cpp, SceneQuestRewards.cpp) =================
-    // The greeting box (effectLayer tag 57) holds its menu (58) with the
+    // ================= greetings and rewards (SceneQuestGreeting.cpp, SceneQuestRewards.cpp) ==========    // The greeting box (effectLayer tag 57) holds its menu (58) with the
     // hello (59) and friend request (60) buttons; the box's slide in is its
     // action 1, the greeted player's leader picture's fade and move its
     // action 2. setFriendEncount, SkipFriendEncount, slideOutFriendPop,
@@ -473,16 +474,75 @@ public:
 
     // ================= still to come (SceneQuestLater.cpp) =================
     void _LevelUp_EffectStart();
+=======
+    // ================= square effects, drops, EXP and level-ups on screen (SceneQuestEffects.cpp) =================
+    // Each presentation plays its animation (in effectLayer unless said
+    // otherwise) and goes on from the animation's end; one that cannot be
+    // loaded is logged "Create sprite error" and goes on at once, so a
+    // missing file never holds the walk.
+    // A coloured square (types 4 to 11): its effect flies up from the
+    // piece, then masuEffectEnd does what the type says.
+    void _Set_MasuEffect(int type);
+    void masuEffectEnd();
+    // The die square's roll into the record's MasuEffect slots, its icon bar.
+    void _Chip_MasuEffectSet();
+    int _Get_RandMasu(bool first);
+    void masuEffectRollEnd();
+    void _Chip_MasuEffect();
+    void _Clear_MasuEffect();
+    void _Set_ApEffectEnd();
+    // The current square's drop, shown and flown to its counter, then stored.
+    void _Get_CardEffect(const ChipInfo& at);
+    void cardGetEffectGoList();
+    void specialGetEffectGoList();
+    void cardGetEffectEnd();
+    // The AP recovery item: recorded as a drop; the player's AP is not changed.
+    void _Set_ApEffect();
+    void _Set_ApEffectGo();
+    // The purple square's random effect, by the chip's drop kind.
+    void _Chip_RandEffectSet();
+    void _Chip_RandEffect();
+    // The EXP of a square reached (tag 56 in mapContainer), then its level-up.
     void _Exp_EffectStart(int exp, int point);
+    void _Exp_EffectEnd();
+    void _LevelUp_EffectStart();
+    void _LevelUp_EffectEnd();
+    // Ends a running level-up display (tag 67): the arrival chain goes on.
+    void deleteFriendPopChara2();
+    // The great success of a destination chip with "success" 1: its EXP
+    // comes after the display.
+    void setDaiseikoEffect();
+    void daiseikoEffectEnd();
+    void deleteDaiseikoChara();
+    void deleteDaiseikoChara2();
+    // A card lost (nothing selects it): the map shakes and one of the last
+    // six drops goes.
+    void setCardLostEffect();
+    void cardLostEffectEnd();
+    // The drop being presented (its square's chip), kept from the
+    // presentation's start to its end.
+    ChipInfo effectChip;
+    QuestGainRules::DropShow effectShow;
+    int effectSquareType = 0;                 // the coloured square's type
+    int effectRoll = 0, effectRollSlot = 0;   // the die square's roll and its slot
+    ChipInfo successChip;                     // the great success's destination
+    // A display that ends goes on with the arrival chain: at once when the
+    // piece has arrived, else the chain finds the display over on arrival.
+    void resumeArrival();
+    // Plays data `data` once in `slot` at `at` in `parent` (z order, tag),
+    // `end` at its end (with the scene's user-data commands); without the
+    // animation or the parent it logs "Create sprite error", runs `end` at
+    // once and gives null.
+    SSPlayer* playEffect(kite::Node* parent, int slot, int data, const char* const* images, const kite::Vec2& at,
+                         int z, int tag, kite::SEL_CallFunc end);
+
+    // ================= still to come (SceneQuestLater.cpp) =================
     State setClearEnd();
     State _Set_FinishEffect();
-    void _Chip_RandEffect();
     void _Pop_MessageHalf(int kind);
     void removeDeckChara();
     void slideOutFriendPop();
     void _Set_DeckChara(int kind);
-    void setDaiseikoEffect();
-    void _Set_MasuEffect(int type);
     void setStageBossEncount(int x, int y);
     void callStageBoss();
     void setFriendEncount(int kind, int x, int y);
@@ -504,8 +564,6 @@ public:
     void getTicket();
     void setMikoByeBye();
     void _Pop_Message(int kind);
-    // Ends a running level-up display (the greeting's slide-out reaches it).
-    void deleteFriendPopChara2();
     // The names of the later parts' calls made so far, in order.
     std::vector<std::string> laterCalls;
     void later(const std::string& name) { laterCalls.push_back(name); }

@@ -31,12 +31,17 @@ void SceneQuest::_Add_Exp(int exp, int point) {
     levelUpPending() = false;
     const QuestGainRules::LevelInfo now = _Get_LevelInfo(profile->level);
     if (!(now.need() < profile->exp)) return;
+    const int levelWas = profile->level, expWas = profile->exp, staminaWas = profile->maxStamina;
+    _Check_LevelUp();
+    // A level the table does not describe (no entry, or one needing
+    // nothing) levels nothing: no level-up to show, or every square
+    // reached past the table's end would hold the walk for a display.
+    if (profile->level == levelWas && profile->exp == expWas) return;
     int32_t* words = questInfo->levelUpData;
-    words[kStaminaBefore] = profile->maxStamina;
+    words[kStaminaBefore] = staminaWas;
     words[kLineCostBefore] = now.maxLineCost;
     words[kFellowBefore] = now.maxFellow;
-    words[kLevelBefore] = profile->level;
-    _Check_LevelUp();
+    words[kLevelBefore] = levelWas;
     const QuestGainRules::LevelInfo after = _Get_LevelInfo(profile->level);
     words[kStaminaAfter] = profile->maxStamina;
     words[kLineCostAfter] = after.maxLineCost;
@@ -50,6 +55,7 @@ void SceneQuest::_Check_LevelUp() {
         profile->level, profile->exp, [this](int level) { return _Get_LevelInfo(level); });
     if (up.stoppedShort)
         Print_Msg(3, kSourcePath, __LINE__, "level table ends at level %d: levelling stops there", up.level);
+    if (up.level == profile->level && up.exp == profile->exp) return;  // nothing levelled: nothing refilled
     profile->level = up.level;
     profile->exp = up.exp;
     const QuestGainRules::LevelInfo reached = _Get_LevelInfo(profile->level);

@@ -3,8 +3,6 @@
 // does nothing else until its part is built, when its body moves to the
 // file of that part and its line here goes:
 //   encounters: the stage boss's starters;
-//   effects and gains: _Check_LevelUp, _Exp_EffectStart, _Add_Exp,
-//     _Set_MasuEffect, setDaiseikoEffect;
 //   resuming and finishing: _Resume_DataCheck, _Resume_Map,
 //     _Get_MapResumeData, setClearEnd, _Set_FinishEffect (and the resuming
 //     end of the opening, SceneQuestOpening.cpp);
@@ -34,13 +32,8 @@ SceneQuest::State SceneQuest::_Set_FinishEffect() {
     return State();
 }
 
-void SceneQuest::_Chip_RandEffect() { later("_Chip_RandEffect"); }
-void SceneQuest::_Exp_EffectStart(int exp, int point) { later(withArgs("_Exp_EffectStart", exp, point)); }
-void SceneQuest::_LevelUp_EffectStart() { later("_LevelUp_EffectStart"); }
 void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
-void SceneQuest::setDaiseikoEffect() { later("setDaiseikoEffect"); }
-void SceneQuest::_Set_MasuEffect(int type) { later(withArg("_Set_MasuEffect", type)); }
 void SceneQuest::setStageBossEncount(int x, int y) { later(withArgs("setStageBossEncount", x, y)); }
 void SceneQuest::callStageBoss() { later("callStageBoss"); }
 
@@ -61,7 +54,6 @@ void SceneQuest::pushListButton(kite::Ref*) { later("pushListButton"); }
 void SceneQuest::setErrorDialog() { later("setErrorDialog"); }
 void SceneQuest::voiceCardInfosSetting() { later("voiceCardInfosSetting"); }
 void SceneQuest::vo_quest() { later("vo_quest"); }
-void SceneQuest::deleteFriendPopChara2() { later("deleteFriendPopChara2"); }
 void SceneQuest::vo_quest_start() { later("vo_quest_start"); }
 
 }  // namespace mivet

@@ -10,7 +10,7 @@
 #include "Animation/SSController.h"
 #include "Animation/SSPlayer.h"
 #include "Animation/SSTimelineManager.h"
-#include "Animation/SSUVController.h"
+#include "Animation/LevelUpRows.h"
 #include "Animation/SSUserDataManager.h"
 #include "Animation/SSimageListTemp.h"
 #include "Battle/r4BattleVoice.h"
@@ -46,7 +46,6 @@ constexpr int kZLabel = 10000;
 constexpr int kZRankupLabel = 300;
 constexpr int kLevelupSlot = 2;
 constexpr int kLevelupAnimation = 24;  // SS_EVENT_LVUP
-constexpr int kLevelupUVTable = 8;
 constexpr int kRankupAnimation = 124;  // SS_BTLARENA_POPUP_ANIM
 constexpr int kWinImageAnimation = 336;  // BATTLE_RESULT_WINIMG_IN_ANIM
 constexpr float kItemScale = 0.7285714f;
@@ -499,30 +498,12 @@ bool SceneBattle::_Check_ArenaResultPopup() {
         SSimageListTemp::Replace_Name("fairy_00000000_c1.png", picture.c_str());
         SSPlayer* p = SSController::load(kLevelupSlot, kLevelupAnimation, SSimageListTemp::Get_ImageList());
         if (p) {
-            SSUVController::Set_UVTable(kLevelupUVTable);
             p->setPosition(160, 240);
             p->setLoop(1);
             const HTTP_BATTLE_RESULT::Level& before = result_.levelBefore;
             const HTTP_BATTLE_RESULT::Level& after = result_.levelAfter;
-            const struct {
-                int from, to;
-                const char* cell;
-            } maxima[] = {{before.maxStamina, after.maxStamina, "param_stm"},
-                          {before.maxLineCost, after.maxLineCost, "param_cst"},
-                          {before.maxFellow, after.maxFellow, "param_frd"}};
-            int changed = 0;
-            for (const auto& m : maxima) {
-                if (m.from == m.to) continue;
-                SSUserDataManager::setWorkData(3 + 2 * changed, m.from);
-                SSUserDataManager::setWorkData(4 + 2 * changed, m.to);
-                char cell[24];
-                std::snprintf(cell, sizeof cell, "param_0%d", changed + 1);
-                SSUVController::Set_UVChange(kLevelupSlot, cell, m.cell);
-                ++changed;
-            }
-            SSUserDataManager::setWorkData(9, before.level);
-            SSUserDataManager::setWorkData(10, after.level);
-            SSUserDataManager::setWorkData(0, 3 - changed);
+            LevelUpRows::show(kLevelupSlot, {before.maxStamina, before.maxLineCost, before.maxFellow, before.level},
+                              {after.maxStamina, after.maxLineCost, after.maxFellow, after.level});
             p->Set_EndCallback(this, callfunc_selector(SceneBattle::levelupEffectEnd));
             p->setCallbackForUserdata(this, callfuncND_selector(SceneBattle::User_DataCallback));
             if (levelupPlayer_ && levelupPlayer_ != p) levelupPlayer_->removeFromParentAndCleanup(true);

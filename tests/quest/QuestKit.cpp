@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 
 #include "Common/FixedText.h"
 #include "Resources/ResourceManager.h"
+#include "devserver/routes/Domains.h"
+#include "devserver/routes/Quest.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -99,6 +102,21 @@ mivet::SceneQuest* QuestTest::open() {
     // Its set-up runs 0.1 s after it starts.
     testing_support::frames(8);
     return map;
+}
+
+void QuestTest::walk(int steps) {
+    map->questInfo->diceLeft = steps;
+    map->state = mivet::SceneQuest::State(&mivet::SceneQuest::_Set_MovePoint);
+}
+
+void QuestTest::runStage(int stage) {
+    std::lock_guard<std::mutex> hold(world->lock());
+    world->questState->running = stage;
+}
+
+std::vector<std::string> QuestTest::suspends() {
+    std::lock_guard<std::mutex> hold(world->lock());
+    return world->questState->suspends;
 }
 
 bool QuestTest::untilIdle() {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "QuestMapText.h"
 #include "Quest/SceneQuest.h"
@@ -45,6 +46,13 @@ protected:
     // Frames until the running screen is the map's class name given.
     bool untilScreen(const char* name);
     static std::string runningScreen();
+
+    // Steps as a die's would walk them, from where the map stands.
+    void walk(int steps);
+    // The local server's running stage (as its start would set it), and
+    // the suspend bodies it took.
+    void runStage(int stage);
+    std::vector<std::string> suspends();
 
     // A touch from `from` to `to` (both in design points).
     void drag(const kite::Vec2& from, const kite::Vec2& to);

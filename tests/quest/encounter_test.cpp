@@ -2,7 +2,6 @@
 // battle with the stage's rival (its drops and badge announced, the
 // suspend body, the saved state, the home refresh, the battle scene), a
 // rival that comes after its moves, and a kagami symbol's battle drop.
-#include <mutex>
 
 #include "QuestKit.h"
 #include "Common/gameData.h"
@@ -13,25 +12,11 @@ namespace {
 
 using mivet::SceneQuest;
 
-class QuestEncounter : public quest_test::QuestTest {
-protected:
-    void run(int stage) {
-        std::lock_guard<std::mutex> hold(world->lock());
-        world->questState->running = stage;
-    }
-    std::vector<std::string> suspends() {
-        std::lock_guard<std::mutex> hold(world->lock());
-        return world->questState->suspends;
-    }
-    void walk(int steps) {
-        map->questInfo->diceLeft = steps;
-        map->state = SceneQuest::State(&SceneQuest::_Set_MovePoint);
-    }
-};
+class QuestEncounter : public quest_test::QuestTest {};
 
 TEST_F(QuestEncounter, AnNpcSquareFightsTheRivalThroughSuspendAndHome) {
     prepare(100105);
-    run(100105);
+    runStage(100105);
     open();
     ASSERT_TRUE(untilIdle());
     walk(7);  // six plain squares, then the NPC square
@@ -97,7 +82,7 @@ TEST_P(QuestKagami, AnnouncesItsDropAsOneBattleDrop) {
     const bool withDrop = GetParam();
     {
         prepare(100101);
-        run(100101);
+        runStage(100101);
         picojson::object& reply = gameData::getInstance()->questJson[0];
         picojson::array symbols = JSON::getArray(reply, "symbols");
         picojson::object& kagami = symbols[0].get<picojson::object>();

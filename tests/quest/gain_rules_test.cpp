@@ -1,5 +1,5 @@
-// The walk's gains without a screen: levelling by the stage's level table
-// and the square effect roll.
+// The walk's gains without a screen: levelling by the stage's level table,
+// the square effect roll and how a drop is shown.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -91,3 +91,51 @@ TEST(QuestGainRules, TheRollNeverRepeatsAHeldEffect) {
 }
 
 }  // namespace
+
+// A drop's presentation by its square, kind, rarity and the tutorial: the
+// animation, its text, its colour and the counter it flies to.
+TEST(QuestGainRules, ADropIsShownByItsSquareKindAndRarity) {
+    using QuestGainRules::dropShow;
+    const struct {
+        const char* what;
+        int square;
+        const char* type;
+        int rarity, id;
+        bool tutorial;
+        int animation, message;
+        const char* colour;
+        QuestGainRules::DropCounter counter;
+        bool eventItem;
+    } cases[] = {
+        {"a card", 4, "Fairy", 2, 101, false, 16, 1042, "_yellow", QuestGainRules::COUNTER_NORMAL, false},
+        {"a rare card", 6, "Fairy", 3, 101, false, 17, 1042, "_yellow", QuestGainRules::COUNTER_RARE, false},
+        {"a rare oval card", 8, "Oval", 3, 6, false, 17, 1043, "_green", QuestGainRules::COUNTER_RARE, false},
+        {"an item", 5, "Item", 1, 12, false, 15, 1044, "_purple", QuestGainRules::COUNTER_ITEM, false},
+        {"an item of rarity 3 counts as an item", 5, "Item", 3, 12, false, 15, 1044, "_purple",
+         QuestGainRules::COUNTER_ITEM, false},
+        {"an item in the tutorial", 4, "Item", 1, 12, true, 44, 1044, "_purple", QuestGainRules::COUNTER_ITEM, false},
+        {"a rare card in the tutorial", 4, "Fairy", 4, 101, true, 45, 1042, "_yellow", QuestGainRules::COUNTER_RARE,
+         false},
+        {"a card on an event square", 2, "Fairy", 2, 101, false, 26, 1042, "_yellow", QuestGainRules::COUNTER_NORMAL,
+         false},
+        {"a rare card on a purple square", 11, "Oval", 3, 6, false, 27, 1043, "_green", QuestGainRules::COUNTER_RARE,
+         false},
+        {"an item on a purple square", 11, "Item", 1, 12, false, 28, 1044, "_purple", QuestGainRules::COUNTER_ITEM,
+         false},
+        {"the event item on an event square", 2, "Item", 1, 700, false, 30, 1044, "_purple",
+         QuestGainRules::COUNTER_ITEM, true},
+        {"the event item on a plain coloured square", 4, "Item", 1, 700, false, 15, 1044, "_purple",
+         QuestGainRules::COUNTER_ITEM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QuestGainRules::DropShow s = dropShow(c.square, c.type, c.rarity, c.id, 700, c.tutorial);
+        EXPECT_EQ(s.animation, c.animation);
+        EXPECT_EQ(s.message, c.message);
+        EXPECT_STREQ(s.colour, c.colour);
+        EXPECT_EQ(s.counter, c.counter);
+        EXPECT_EQ(s.eventItem, c.eventItem);
+    }
+    // Without an event the event item's id matches nothing.
+    EXPECT_EQ(dropShow(2, "Item", 1, 0, 0, false).animation, 28);
+}

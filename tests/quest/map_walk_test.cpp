@@ -61,11 +61,6 @@ protected:
         ASSERT_NE(map->chip, nullptr);
         ASSERT_TRUE(untilIdle());
     }
-    // Steps as a die's would walk them.
-    void walk(int steps) {
-        map->questInfo->diceLeft = steps;
-        map->state = SceneQuest::State(&SceneQuest::_Set_MovePoint);
-    }
     bool untilArrows() {
         return stepUntil([&] { return map->state.empty() && anyArrow(); });
     }
@@ -124,7 +119,10 @@ TEST_F(QuestWalk, AStepWalksItsLegsLeavesTrailsAndRecordsEveryChipPassed) {
     // Two straight pieces: one leg of half the time.
     EXPECT_EQ(map->lastLegs, std::vector<float>{0.2f});
     EXPECT_EQ(map->questInfo->diceLeft, 0);
-    EXPECT_EQ(calls("_Exp_EffectStart(10,5)"), 1);  // the destination's EXP and money
+    // The destination's EXP and money, counted as the walk starts, and shown.
+    EXPECT_EQ(map->questInfo->totalExp, 10);
+    EXPECT_EQ(map->questInfo->totalPoint, 5);
+    EXPECT_NE(SceneQuest::mapContainer->getChildByTag(SceneQuest::kTagExpAnimation), nullptr);
     EXPECT_EQ(map->questInfo->moveCounter, 1);
     EXPECT_EQ(static_cast<int>(squareLayer()->getChildren().size()), trailsBefore + 2);
     // The piece arrives after its leg and the 0.1 s pause, then the chip is recorded.
@@ -340,8 +338,9 @@ TEST_F(QuestWalk, AWarpSpendsNoStepAddsItsTargetsGainsAndGoesOnFromThere) {
     EXPECT_TRUE(map->chip->current->sprite->isVisible());
     EXPECT_EQ(map->chip->current->sprite->getPosition(), QuestMapRules::tilePosition(1, 1, 6));
     EXPECT_EQ(map->questInfo->diceLeft, 0);  // the step to the warp alone
-    EXPECT_EQ(map->questInfo->totalExp - expBefore, 40);
-    EXPECT_EQ(map->questInfo->totalPoint - pointBefore, 7);
+    // The warp square's own gains as the step began, then the target's.
+    EXPECT_EQ(map->questInfo->totalExp - expBefore, 10 + 40);
+    EXPECT_EQ(map->questInfo->totalPoint - pointBefore, 5 + 7);
     EXPECT_EQ(routeFrom(0), (Route{{1, 5}, {1, 4}, {1, 3}, {1, 1}}));
     EXPECT_EQ(symbol()->counter("count"), 1);  // the warp moved it no further
 }
