@@ -427,7 +427,8 @@ public:
     bool _Add_Card(uint32_t sequence, const std::string& type, const std::string& name, int rarity, int id, int exp,
                    int quantity, const std::string& hash);
 
-    // ================= greetings and rewards (SceneQuestGreeting.cpp, SceneQuestRewards.cpp) ==========    // The greeting box (effectLayer tag 57) holds its menu (58) with the
+    // ================= greetings and rewards (SceneQuestGreeting.cpp, SceneQuestRewards.cpp) =================
+    // The greeting box (effectLayer tag 57) holds its menu (58) with the
     // hello (59) and friend request (60) buttons; the box's slide in is its
     // action 1, the greeted player's leader picture's fade and move its
     // action 2. setFriendEncount, SkipFriendEncount, slideOutFriendPop,
@@ -472,9 +473,6 @@ public:
     SymbolInfo rewardSymbol;      // the symbol whose bond-up is playing
     bool greetingLocked = false;  // a greeting call holds every touch
 
-    // ================= still to come (SceneQuestLater.cpp) =================
-    void _LevelUp_EffectStart();
-=======
     // ================= square effects, drops, EXP and level-ups on screen (SceneQuestEffects.cpp) =================
     // Each presentation plays its animation (in effectLayer unless said
     // otherwise) and goes on from the animation's end; one that cannot be
