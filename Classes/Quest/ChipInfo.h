@@ -45,6 +45,7 @@ struct ChipInfo {
     // (an NPC battle, whose "name" is the nickname here).
     struct User {
         int32_t id = 0;
+        std::string idText;  // "id" as sent, every digit kept
         std::string nickname;
         int32_t level = 0;
         int32_t fellowCount = 0;

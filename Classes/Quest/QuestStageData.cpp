@@ -54,9 +54,27 @@ ChipInfo::Drop QuestStageData::dropOf(const picojson::object& o) {
     return d;
 }
 
+namespace {
+// An id as the server sent it, every digit kept: a text of digits (with an
+// optional leading minus) or an integer; empty for anything else.
+std::string digitsOf(const picojson::object& o, const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) return "";
+    if (it->second.is<int64_t>()) return std::to_string(it->second.get<int64_t>());
+    if (!it->second.is<std::string>()) return "";
+    const std::string& t = it->second.get<std::string>();
+    const std::size_t from = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (t.size() == from || t.size() > 40) return "";
+    for (std::size_t i = from; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return "";
+    return t;
+}
+}  // namespace
+
 ChipInfo::User QuestStageData::userOf(const picojson::object& o) {
     ChipInfo::User u;
     u.id = JSON::getInteger(o, "id");
+    u.idText = digitsOf(o, "id");
     u.nickname = JSON::getString(o, "nickname");
     u.level = JSON::getInteger(o, "level");
     u.fellowCount = JSON::getInteger(o, "fellow_count");
@@ -110,6 +128,7 @@ QuestStageData::QuestStageData(const picojson::object& stage) {
         const picojson::object& npc = objectAt(entry, "npc_user");
         if (!npc.empty()) {
             s.user.id = JSON::getInteger(npc, "id");
+            s.user.idText = digitsOf(npc, "id");
             s.user.level = JSON::getInteger(npc, "level");
         }
         s.drop = dropOf(objectAt(entry, "drop"));

@@ -453,6 +453,52 @@ public:
     bool _Add_Card(uint32_t sequence, const std::string& type, const std::string& name, int rarity, int id, int exp,
                    int quantity, const std::string& hash);
 
+    // ================= greetings and rewards (SceneQuestGreeting.cpp, SceneQuestRewards.cpp) =================
+    // The greeting box (effectLayer tag 57) holds its menu (58) with the
+    // hello (59) and friend request (60) buttons; the box's slide in is its
+    // action 1, the greeted player's leader picture's fade and move its
+    // action 2. setFriendEncount, SkipFriendEncount, slideOutFriendPop,
+    // _Pop_Message, _Pop_MessageHalf and the rewards are declared above.
+    static constexpr int kTagGreetingMenu = 58;
+    static constexpr int kTagHelloButton = 59;
+    static constexpr int kTagFriendButton = 60;
+    static constexpr int kActionGreetingBox = 1;
+    static constexpr int kActionGreetingLeader = 2;
+    static constexpr int kSeGreeting = 54;
+    static constexpr int kSeGreetingCall = 117;
+    void _Pop_SlideEndA();
+    void _Pop_SlideEndC();
+    void greetingBoxGone();
+    void greetingArrived(int kind, State next);
+    // The three calls: each plays its sound, locks every touch until its
+    // reply and works once (its button disabled).
+    void _Click_HelloFriend(kite::Ref* item = nullptr);
+    void _Click_Hello(kite::Ref* item = nullptr);
+    void clickFriend(kite::Ref* item = nullptr);
+    bool sendGreetingCall(kite::Ref* item, const std::string& path, const char* body, kite::SEL_CallFuncO reply);
+    void httpResponseTicket(kite::Ref* reply);
+    void httpResponseEndHello(kite::Ref* reply);
+    void httpResponseEndFriend(kite::Ref* reply);
+    // A balloon's text of kind 0 to 7.
+    std::string balloonText(int kind) const;
+    // The greeting call's body: the greeted player's id with every digit.
+    std::string greetingBody() const;
+    void setGetBadgeEnd();
+    void addBadge(const std::string& json);
+    void setBtCardGetEffect(const std::string& json);
+    void specialBtGetEffectGoList();
+    void btCardGetEffectEnd();
+    void setGetBattleDropEnd();
+    void setKizunaUpEnd();
+    void setMikoByeByeEnd();
+    // The symbol standing (or met) on the player's square; found false without.
+    SymbolInfo symbolHere() const;
+    int greetingKind = -1;        // 0 a greeting symbol, 2 a greeting chip, -1 none shown
+    ChipInfo::User greetingUser;  // who is greeted
+    int rivalDropIndex = 0;       // the rival's next drop to show
+    SymbolInfo rewardSymbol;      // the symbol whose bond-up is playing
+    bool greetingLocked = false;  // a greeting call holds every touch
+
     // ================= square effects, drops, EXP and level-ups on screen (SceneQuestEffects.cpp) =================
     // Each presentation plays its animation (in effectLayer unless said
     // otherwise) and goes on from the animation's end; one that cannot be

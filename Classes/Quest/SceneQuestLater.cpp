@@ -2,13 +2,10 @@
 // laterCalls (so the flow that reaches it can be followed and tested) and
 // does nothing else until its part is built, when its body moves to the
 // file of that part and its line here goes:
-//   encounters and leaving: SkipFriendEncount, slideOutFriendPop,
-//     _Get_ChipEvent, _Get_RivalEncount and the encounter starters;
+//   encounters: the stage boss's starters;
 //   resuming and finishing: _Resume_DataCheck, _Resume_Map,
 //     _Get_MapResumeData, setClearEnd, _Set_FinishEffect (and the resuming
 //     end of the opening, SceneQuestOpening.cpp);
-//   rewards after an encounter: setGetBadge, setGetBattleDrop, setKizunaUp,
-//     getTicket, setMikoByeBye; the greeting's balloons: _Pop_Message;
 //   menus, dialogs, balloons and voices: pushMenuButton, pushListButton,
 //     setErrorDialog, _Set_DeckChara, removeDeckChara,
 //     voiceCardInfosSetting, vo_quest, vo_quest_start.
@@ -35,14 +32,8 @@ SceneQuest::State SceneQuest::_Set_FinishEffect() {
     return State();
 }
 
-void SceneQuest::_Pop_MessageHalf(int kind) { later(withArg("_Pop_MessageHalf", kind)); }
 void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
-void SceneQuest::slideOutFriendPop() { later("slideOutFriendPop"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
-void SceneQuest::setFriendEncount(int kind, int x, int y) {
-    later("setFriendEncount(" + std::to_string(kind) + "," + std::to_string(x) + "," + std::to_string(y) + ")");
-}
-void SceneQuest::SkipFriendEncount() { later("SkipFriendEncount"); }
 
 // The record fits the map: valid here, so a resumed map is built as a new one.
 bool SceneQuest::_Resume_DataCheck() {
@@ -61,12 +52,6 @@ void SceneQuest::pushListButton(kite::Ref*) { later("pushListButton"); }
 void SceneQuest::setErrorDialog() { later("setErrorDialog"); }
 void SceneQuest::voiceCardInfosSetting() { later("voiceCardInfosSetting"); }
 void SceneQuest::vo_quest() { later("vo_quest"); }
-void SceneQuest::setGetBadge() { later("setGetBadge"); }
-void SceneQuest::setGetBattleDrop() { later("setGetBattleDrop"); }
-void SceneQuest::setKizunaUp() { later("setKizunaUp"); }
-void SceneQuest::getTicket() { later("getTicket"); }
-void SceneQuest::setMikoByeBye() { later("setMikoByeBye"); }
-void SceneQuest::_Pop_Message(int kind) { later(withArg("_Pop_Message", kind)); }
 void SceneQuest::vo_quest_start() { later("vo_quest_start"); }
 
 }  // namespace mivet

@@ -12,6 +12,8 @@
 //        "symbol_id" of one of that stage's symbols, or 0 for a raid's,
 //        which names none), 404 for a query
 //        with other keys.
+//   POST /greets/stage_create                   body exactly { "to_user_id":N }, a greeting player of the running stage
+//   POST /fellow_requests/ask_stage_do?ask_id=N no body, a greeting square's player of the running stage
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
 // stage data the map reads, with "name" and "cost", which quest select
@@ -170,6 +172,58 @@ std::string encounterRefusal(World& world, const std::string& query, bool kagami
     return "symbol_id is no symbol of the running stage";
 }
 
+// The running stage's greeting players: those of its greeting squares
+// ("other"."user" of a chip with "free_square" 2) and, when `symbols`, the
+// users of its greeting symbols (type 2 in "symbol_dat"), as id texts.
+std::set<std::string> greetingUsers(const std::string& stageReply, bool symbols) {
+    std::set<std::string> users;
+    picojson::value stage;
+    picojson::parse(stage, stageReply);
+    if (!stage.is<picojson::object>()) return users;
+    const picojson::object& so = stage.get<picojson::object>();
+    auto results = so.find("results");
+    if (results != so.end() && results->second.is<picojson::array>())
+        for (const picojson::value& c : results->second.get<picojson::array>()) {
+            if (!c.is<picojson::object>()) continue;
+            auto other = c.get<picojson::object>().find("other");
+            if (other == c.get<picojson::object>().end() || !other->second.is<picojson::object>()) continue;
+            const picojson::object& o = other->second.get<picojson::object>();
+            auto user = o.find("user");
+            if (numberText(o, "free_square") == "2" && user != o.end() && user->second.is<picojson::object>())
+                users.insert(numberText(user->second.get<picojson::object>(), "id"));
+        }
+    if (!symbols) return users;
+    // "symbol_dat": 16-bit words, the count, then per symbol its length, seq, type, ...
+    std::set<int64_t> greetingSeqs;
+    auto dat = so.find("symbol_dat");
+    if (dat != so.end() && dat->second.is<std::string>()) {
+        const std::string& b = dat->second.get<std::string>();
+        auto word = [&](std::size_t i) {
+            return i * 2 + 1 < b.size() ? int(uint8_t(b[i * 2])) | (int(uint8_t(b[i * 2 + 1])) << 8) : -1;
+        };
+        const int count = word(0);
+        std::size_t at = 1;
+        for (int n = 0; n < count; ++n) {
+            const int length = word(at);
+            if (length < 4) break;
+            if (word(at + 2) == 2) greetingSeqs.insert(word(at + 1));
+            at += static_cast<std::size_t>(length);
+        }
+    }
+    auto list = so.find("symbols");
+    if (list != so.end() && list->second.is<picojson::array>())
+        for (const picojson::value& e : list->second.get<picojson::array>()) {
+            if (!e.is<picojson::object>()) continue;
+            const picojson::object& o = e.get<picojson::object>();
+            auto seq = o.find("seq_number");
+            auto user = o.find("user");
+            if (seq == o.end() || !seq->second.is<int64_t>() || !greetingSeqs.count(seq->second.get<int64_t>())) continue;
+            if (user != o.end() && user->second.is<picojson::object>())
+                users.insert(numberText(user->second.get<picojson::object>(), "id"));
+        }
+    return users;
+}
+
 }  // namespace
 
 void installQuestRoutes(Server& server, World& world) {
@@ -257,6 +311,40 @@ void installQuestRoutes(Server& server, World& world) {
             return encounterPage(200, title);
         });
     }
+
+    // A greeting: the hello to a player the running stage put on the way.
+    server.route("POST", "/greets/stage_create", [w](const Request& rq) {
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        static const std::regex kBody("^\\{ \"to_user_id\":(-?[0-9]+) \\}$");
+        std::smatch m;
+        if (!std::regex_match(rq.body, m, kBody)) return Routes::error(400, "the body is not { \"to_user_id\":N }");
+        std::lock_guard<std::mutex> hold(w->lock());
+        World::QuestState& q = *w->questState;
+        auto stage = q.stages.find(q.running);
+        if (stage == q.stages.end()) return Routes::error(400, "no stage is running");
+        if (!greetingUsers(stage->second, true).count(m[1].str()))
+            return Routes::error(400, "user " + m[1].str() + " is no greeting player of the running stage");
+        q.greets.push_back(m[1].str());
+        return Reply::json(200, "{\"result\":\"ok\"}");
+    });
+    // A friend request to a greeting square's player.
+    server.route("POST", "/fellow_requests/ask_stage_do", [w](const Request& rq) {
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        if (!rq.body.empty()) return Routes::error(400, "the request takes no body");
+        bool has = false;
+        const std::string ask = Routes::queryParam(rq.query, "ask_id", &has);
+        static const std::regex kId("^-?[0-9]+$");
+        if (!has || !std::regex_match(ask, kId) || rq.query != "ask_id=" + ask)
+            return Routes::error(400, "the query is not ask_id=N");
+        std::lock_guard<std::mutex> hold(w->lock());
+        World::QuestState& q = *w->questState;
+        auto stage = q.stages.find(q.running);
+        if (stage == q.stages.end()) return Routes::error(400, "no stage is running");
+        if (!greetingUsers(stage->second, false).count(ask))
+            return Routes::error(400, "user " + ask + " is no greeting square's player of the running stage");
+        q.fellowAsks.push_back(ask);
+        return Reply::json(200, "{\"result\":\"ok\"}");
+    });
 }
 
 }  // namespace devserver

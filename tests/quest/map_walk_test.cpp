@@ -282,11 +282,13 @@ TEST_F(QuestWalk, AnOpenDialogBalloonOrListHoldsTheNextStep) {
         for (int steps : {2, 1}) {
             SCOPED_TRACE("tag " + std::to_string(h.tag) + ", steps " + std::to_string(steps));
             kite::Node* parent = h.inContainer ? SceneQuest::mapContainer : static_cast<kite::Node*>(map);
-            parent->addChild(kite::Node::create(), 0, h.tag);
             map->chip->Copy_ToCurrentPointData(map->chip->map->cellAt(4, 5));
             map->waitTap = false;
             map->_Go_AnimeEnd();
             walk(steps);
+            // Opened while the piece moves (a step's start sends a greeting away).
+            testing_support::frames(1);
+            parent->addChild(kite::Node::create(), 0, h.tag);
             ASSERT_TRUE(stepUntil([&] { return at(4, 2) && map->state.compareProcess(&SceneQuest::setIdle); }));
             EXPECT_EQ(map->waitTap, steps > 1);  // a step left waits for a tap
             EXPECT_EQ(map->getChildByTag(SceneQuest::kTagGo)->isVisible(), steps == 1);
