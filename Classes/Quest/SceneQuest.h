@@ -429,9 +429,6 @@ public:
     // is not cached is skipped: the layer still runs and ends.
     void setScriptRun2(int kind);
     State scriptRun2Wait();
-    // The record of the symbol standing on the player's square (found
-    // false when none stands there).
-    SymbolInfo symbolHere() const;
     // The boss's two pictures ("boss_%05d_c.png", "boss_%05d_n.png").
     static std::string bossPicture(int bossId, char kind);
     // The boss pictures still to fetch, the first one under way.

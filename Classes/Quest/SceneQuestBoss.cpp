@@ -16,7 +16,6 @@
 #include "Manager/AppSoundPlayer.h"
 #include "Quest/QuestLeaveRules.h"
 #include "Quest/SceneQuest.h"
-#include "Quest/Symbol.h"
 #include "Resources/ResourceManager.h"
 #include "Widgets/ScrollView.h"
 #include "engine/Node.h"
@@ -40,12 +39,6 @@ std::string SceneQuest::bossPicture(int bossId, char kind) {
     char name[40];
     std::snprintf(name, sizeof name, "boss_%05d_%c.png", bossId, kind);
     return name;
-}
-
-SymbolInfo SceneQuest::symbolHere() const {
-    if (!chip || !chip->symbol || !chip->current) return SymbolInfo();
-    const MapObj* s = chip->symbol->getCurrentObjectDataFromXY(chip->current->x, chip->current->y);
-    return s && s->visible ? symbolCheck(s->id) : SymbolInfo();
 }
 
 // ---------------------------------------------------------------- the boss

@@ -150,35 +150,37 @@ TEST_F(QuestBoss, ABossWhosePicturesTheServerLacksStillComesWithTheAnimationsOwn
 }
 
 // After a battle or the kagami page the finish script plays, then the
-// reward of that encounter.
+// reward of that encounter: the badge's animation, the battle's drops (the
+// boss stage's rival has none: the next rival is up), the bond-up's animation.
 TEST_F(QuestBoss, AFinishScriptIsFollowedByTheRewardOfItsEncounter) {
+    enum Outcome { BADGE, DROPS, KIZUNA };
     const struct {
         int kind, reason;
         bool badge;
-        const char* reward;
+        Outcome outcome;
     } rows[] = {
-        {2, QUEST_LEAVE_BATTLE, true, "setGetBadge"},
-        {2, QUEST_LEAVE_BATTLE, false, "setGetBattleDrop"},
-        {2, QUEST_LEAVE_RAID_BOSS, false, "setGetBattleDrop"},
-        {3, QUEST_LEAVE_KAGAMI_BATTLE, false, "setKizunaUp"},
+        {2, QUEST_LEAVE_BATTLE, true, BADGE},
+        {2, QUEST_LEAVE_BATTLE, false, DROPS},
+        {2, QUEST_LEAVE_RAID_BOSS, false, DROPS},
+        {3, QUEST_LEAVE_KAGAMI_BATTLE, false, KIZUNA},
     };
-    openBossStage();
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.reward);
+        SCOPED_TRACE(r.outcome);
+        gameData::getInstance()->resumeStored = false;  // a fresh map each time
+        openBossStage();
         map->questInfo->leaveReason = r.reason;
         map->questInfo->badgeChance = r.badge;
-        map->laterCalls.clear();
         map->setScriptRun2(r.kind);
         ASSERT_TRUE(map->state.compareProcess(&SceneQuest::scriptRun2Wait));
         ASSERT_NE(SceneQuest::scriptLayer, nullptr);
         ASSERT_TRUE(tapThroughScript([&] { return SceneQuest::scriptLayer == nullptr; }));
-        testing_support::frames(1);
-        EXPECT_EQ(std::count(map->laterCalls.begin(), map->laterCalls.end(), r.reward), 1);
-        for (const char* other : {"setGetBadge", "setGetBattleDrop", "setKizunaUp"})
-            if (std::string(other) != r.reward)
-                EXPECT_EQ(std::count(map->laterCalls.begin(), map->laterCalls.end(), other), 0) << other;
         EXPECT_EQ(map->getChildByTag(SceneQuest::kTagTitle)->getOpacity(), 255);
         EXPECT_TRUE(SceneQuest::mapScrollView->isTouchEnabled());
+        switch (r.outcome) {
+            case BADGE: EXPECT_TRUE(stepUntil([&] { return SSController::getPlayeNo(2) == 37; })); break;
+            case DROPS: EXPECT_TRUE(stepUntil([&] { return map->questInfo->battleCounter == 1; })); break;
+            case KIZUNA: EXPECT_TRUE(stepUntil([&] { return SSController::getPlayeNo(2) == 39; })); break;
+        }
         EXPECT_TRUE(suspends().empty());  // no departure
     }
 }
