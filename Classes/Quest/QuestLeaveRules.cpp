@@ -52,6 +52,15 @@ Handoff handoff(int leaveReason) {
     }
 }
 
+Reward afterFinishScript(int leaveReason, bool badgePending) {
+    switch (leaveReason) {
+        case QUEST_LEAVE_BATTLE:
+        case QUEST_LEAVE_RAID_BOSS: return badgePending ? REWARD_BADGE : REWARD_BATTLE_DROPS;
+        case QUEST_LEAVE_KAGAMI_BATTLE: return REWARD_KIZUNA;
+        default: return REWARD_NONE;
+    }
+}
+
 std::string suspendBody(const SuspendIn& in) {
     // Written by hand: the user id may hold more digits than a number of
     // the JSON library keeps.

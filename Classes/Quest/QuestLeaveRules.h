@@ -54,4 +54,16 @@ std::string suspendPath(int32_t stageId);
 std::string kagamiPageUrl(const std::string& base, int level, int stageId, int symbolId);
 std::string mikoPageUrl(const std::string& base, int stageId);
 
+// What follows an encounter's finish script back on the map, by the leave
+// reason the map was left with: after a battle (2, and 5 read like it) the
+// badge when one was in play, else the battle's drops; after the kagami
+// page the bond-up; anything else nothing.
+enum Reward {
+    REWARD_NONE = 0,
+    REWARD_BADGE = 1,
+    REWARD_BATTLE_DROPS = 2,
+    REWARD_KIZUNA = 3,
+};
+Reward afterFinishScript(int leaveReason, bool badgePending);
+
 }  // namespace QuestLeaveRules

@@ -414,6 +414,29 @@ public:
     // The last suspend body sent (for the tests).
     std::string lastSuspendBody;
 
+    // ================= the stage boss and the finish scripts (SceneQuestBoss.cpp) =================
+    // The boss on the player's square.
+    void callStageBoss();
+    // The boss's number and level into the record, its two pictures
+    // fetched off the game thread when missing (one after the other; one
+    // that cannot be had leaves the animation's own), then its animation
+    // over the map and, at its end, stageBossEncountEnd.
+    void setStageBossEncount(int x, int y);
+    void stageBossEncountEnd();
+    // A story script over the map, then scriptRun2Wait: kind 1 the stage's
+    // boss script (then the boss battle), 2 the rival's finish script and
+    // 3 the met symbol's (then the rewards of the encounter). A script that
+    // is not cached is skipped: the layer still runs and ends.
+    void setScriptRun2(int kind);
+    State scriptRun2Wait();
+    // The boss's two pictures ("boss_%05d_c.png", "boss_%05d_n.png").
+    static std::string bossPicture(int bossId, char kind);
+    // The boss pictures still to fetch, the first one under way.
+    std::vector<std::string> bossFetches;
+    void fetchBossPicture();
+    void bossPictureArrived(kite::Ref* reply);
+    void playStageBossEncount();
+
     // ================= gains (SceneQuestGains.cpp) =================
     // The stage data's level table entry of a level (levelBase the record's levelKey).
     QuestGainRules::LevelInfo _Get_LevelInfo(int level) const;
@@ -541,8 +564,6 @@ public:
     void removeDeckChara();
     void slideOutFriendPop();
     void _Set_DeckChara(int kind);
-    void setStageBossEncount(int x, int y);
-    void callStageBoss();
     void setFriendEncount(int kind, int x, int y);
     void SkipFriendEncount();
     bool _Resume_DataCheck();

@@ -34,8 +34,6 @@ SceneQuest::State SceneQuest::_Set_FinishEffect() {
 
 void SceneQuest::removeDeckChara() { later("removeDeckChara"); }
 void SceneQuest::_Set_DeckChara(int kind) { later(withArg("_Set_DeckChara", kind)); }
-void SceneQuest::setStageBossEncount(int x, int y) { later(withArgs("setStageBossEncount", x, y)); }
-void SceneQuest::callStageBoss() { later("callStageBoss"); }
 
 // The record fits the map: valid here, so a resumed map is built as a new one.
 bool SceneQuest::_Resume_DataCheck() {

@@ -244,12 +244,12 @@ void ResourceManager::registerSoundFetch() {
 }
 
 bool ResourceManager::DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
-                                 bool autoRetry) {
+                                 bool autoRetry, int retries) {
     g_saveFailedForStorage = false;
     if (refused(type, name)) return false;
     std::string url = getResourceUrl(type, name);
     return HttpConnection::connect(target, zephraBase::Net::WebRequest::kGET, url.c_str(), nullptr, target, callback,
-                                   HttpResultKind_Data, false, autoRetry, false, -1);
+                                   HttpResultKind_Data, false, autoRetry, false, retries);
 }
 
 unsigned char* ResourceManager::load(int type, const char* name, int& size) {

@@ -131,9 +131,11 @@ public:
     // Asynchronous fetch (data reply, tag 200, length + 1 with the added
     // zero) to callback on target, which is also the owner node and saves
     // the bytes itself. False when nothing was sent (refused name, bad type,
-    // every client slot busy).
+    // every client slot busy). retries bounds the silent resends of
+    // autoRetry (-1 without limit); once they are used up the callback gets
+    // the failure (tag 0).
     static bool DownloadEx(int type, const char* name, kite::Node* target, kite::SEL_CallFuncO callback,
-                           bool autoRetry);
+                           bool autoRetry, int retries = -1);
     // The whole cached file (downloaded first when missing, fetched again
     // when empty) in a heap buffer the caller frees with std::free, with a
     // zero byte after it that size does not count; null and size 0 when it

@@ -468,7 +468,8 @@ void SceneBattle::setListData(const QuestInfo_::Card& entry, int row) {
     if (isCard(entry.entryKind)) {
         icon = kite::Sprite::create(entry.rarity > 2 ? "cardicon_gold.png" : "cardicon_silver.png");
     } else {
-        const ItemInfo item = UtilFunc::getItemInfo(entry.entryId);
+        // The drop's own id: entryId is its sequence on the stage.
+        const ItemInfo item = UtilFunc::getItemInfo(entry.entryValue1);
         icon = ResourceManager::loadSprite(kItemResourceType, item.thumbImage.c_str());
         if (icon) icon->setScale(0.5f);
     }

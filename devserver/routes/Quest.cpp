@@ -3,6 +3,15 @@
 //
 //   POST /stages/<id>/start.json[?event_id=N]   body exactly { "supporter_user_id": N }
 //   POST /stages/<id>/suspend.json              the running stage's progress (below)
+//   GET  /effects/qst_encounter_kagami.html?level=L&stage_id=S&symbol_id=Y
+//   GET  /effects/qst_encounter_mikoshop.html?stage_id=S
+//        the encounter pages the map opens in the web view after a
+//        suspend: a small page naming the encounter; 401 without the web
+//        view's "_masquerade_session", 400 unless the query names the
+//        running stage (and, for the kagami page, a whole level and the
+//        "symbol_id" of one of that stage's symbols, or 0 for a raid's,
+//        which names none), 404 for a query
+//        with other keys.
 //   POST /greets/stage_create                   body exactly { "to_user_id":N }, a greeting player of the running stage
 //   POST /fellow_requests/ask_stage_do?ask_id=N no body, a greeting square's player of the running stage
 //
@@ -106,6 +115,61 @@ std::string suspendRefusal(const std::string& body, int stageId, const std::stri
         if (!chips.count(id.get<std::string>())) return "check id " + id.get<std::string>() + " is no chip of the stage";
     }
     return "";
+}
+
+// The encounter pages' small HTML answer.
+Reply encounterPage(int status, const std::string& title) {
+    std::string escaped;
+    for (char c : title) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped +
+                                      "</title></head><body><h1>" + escaped + "</h1></body></html>");
+    r.contentType = "text/html; charset=utf-8";
+    return r;
+}
+
+// The query's keys are exactly these (the session aside), each once.
+bool queryHolds(const std::string& query, const std::set<std::string>& keys) {
+    std::set<std::string> seen;
+    std::istringstream in(query);
+    std::string pair;
+    while (std::getline(in, pair, '&')) {
+        const std::string key = pair.substr(0, pair.find('='));
+        if (key == "_masquerade_session") continue;
+        if (!keys.count(key) || !seen.insert(key).second) return false;
+    }
+    return seen.size() == keys.size();
+}
+
+// Why an encounter page's query does not fit the running stage; empty when it does.
+std::string encounterRefusal(World& world, const std::string& query, bool kagami) {
+    const std::string stage = Routes::queryParam(query, "stage_id");
+    std::lock_guard<std::mutex> hold(world.lock());
+    const World::QuestState& q = *world.questState;
+    if (q.running == 0 || !int32Text(stage) || std::atoi(stage.c_str()) != q.running)
+        return "stage_id is not the running stage";
+    if (!kagami) return "";
+    if (!int32Text(Routes::queryParam(query, "level"))) return "level is not a whole number";
+    const std::string symbol = Routes::queryParam(query, "symbol_id");
+    // The raid encounters (a raid event square, a raid boss) name no symbol:
+    // the map sends the encounter's fields as they stand, 0 on a fresh map.
+    if (symbol == "0") return "";
+    picojson::value data;
+    auto reply = q.stages.find(q.running);
+    if (reply != q.stages.end()) picojson::parse(data, reply->second);
+    if (data.is<picojson::object>())
+        for (const picojson::value& s : Routes::arrayOf(data.get<picojson::object>(), "symbols"))
+            if (s.is<picojson::object>() && int32Text(symbol) &&
+                Routes::integer(s.get<picojson::object>(), "symbol_id", -1) == std::atoll(symbol.c_str()))
+                return "";
+    return "symbol_id is no symbol of the running stage";
 }
 
 // The running stage's greeting players: those of its greeting squares
@@ -226,6 +290,28 @@ void installQuestRoutes(Server& server, World& world) {
         q.suspends.push_back(rq.body);
         return Reply::json(200, "{\"result\":\"ok\"}");
     }));
+
+    // The encounter pages.
+    const struct {
+        const char* path;
+        bool kagami;
+        const char* title;
+    } kPages[] = {{"/effects/qst_encounter_kagami\\.html", true, "鏡之對決"},
+                  {"/effects/qst_encounter_mikoshop\\.html", false, "巫女商店"}};
+    for (const auto& page : kPages) {
+        const bool kagami = page.kagami;
+        const std::string title = page.title;
+        server.route("GET", page.path, [w, kagami, title](const Request& rq) {
+            if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return encounterPage(401, "no session");
+            const std::set<std::string> keys =
+                kagami ? std::set<std::string>{"level", "stage_id", "symbol_id"} : std::set<std::string>{"stage_id"};
+            if (!queryHolds(rq.query, keys)) return encounterPage(404, "no such page");
+            const std::string why = encounterRefusal(*w, rq.query, kagami);
+            if (!why.empty()) return encounterPage(400, why);
+            return encounterPage(200, title);
+        });
+    }
+
     // A greeting: the hello to a player the running stage put on the way.
     server.route("POST", "/greets/stage_create", [w](const Request& rq) {
         if (rq.header("X-Session").empty()) return Routes::error(401, "no session");

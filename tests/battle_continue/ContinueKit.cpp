@@ -91,8 +91,10 @@ void ContinueTest::leaveMapWithDrops() {
     q.cardCount = 0;
     for (const Drop& d : drops) {
         QuestInfo_::Card& c = q.cards[q.cardCount++];
+        // As the map stores a drop: its sequence on the stage, then its id.
+        c.entryId = 70001 + q.cardCount;
         c.entryKind = d.kind;
-        c.entryId = d.id;
+        c.entryValue1 = d.id;
         c.rarity = d.rarity;
         c.entryName = d.name;
     }

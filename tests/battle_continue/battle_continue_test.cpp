@@ -420,6 +420,16 @@ TEST_F(BattleContinue, TheDropListShowsEveryDropFromTheFirstAtTheTopAndClosesBac
         EXPECT_FLOAT_EQ(row->getPosition().y, 42.0f * (5 - e.drop));
         EXPECT_EQ(labelTexts(row), std::vector<std::string>{e.name}) << e.drop;
     }
+    // An item's row shows that item's picture (the drop's id, not its sequence).
+    for (int item : {1, 2}) {
+        kite::Node* row = list->getContainer()->getChildByTag(5 - (item + 3));
+        ASSERT_NE(row, nullptr) << item;
+        std::string shown;
+        for (kite::Node* child : row->getChildren())
+            if (auto* s = dynamic_cast<kite::Sprite*>(child); s && s->getTexture() && child->getPosition() == kite::Vec2(30, 20))
+                shown = s->getTexture()->getKey();
+        EXPECT_NE(shown.find(UtilFunc::getItemInfo(item).thumbImage), std::string::npos) << item << ": " << shown;
+    }
     const float topOfView = list->getContentOffset().y + 42 * 5 + 40;
     EXPECT_FLOAT_EQ(topOfView, 239);  // within the 241-point view
     EXPECT_EQ(labelTexts(frame).size(), 6u);

@@ -88,3 +88,56 @@ TEST(HostQuest, TheWalkScriptWalksStage100104RoundItsLoop) {
     const std::vector<std::string> shots = testing_support::listDir(play.screens);
     EXPECT_NE(std::find(shots.begin(), shots.end(), "quest_walk_1490.png"), shots.end());
 }
+
+// Stage 100105's NPC square: the stage is suspended, the player refreshed
+// and the battle against the NPC started. The server's log shows what the
+// map sent on its way out, in order. (The run ends once the battle is up:
+// how the scripted battle goes depends on when the replies arrive.)
+TEST(HostQuest, TheBattleScriptSuspendsTheStageRefreshesThePlayerAndStartsItsNpcBattle) {
+    testing_support::HostPlay play("quest-battle.touches", {"--until-scene", "SceneBattle", "--until-frames", "60",
+                                                            "--after-startup", "quest:100105"});
+    const testing_support::ProgramRun& r = play.run;
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<devserver::Request> log = play.server.requests();
+    auto find = [&](const char* method, const char* path, std::size_t from) {
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (log[i].method == method && log[i].path == path) return i;
+        return log.size();
+    };
+    std::size_t suspends = 0;
+    for (const devserver::Request& q : log) suspends += q.path == "/stages/100105/suspend.json";
+    EXPECT_EQ(suspends, 1u);
+    const std::size_t suspend = find("POST", "/stages/100105/suspend.json", 0);
+    ASSERT_LT(suspend, log.size());
+    const devserver::Request& s = log[suspend];
+    EXPECT_EQ(s.replyStatus, 200) << s.body;
+    picojson::value v;
+    ASSERT_TRUE(picojson::parse(v, s.body).empty()) << s.body;
+    ASSERT_TRUE(v.is<picojson::object>());
+    const picojson::object& body = v.get<picojson::object>();
+    EXPECT_EQ(body.size(), 8u) << s.body;
+    EXPECT_EQ(body.at("user_id").get<int64_t>(), 1001);
+    EXPECT_EQ(body.at("stage_id").get<int64_t>(), 100105);
+    EXPECT_EQ(body.at("supporter_user_id").get<int64_t>(), 0);
+    EXPECT_EQ(body.at("deck_sort_order").get<int64_t>(), 2);  // the player's main deck, the second
+    EXPECT_EQ(body.at("challenge_count").get<int64_t>(), 2);
+    // Every square and piece walked from the start up to the NPC square,
+    // each id a text: the same route whatever the die rolled.
+    const picojson::array& ids = body.at("check_ids").get<picojson::array>();
+    EXPECT_EQ(ids.size(), 15u) << s.body;
+    for (const picojson::value& id : ids) EXPECT_TRUE(id.is<std::string>()) << s.body;
+    EXPECT_GE(body.at("total_exp").get<int64_t>(), 0);
+    EXPECT_GE(body.at("total_point").get<int64_t>(), 0);
+    // Then the player's refresh, with the session and no body; then the
+    // battle against the stage's NPC.
+    const std::size_t home = find("GET", "/users/home.json", suspend + 1);
+    ASSERT_LT(home, log.size());
+    EXPECT_EQ(log[home].replyStatus, 200);
+    EXPECT_TRUE(log[home].body.empty());
+    EXPECT_FALSE(log[home].header("X-Session").empty());
+    const std::size_t battle = find("POST", "/npc_battles", home + 1);
+    ASSERT_LT(battle, log.size());
+    EXPECT_EQ(log[battle].replyStatus, 200) << log[battle].body;
+    EXPECT_NE(log[battle].body.find("\"npc_user_id\":7001"), std::string::npos) << log[battle].body;
+    EXPECT_NE(log[battle].body.find("\"stage_id\":100105"), std::string::npos) << log[battle].body;
+}

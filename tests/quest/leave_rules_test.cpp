@@ -1,10 +1,11 @@
 // Leaving the quest map without a screen: the suspend reply's saved state,
 // the quest-battle flag and the hand-off by leave reason and tutorial, the
-// suspend body, the encounter pages, and the rival records read from the
-// stage data.
+// suspend body, the encounter pages, the reward after a finish script, and
+// the rival records read from the stage data.
 #include <gtest/gtest.h>
 
 #include "Common/JSON.h"
+#include "Common/QuestInfo_.h"
 #include "Quest/QuestLeaveRules.h"
 #include "Quest/QuestStageData.h"
 
@@ -69,6 +70,25 @@ TEST(QuestLeaveRules, PagesFillTheirNumbersInOrder) {
     EXPECT_EQ(kagamiPageUrl("http://host/", 12, 300101, 5),
               "http://host/effects/qst_encounter_kagami.html?level=12&stage_id=300101&symbol_id=5");
     EXPECT_EQ(mikoPageUrl("http://host/", 100101), "http://host/effects/qst_encounter_mikoshop.html?stage_id=100101");
+}
+
+// A finish script back on the map: a battle's badge or drops (a raid
+// boss's battle read like a rival's), the kagami page's bond-up, and
+// nothing after the miko shop, the boss or on the map.
+TEST(QuestLeaveRules, AFinishScriptLeadsToItsEncountersReward) {
+    using namespace QuestLeaveRules;
+    const struct {
+        int reason;
+        bool badge;
+        Reward reward;
+    } rows[] = {
+        {QUEST_LEAVE_BATTLE, true, REWARD_BADGE},        {QUEST_LEAVE_BATTLE, false, REWARD_BATTLE_DROPS},
+        {QUEST_LEAVE_RAID_BOSS, true, REWARD_BADGE},     {QUEST_LEAVE_RAID_BOSS, false, REWARD_BATTLE_DROPS},
+        {QUEST_LEAVE_KAGAMI_BATTLE, true, REWARD_KIZUNA}, {QUEST_LEAVE_MIKO_SHOP, true, REWARD_NONE},
+        {QUEST_LEAVE_STAGE_BOSS, true, REWARD_NONE},     {QUEST_LEAVE_ON_MAP, false, REWARD_NONE},
+        {QUEST_LEAVE_STAGE_CLEARED, false, REWARD_NONE},
+    };
+    for (const auto& r : rows) EXPECT_EQ(afterFinishScript(r.reason, r.badge), r.reward) << r.reason << r.badge;
 }
 
 TEST(QuestStageData, RivalsKeepTheirBadgeAndDropsWhole) {

@@ -110,4 +110,44 @@ TEST_F(QuestServer, WhatTheStartRefuses) {
     EXPECT_EQ(world.questState->running, 0);
 }
 
+// The encounter pages the map opens after a suspend: only for the running
+// stage and, for the kagami page, one of that stage's symbols; only with
+// the web view's session.
+TEST_F(QuestServer, TheEncounterPagesAnswerOnlyForTheRunningStageAndItsSymbols) {
+    auto page = [&](const std::string& query) {
+        int length = 0, status = 0;
+        char* bytes = HttpConnection::connect_s(WebRequest::kGET, (server.baseUrl() + "effects/" + query).c_str(), nullptr,
+                                                &length, &status, true, false);
+        std::free(bytes);
+        return status;
+    };
+    const std::string kagami = "qst_encounter_kagami.html?";
+    const std::string miko = "qst_encounter_mikoshop.html?";
+    const std::string session = "&_masquerade_session=sess-quest";
+    // No stage runs yet.
+    EXPECT_EQ(page(miko + "stage_id=100101" + session), 400);
+    const auto started = start("stages/100101/start.json", "{ \"supporter_user_id\": 2101 }");
+    ASSERT_EQ(started.first, 200) << started.second;
+    const struct {
+        const char* name;
+        std::string query;
+        int status;
+    } cases[] = {
+        {"the kagami page", kagami + "level=14&stage_id=100101&symbol_id=1" + session, 200},
+        {"the miko shop", miko + "stage_id=100101" + session, 200},
+        {"a raid's, naming no symbol", kagami + "level=0&stage_id=100101&symbol_id=0" + session, 200},
+        {"no session", kagami + "level=14&stage_id=100101&symbol_id=1", 401},
+        {"an empty session", miko + "stage_id=100101&_masquerade_session=", 401},
+        {"another stage", kagami + "level=14&stage_id=100103&symbol_id=1" + session, 400},
+        {"the shop of another stage", miko + "stage_id=100103" + session, 400},
+        {"a symbol the stage lacks", kagami + "level=14&stage_id=100101&symbol_id=9" + session, 400},
+        {"a symbol that is no number", kagami + "level=14&stage_id=100101&symbol_id=1x" + session, 400},
+        {"a level that is no number", kagami + "level=&stage_id=100101&symbol_id=1" + session, 400},
+        {"no symbol", kagami + "level=14&stage_id=100101" + session, 404},
+        {"a key twice", miko + "stage_id=100101&stage_id=100101" + session, 404},
+        {"another key", miko + "stage_id=100101&debug=1" + session, 404},
+    };
+    for (const auto& c : cases) EXPECT_EQ(page(c.query), c.status) << c.name;
+}
+
 }  // namespace
