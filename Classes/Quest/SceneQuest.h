@@ -572,6 +572,10 @@ public:
     void pushMenuButton(kite::Ref* item);
     void pushListButton(kite::Ref* item);
     void setErrorDialog();
+    // The retire confirmation's OK (the white cover, then the retiring
+    // finish) and the close of whichever dialog is open.
+    void menuSelRetireOK();
+    void _Menu_SelClose();
     void voiceCardInfosSetting();
     void vo_quest();
     void vo_quest_start();

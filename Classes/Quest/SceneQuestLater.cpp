@@ -50,6 +50,8 @@ void SceneQuest::_Get_MapResumeData() { later("_Get_MapResumeData"); }
 void SceneQuest::pushMenuButton(kite::Ref*) { later("pushMenuButton"); }
 void SceneQuest::pushListButton(kite::Ref*) { later("pushListButton"); }
 void SceneQuest::setErrorDialog() { later("setErrorDialog"); }
+void SceneQuest::menuSelRetireOK() { later("menuSelRetireOK"); }
+void SceneQuest::_Menu_SelClose() { later("_Menu_SelClose"); }
 void SceneQuest::voiceCardInfosSetting() { later("voiceCardInfosSetting"); }
 void SceneQuest::vo_quest() { later("vo_quest"); }
 void SceneQuest::vo_quest_start() { later("vo_quest_start"); }
