@@ -395,6 +395,11 @@ public:
     void gotoBattleScene();
     void setScriptRun3();
     State scriptRun3Wait();
+    // An encounter's script over the map: its text when cached, then the
+    // title dimmed, the drop list and scrolling held and the music stopped
+    // while it plays; released gives them back and uncovers the squares.
+    void startEncounterScript(ScriptLayer* layer, const std::string& name);
+    void releaseEncounterScript();
     void setEventRaidEffect();
     void eventRaidEffectEnd();
     void setKagamiBattleEncount(int x, int y);

@@ -197,30 +197,36 @@ void SceneQuest::setScriptRun3() {
     addChild(rivalScriptLayer, 6, kTagScript);
     show(this, kTagDarkMapCover, false);
     show(mapSprite(), kTagSquareLayer, true);
-    const std::string name = _Get_RivalInfo().startScript;
-    if (ResourceManager::check(RESOURCE_TYPE_SCRIPT, name.c_str())) {
+    startEncounterScript(rivalScriptLayer, _Get_RivalInfo().startScript);
+    state = State(&SceneQuest::scriptRun3Wait);
+}
+
+void SceneQuest::startEncounterScript(ScriptLayer* layer, const std::string& name) {
+    if (!name.empty() && ResourceManager::check(RESOURCE_TYPE_SCRIPT, name.c_str())) {
         int size = 0;
-        if (unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, name.c_str(), size)) {
-            rivalScriptLayer->Load_Script(bytes, size);
-        }
+        if (unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, name.c_str(), size))
+            layer->Load_Script(bytes, size);
     }
-    rivalScriptLayer->Start();
+    layer->Start();
     if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(64);
     setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, false);
     if (mapScrollView) mapScrollView->setTouchEnabled(false);
     AppSoundPlayer::stopBGM();
-    state = State(&SceneQuest::scriptRun3Wait);
+}
+
+void SceneQuest::releaseEncounterScript() {
+    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(255);
+    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, true);
+    if (mapScrollView) mapScrollView->setTouchEnabled(true);
+    show(this, kTagDarkMapCover, false);
+    show(mapSprite(), kTagSquareLayer, true);
 }
 
 SceneQuest::State SceneQuest::scriptRun3Wait() {
     if (!rivalScriptLayer) return State();
     if (!rivalScriptLayer->Check_End()) return State(&SceneQuest::scriptRun3Wait);
     freeScript(rivalScriptLayer);
-    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(255);
-    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, true);
-    if (mapScrollView) mapScrollView->setTouchEnabled(true);
-    show(this, kTagDarkMapCover, false);
-    show(mapSprite(), kTagSquareLayer, true);
+    releaseEncounterScript();
     leaveMap(QUEST_LEAVE_BATTLE);
     return State();
 }

@@ -15,9 +15,6 @@
 namespace mivet {
 
 namespace {
-std::string withArgs(const char* name, int a, int b) {
-    return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
-}
 std::string withArg(const char* name, int a) { return std::string(name) + "(" + std::to_string(a) + ")"; }
 }  // namespace
 
