@@ -166,8 +166,6 @@ void SceneQuest::resumeOpeningEnd() {
     removeChildByTag(kTagEncounter);
     show(this, kTagDarkMapCover, false);
     show(mapSprite(), kTagSquareLayer, true);
-    AppSoundPlayer::playBGM(questInfo->questTexts[2].c_str());
-    if (mapScrollView) mapScrollView->setTouchEnabled(true);
     const int reason = questInfo->leaveReason;
     if (reason == QUEST_LEAVE_STAGE_BOSS) {
         if (gd->Get_RestoreState() == RESTORE_LEAVE_MAP_FOR_BATTLE) {
@@ -180,6 +178,8 @@ void SceneQuest::resumeOpeningEnd() {
         state = State(&SceneQuest::_Set_FinishEffect);
         return;
     }
+    AppSoundPlayer::playBGM(questInfo->questTexts[2].c_str());
+    if (mapScrollView) mapScrollView->setTouchEnabled(true);
     mapTouch = true;
     chipEventDone() = true;
     const std::string script = reason == QUEST_LEAVE_KAGAMI_BATTLE && kagamiHere() ? symbolHere().finishScript
