@@ -300,7 +300,7 @@ void SceneQuest::leaveMap(int reason) {
     httpSendSuspend();
 }
 
-void SceneQuest::httpSendSuspend() {
+QuestLeaveRules::SuspendIn SceneQuest::progressNumbers() const {
     QuestLeaveRules::SuspendIn in;
     in.userId = userIdText(SQJson);
     in.stageId = JSON::getInteger(SQJson, "stage_id");
@@ -311,6 +311,11 @@ void SceneQuest::httpSendSuspend() {
     in.totalPoint = questInfo->totalPoint;
     const int routes = questInfo->routeCount < 0 ? 0 : std::min(questInfo->routeCount, QuestInfo_::kMaxRoutes);
     for (int i = 0; i < routes; ++i) in.checkIds.push_back(static_cast<uint32_t>(questInfo->routeA[i]));
+    return in;
+}
+
+void SceneQuest::httpSendSuspend() {
+    const QuestLeaveRules::SuspendIn in = progressNumbers();
     lastSuspendBody = QuestLeaveRules::suspendBody(in);
     HttpConnection::request(this, WebRequest::kPOST, QuestLeaveRules::suspendPath(in.stageId).c_str(),
                             lastSuspendBody.c_str(), this, callfuncO_selector(SceneQuest::httpResponse3));
