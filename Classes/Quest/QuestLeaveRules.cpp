@@ -1,5 +1,6 @@
 #include "Quest/QuestLeaveRules.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Common/JSON.h"
@@ -61,9 +62,9 @@ Reward afterFinishScript(int leaveReason, bool badgePending) {
     }
 }
 
-std::string suspendBody(const SuspendIn& in) {
-    // Written by hand: the user id may hold more digits than a number of
-    // the JSON library keeps.
+namespace {
+
+std::string commonKeys(const SuspendIn& in, int deckOrder) {
     std::string ids;
     for (uint32_t id : in.checkIds) {
         if (!ids.empty()) ids += ',';
@@ -71,11 +72,59 @@ std::string suspendBody(const SuspendIn& in) {
     }
     return "{\"user_id\":" + integerToken(in.userId) + ",\"stage_id\":" + std::to_string(in.stageId) +
            ",\"supporter_user_id\":" + std::to_string(in.supporterUserId) +
-           ",\"deck_sort_order\":" + std::to_string(in.deckIndex + 1) +
+           ",\"deck_sort_order\":" + std::to_string(deckOrder) +
            ",\"challenge_count\":" + std::to_string(in.challengeCount) +
            ",\"total_exp\":" + std::to_string(in.totalExp) + ",\"total_point\":" + std::to_string(in.totalPoint) +
-           ",\"check_ids\":[" + ids + "]}";
+           ",\"check_ids\":[" + ids + "]";
 }
+
+std::string text(const std::string& s) { return picojson::value(s).serialize(); }
+
+// A badge's sequence as the decimal text of its number (or its text as it stands).
+std::string sequenceText(const picojson::object& o) {
+    auto it = o.find("sequence");
+    if (it == o.end()) return "0";
+    if (it->second.is<std::string>()) return it->second.get<std::string>();
+    if (it->second.is<int64_t>()) return std::to_string(it->second.get<int64_t>());
+    return std::to_string(JSON::getInteger(o, "sequence"));
+}
+
+}  // namespace
+
+std::string suspendBody(const SuspendIn& in) {
+    // Written by hand: the user id may hold more digits than a number of
+    // the JSON library keeps.
+    return commonKeys(in, in.deckIndex + 1) + "}";
+}
+
+
+std::string finishBody(const SuspendIn& in, int status, const QuestInfo_& record) {
+    std::string drops;
+    auto add = [&drops](const std::string& one) {
+        if (!drops.empty()) drops += ',';
+        drops += one;
+    };
+    const int cards = record.cardCount < 0 ? 0 : std::min(record.cardCount, QuestInfo_::kMaxCards);
+    for (int i = 0; i < cards; ++i) {
+        const QuestInfo_::Card& c = record.cards[i];
+        add("{\"sequence\":" + text(std::to_string(static_cast<uint32_t>(c.entryId))) +
+            ",\"id\":" + std::to_string(c.entryValue1) + ",\"type\":" + text(c.entryKind) +
+            ",\"hash\":" + text(c.entryImage) + ",\"name\":" + text(c.entryName) +
+            ",\"rarity\":" + std::to_string(c.rarity) + ",\"quantity\":" + std::to_string(c.entryValue2) + "}");
+    }
+    const int badges = record.badgeCount < 0 ? 0 : std::min(record.badgeCount, QuestInfo_::kMaxBadges);
+    for (int i = 0; i < badges; ++i) {
+        picojson::object b;
+        if (!JSON::JSONParse(record.badges[i].c_str(), b)) continue;
+        add("{\"sequence\":" + text(sequenceText(b)) + ",\"id\":" +
+            std::to_string(JSON::getInteger(b, "id")) + ",\"type\":" + text(JSON::getString(b, "type")) +
+            ",\"hash\":" + text(JSON::getString(b, "hash")) + ",\"name\":" + text(JSON::getString(b, "name")) +
+            ",\"quantity\":" + std::to_string(JSON::getInteger(b, "quantity")) + "}");
+    }
+    return commonKeys(in, in.deckIndex) + ",\"status\":" + std::to_string(status) + ",\"drops\":[" + drops + "]}";
+}
+
+std::string finishPath(int32_t stageId) { return "stages/" + std::to_string(stageId) + "/finish.json"; }
 
 std::string suspendPath(int32_t stageId) { return "stages/" + std::to_string(stageId) + "/suspend.json"; }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QuestInfo_;
+
 namespace QuestLeaveRules {
 
 enum Handoff {
@@ -49,6 +51,16 @@ struct SuspendIn {
 std::string suspendBody(const SuspendIn& in);
 // The suspend call's path for a stage.
 std::string suspendPath(int32_t stageId);
+
+// The body of POST "stages/<id>/finish.json", whole (never cut): the
+// suspend body's keys, but "deck_sort_order" the deck index itself, then
+// "status" (1 cleared, 2 retired) and "drops": every drop of the record
+// in order ({"sequence" as text, "id", "type", "hash", "name", "rarity",
+// "quantity"}), then every earned badge's JSON parsed ({"sequence" as
+// text, "id", "type", "hash", "name", "quantity"}; a badge that is no JSON
+// object is left out).
+std::string finishBody(const SuspendIn& in, int status, const QuestInfo_& record);
+std::string finishPath(int32_t stageId);
 
 // The encounter pages, on the game server's base URL (never cut).
 std::string kagamiPageUrl(const std::string& base, int level, int stageId, int symbolId);

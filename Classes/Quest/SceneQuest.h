@@ -80,6 +80,7 @@
 #include "Common/VoiceCardInfo.h"
 #include "Quest/ChipInfo.h"
 #include "Quest/QuestGainRules.h"
+#include "Quest/QuestLeaveRules.h"
 #include "Quest/QuestStageData.h"
 #include "Quest/RivalInfo.h"
 #include "Quest/SymbolInfo.h"
@@ -395,6 +396,11 @@ public:
     void gotoBattleScene();
     void setScriptRun3();
     State scriptRun3Wait();
+    // An encounter's script over the map: its text when cached, then the
+    // title dimmed, the drop list and scrolling held and the music stopped
+    // while it plays; released gives them back and uncovers the squares.
+    void startEncounterScript(ScriptLayer* layer, const std::string& name);
+    void releaseEncounterScript();
     void setEventRaidEffect();
     void eventRaidEffectEnd();
     void setKagamiBattleEncount(int x, int y);
@@ -409,6 +415,8 @@ public:
     // A kagami symbol still standing on the player's square; null without.
     const MapObj* kagamiHere() const;
     void httpSendSuspend();
+    // The stage's and the record's numbers the suspend and finish calls send.
+    QuestLeaveRules::SuspendIn progressNumbers() const;
     void httpResponse3(kite::Ref* reply);
     void httpUpdateOK(kite::Ref* reply);
     // The last suspend body sent (for the tests).
@@ -613,9 +621,6 @@ public:
     void pushMenuButton(kite::Ref* item);
     void menuSelRetire(kite::Ref* item = nullptr);
     void menuSelRetireEnd();
-    // The retire confirmation's OK (the white cover, then the retiring
-    // finish).
-    void menuSelRetireOK();
     // Closes whichever dialog is open (when it is shown and not closing).
     void _Menu_SelClose();
     void menuSelCloseEnd();
@@ -632,16 +637,55 @@ public:
     bool dialogClosing = false;  // the dialog's closing animation runs
     bool errorShown = false;     // the error dialog was opened
 
-    // ================= still to come (SceneQuestLater.cpp) =================
-    State setClearEnd();
+
+    // ================= resuming (SceneQuestResume.cpp) =================
+    // The stored record fits the map just built: the route at most 200
+    // entries, each on the grid, the last on a square, the moving state
+    // within its gimmicks' and symbols' ranges. Otherwise the resume data
+    // goes (state 0) and the error dialog opens.
+    bool _Resume_DataCheck();
+    // The record replayed onto the map: trails, lit squares, icons taken,
+    // gimmicks fired, the piece and the view on the last square, then the
+    // moving state (_Get_MapResumeData).
+    void _Resume_Map();
+    void _Get_MapResumeData();
+    // The opening's end on a resumed map: what the departure left to do.
+    void resumeOpeningEnd();
+    // The moving state and the record into the game state, saved with `resumeState`.
+    void saveResumePoint(int resumeState);
+
+    // ================= the stage's end: cleared or retired (SceneQuestFinish.cpp) =================
+    static constexpr int kTagHintWindow = 85;
+    static constexpr int kTagHintText = 1;      // in the hint window
+    static constexpr int kTagRetireCover = 99;  // the retire's white cover
+    // The stage cleared: its animation (none on a finish-page stage), the
+    // jingle and voice, then the finish call with status 1.
     State _Set_FinishEffect();
+    void _Set_FinishEffectEnd();
+    // POST "stages/<id>/finish.json" (status 1 cleared, 2 retired), its
+    // body whole; its reply to httpResponse or httpResponse2.
+    void httpSendFinish(int status);
+    void httpResponse(kite::Ref* reply);
+    void httpResponse2(kite::Ref* reply);
+    // The stage opens a finish page and the finish reply names one.
+    bool _Is_FinishEdge() const;
+    bool finishEdgeStage() const;
+    void resultRarudHint();
+    void toClearEnd(kite::Ref* item);
+    // Reason 7 into the record, stored, and the quest result replaces the map.
+    State setClearEnd();
+    // The retire confirmation's OK: the white cover fades in over 1 s,
+    // then menuSelRetireOKEnd sends the finish with status 2.
+    void menuSelRetireOK();
+    void menuSelRetireOKEnd();
+    std::string lastFinishBody;      // the last finish body sent (for the tests)
+    picojson::object finishReply;    // the cleared stage's finish reply
+
+    // ================= still to come (SceneQuestLater.cpp) =================
     void _Pop_MessageHalf(int kind);
     void slideOutFriendPop();
     void setFriendEncount(int kind, int x, int y);
     void SkipFriendEncount();
-    bool _Resume_DataCheck();
-    void _Resume_Map();
-    void _Get_MapResumeData();
     // Rewards after an encounter (reached from the boss script's end, the
     // greeting's ticket and the resume after a battle or a page).
     void setGetBadge();

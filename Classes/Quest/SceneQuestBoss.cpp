@@ -145,16 +145,7 @@ void SceneQuest::setScriptRun2(int kind) {
         case 3: name = symbolHere().finishScript; break;
         default: break;
     }
-    if (!name.empty() && ResourceManager::check(RESOURCE_TYPE_SCRIPT, name.c_str())) {
-        int size = 0;
-        if (unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, name.c_str(), size))
-            scriptLayer->Load_Script(bytes, size);
-    }
-    scriptLayer->Start();
-    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(64);
-    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, false);
-    if (mapScrollView) mapScrollView->setTouchEnabled(false);
-    AppSoundPlayer::stopBGM();
+    startEncounterScript(scriptLayer, name);
     state = State(&SceneQuest::scriptRun2Wait);
 }
 
@@ -162,11 +153,7 @@ SceneQuest::State SceneQuest::scriptRun2Wait() {
     if (!scriptLayer) return State();
     if (!scriptLayer->Check_End()) return State(&SceneQuest::scriptRun2Wait);
     freeScript(scriptLayer);
-    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(255);
-    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, true);
-    if (mapScrollView) mapScrollView->setTouchEnabled(true);
-    show(this, kTagDarkMapCover, false);
-    show(mapSprite(), kTagSquareLayer, true);
+    releaseEncounterScript();
     if (scriptKind == 1) {
         leaveMap(QUEST_LEAVE_STAGE_BOSS);
         return State();

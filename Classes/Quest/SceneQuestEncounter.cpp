@@ -197,30 +197,36 @@ void SceneQuest::setScriptRun3() {
     addChild(rivalScriptLayer, 6, kTagScript);
     show(this, kTagDarkMapCover, false);
     show(mapSprite(), kTagSquareLayer, true);
-    const std::string name = _Get_RivalInfo().startScript;
-    if (ResourceManager::check(RESOURCE_TYPE_SCRIPT, name.c_str())) {
+    startEncounterScript(rivalScriptLayer, _Get_RivalInfo().startScript);
+    state = State(&SceneQuest::scriptRun3Wait);
+}
+
+void SceneQuest::startEncounterScript(ScriptLayer* layer, const std::string& name) {
+    if (!name.empty() && ResourceManager::check(RESOURCE_TYPE_SCRIPT, name.c_str())) {
         int size = 0;
-        if (unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, name.c_str(), size)) {
-            rivalScriptLayer->Load_Script(bytes, size);
-        }
+        if (unsigned char* bytes = ResourceManager::load(RESOURCE_TYPE_SCRIPT, name.c_str(), size))
+            layer->Load_Script(bytes, size);
     }
-    rivalScriptLayer->Start();
+    layer->Start();
     if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(64);
     setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, false);
     if (mapScrollView) mapScrollView->setTouchEnabled(false);
     AppSoundPlayer::stopBGM();
-    state = State(&SceneQuest::scriptRun3Wait);
+}
+
+void SceneQuest::releaseEncounterScript() {
+    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(255);
+    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, true);
+    if (mapScrollView) mapScrollView->setTouchEnabled(true);
+    show(this, kTagDarkMapCover, false);
+    show(mapSprite(), kTagSquareLayer, true);
 }
 
 SceneQuest::State SceneQuest::scriptRun3Wait() {
     if (!rivalScriptLayer) return State();
     if (!rivalScriptLayer->Check_End()) return State(&SceneQuest::scriptRun3Wait);
     freeScript(rivalScriptLayer);
-    if (kite::Node* title = getChildByTag(kTagTitle)) title->setOpacity(255);
-    setMenuItemEnabled(this, kTagHeaderMenu, kTagDropListButton, true);
-    if (mapScrollView) mapScrollView->setTouchEnabled(true);
-    show(this, kTagDarkMapCover, false);
-    show(mapSprite(), kTagSquareLayer, true);
+    releaseEncounterScript();
     leaveMap(QUEST_LEAVE_BATTLE);
     return State();
 }
@@ -294,7 +300,7 @@ void SceneQuest::leaveMap(int reason) {
     httpSendSuspend();
 }
 
-void SceneQuest::httpSendSuspend() {
+QuestLeaveRules::SuspendIn SceneQuest::progressNumbers() const {
     QuestLeaveRules::SuspendIn in;
     in.userId = userIdText(SQJson);
     in.stageId = JSON::getInteger(SQJson, "stage_id");
@@ -305,6 +311,11 @@ void SceneQuest::httpSendSuspend() {
     in.totalPoint = questInfo->totalPoint;
     const int routes = questInfo->routeCount < 0 ? 0 : std::min(questInfo->routeCount, QuestInfo_::kMaxRoutes);
     for (int i = 0; i < routes; ++i) in.checkIds.push_back(static_cast<uint32_t>(questInfo->routeA[i]));
+    return in;
+}
+
+void SceneQuest::httpSendSuspend() {
+    const QuestLeaveRules::SuspendIn in = progressNumbers();
     lastSuspendBody = QuestLeaveRules::suspendBody(in);
     HttpConnection::request(this, WebRequest::kPOST, QuestLeaveRules::suspendPath(in.stageId).c_str(),
                             lastSuspendBody.c_str(), this, callfuncO_selector(SceneQuest::httpResponse3));

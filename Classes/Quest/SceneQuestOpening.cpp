@@ -89,7 +89,7 @@ void SceneQuest::setInitialEffectAnime() {
 
 void SceneQuest::setInitialEffectEnd() {
     if (resuming) {
-        later("setInitialEffectEnd(resuming)");
+        resumeOpeningEnd();
         return;
     }
     gameData* gd = gameData::getInstance();

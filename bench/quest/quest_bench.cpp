@@ -4,6 +4,10 @@
 //   BM_GenerateMap: _Generate_Map of that map onto a fresh map sprite (its
 //     check, its walks, every tile, icon, gimmick and symbol); the aim is
 //     under 16 ms, one frame.
+//   BM_ResumeMap: _Resume_Map (with _Get_MapResumeData) of a 200-entry
+//     route up that map's first column; the aim is under 16 ms.
+//   BM_SaveQuestData: Save_QuestData of a full record (50 drops, 200
+//     route entries, 3 badges) with that stage; the aim is under 2 ms.
 //   BM_IdleMapFrame: one engine frame (update and draw) of that map waiting
 //     for its die, every icon jumping, the Go button pulsing; the aim is
 //     under 2 ms, and what a frame allocates.
@@ -114,6 +118,80 @@ void BM_GenerateMap(benchmark::State& state) {
     scene->release();
 }
 BENCHMARK(BM_GenerateMap)->Unit(benchmark::kMillisecond);
+
+// A record of a long quest: 200 route entries up the first column (from
+// the start), every list full.
+void fillRecord(mivet::SceneQuest* scene, QuestInfo_& q) {
+    q.routeCount = 0;
+    for (int row = kRows - 2; row >= 0 && q.routeCount < QuestInfo_::kMaxRoutes; --row) {
+        for (int col = 0; col < 2 && q.routeCount < QuestInfo_::kMaxRoutes; ++col) {
+            const ChipInfo c = scene->_Get_Chip(col, row);
+            q.routeA[q.routeCount] = static_cast<int32_t>(c.id);
+            q.routeB[q.routeCount] = col;
+            q.routeC[q.routeCount] = row;
+            ++q.routeCount;
+        }
+    }
+    for (int i = 0; i < QuestInfo_::kMaxCards; ++i) {
+        q.cards[i].entryId = 1000 + i;
+        q.cards[i].entryKind = "Oval";
+        q.cards[i].entryName = "金色精靈卵";
+        q.cards[i].entryValue1 = 6;
+    }
+    q.cardCount = QuestInfo_::kMaxCards;
+    for (int i = 0; i < QuestInfo_::kMaxBadges; ++i) q.badges[i] = "{\"id\":3001,\"type\":\"Badge\"}";
+    q.badgeCount = QuestInfo_::kMaxBadges;
+}
+
+void BM_ResumeMap(benchmark::State& state) {
+    device();
+    testing_support::resetEngine();
+    mivet::SceneQuest* scene = mivet::SceneQuest::create();
+    scene->retain();
+    scene->_Get_GameData();
+    kite::Node* layer = kite::Node::create();
+    layer->retain();
+    mivet::SceneQuest::mapLayer = layer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layer->removeAllChildren();
+        kite::Sprite* map = mivet::SceneQuest::makeSprite("sysbase.png", kite::Rect(0, 0, 320, 240));
+        layer->addChild(map, 0, mivet::SceneQuest::kTagMapSprite);
+        scene->chip.reset();
+        if (!scene->_Generate_Map(map)) state.SkipWithError("the map was refused");
+        fillRecord(scene, *scene->questInfo);
+        state.ResumeTiming();
+        scene->_Resume_Map();
+        state.PauseTiming();
+        kite::AutoreleasePool::instance()->drain();
+        state.ResumeTiming();
+    }
+    state.counters["routes"] = scene->questInfo->routeCount;
+    mivet::SceneQuest::mapLayer = nullptr;
+    layer->release();
+    scene->release();
+}
+BENCHMARK(BM_ResumeMap)->Unit(benchmark::kMillisecond);
+
+void BM_SaveQuestData(benchmark::State& state) {
+    device();
+    testing_support::resetEngine();
+    mivet::SceneQuest* scene = mivet::SceneQuest::create();
+    scene->retain();
+    scene->_Get_GameData();
+    kite::Sprite* map = mivet::SceneQuest::makeSprite("sysbase.png", kite::Rect(0, 0, 320, 240));
+    map->retain();
+    if (!scene->_Generate_Map(map)) state.SkipWithError("the map was refused");
+    fillRecord(scene, *scene->questInfo);
+    gameData* gd = gameData::getInstance();
+    gd->Set_QuestResumeData(scene->questInfo.get());
+    for (auto _ : state) {
+        if (!gd->Save_QuestData(3)) state.SkipWithError("the save failed");
+    }
+    map->release();
+    scene->release();
+}
+BENCHMARK(BM_SaveQuestData)->Unit(benchmark::kMillisecond);
 
 void BM_IdleMapFrame(benchmark::State& state) {
     device();

@@ -3,6 +3,8 @@
 //
 //   POST /stages/<id>/start.json[?event_id=N]   body exactly { "supporter_user_id": N }
 //   POST /stages/<id>/suspend.json              the running stage's progress (below)
+//   POST /stages/<id>/finish.json               the running stage's end (below); the stage then ends
+//   GET  /effects/qst_finish_edge.html?stage_id=S the finish page a cleared 100102 names
 //   GET  /effects/qst_encounter_kagami.html?level=L&stage_id=S&symbol_id=Y
 //   GET  /effects/qst_encounter_mikoshop.html?stage_id=S
 //        the encounter pages the map opens in the web view after a
@@ -113,6 +115,59 @@ std::string suspendRefusal(const std::string& body, int stageId, const std::stri
     for (const picojson::value& id : o.at("check_ids").get<picojson::array>()) {
         if (!id.is<std::string>()) return "a check id is not a text";
         if (!chips.count(id.get<std::string>())) return "check id " + id.get<std::string>() + " is no chip of the stage";
+    }
+    return "";
+}
+
+// What a stage can give: the (type, id) of every drop and badge its data
+// names (chips' and symbols' "drop", rivals' "drops" and "badge", some held
+// as JSON texts).
+void collectDrops(const picojson::value& v, bool under, std::set<std::string>& out) {
+    if (v.is<std::string>() && under) {
+        picojson::value inner;
+        if (picojson::parse(inner, v.get<std::string>()).empty()) collectDrops(inner, true, out);
+    } else if (v.is<picojson::array>()) {
+        for (const picojson::value& e : v.get<picojson::array>()) collectDrops(e, under, out);
+    } else if (v.is<picojson::object>()) {
+        const picojson::object& o = v.get<picojson::object>();
+        if (under && o.count("id") && o.count("type") && o.at("type").is<std::string>())
+            out.insert(o.at("type").get<std::string>() + "/" + numberText(o, "id"));
+        for (const auto& kv : o)
+            collectDrops(kv.second, kv.first == "drop" || kv.first == "drops" || kv.first == "badge", out);
+    }
+}
+
+// The finish body: the suspend keys (deck 0 to 4), "status" 1 or 2 and
+// "drops", each one the stage can give. Empty when it fits.
+std::string finishRefusal(const std::string& body, int stageId, const std::string& stageReply) {
+    picojson::value v;
+    if (!picojson::parse(v, body).empty() || !v.is<picojson::object>()) return "the body is not a JSON object";
+    picojson::object o = v.get<picojson::object>();
+    if (o.size() != 10 || !o.count("status") || !o.count("drops")) return "the body must hold exactly the ten finish keys";
+    if (!o.at("status").is<int64_t>() || (o.at("status").get<int64_t>() != 1 && o.at("status").get<int64_t>() != 2))
+        return "status must be 1 or 2";
+    if (!o.at("drops").is<picojson::array>()) return "drops is not a list";
+    const picojson::array drops = o.at("drops").get<picojson::array>();
+    o.erase("status");
+    o.erase("drops");
+    // The deck is sent as it stands, the suspend's one higher.
+    if (o.count("deck_sort_order") && o.at("deck_sort_order").is<int64_t>())
+        o["deck_sort_order"] = picojson::value(o.at("deck_sort_order").get<int64_t>() + 1);
+    const std::string why = suspendRefusal(picojson::value(o).serialize(), stageId, stageReply);
+    if (!why.empty()) return why == "deck_sort_order must be 1 to 5" ? "deck_sort_order must be 0 to 4" : why;
+    picojson::value stage;
+    picojson::parse(stage, stageReply);
+    std::set<std::string> gives;
+    collectDrops(stage, false, gives);
+    for (const picojson::value& d : drops) {
+        if (!d.is<picojson::object>()) return "a drop is not an object";
+        const picojson::object& dobj = d.get<picojson::object>();
+        if (!dobj.count("sequence") || !dobj.at("sequence").is<std::string>()) return "a drop's sequence is not a text";
+        if (!dobj.count("type") || !dobj.at("type").is<std::string>() || !dobj.count("id") ||
+            !dobj.at("id").is<int64_t>())
+            return "a drop has no type and id";
+        const std::string key = dobj.at("type").get<std::string>() + "/" + numberText(dobj, "id");
+        if (!gives.count(key)) return "drop " + key + " is none the stage gives";
     }
     return "";
 }
@@ -290,6 +345,55 @@ void installQuestRoutes(Server& server, World& world) {
         q.suspends.push_back(rq.body);
         return Reply::json(200, "{\"result\":\"ok\"}");
     }));
+
+    // The finish: only the running stage's, which then ends; a repeat after
+    // a kill or a Retry gets the first reply and records nothing more.
+    auto finishKey = [](const Request& rq) { return "finish " + rq.path + " " + rq.body; };
+    server.route("POST", "/stages/(-?[0-9]+)/finish\\.json", world.replays().wrap(finishKey, [w](const Request& rq) {
+        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
+        if (!int32Text(rq.matches[0])) return Routes::error(404, "no such stage");
+        const int id = std::atoi(rq.matches[0].c_str());
+        std::lock_guard<std::mutex> hold(w->lock());
+        World::QuestState& q = *w->questState;
+        auto stage = q.stages.find(id);
+        if (stage == q.stages.end()) return Routes::error(404, "no such stage");
+        if (q.running != id) return Routes::error(400, "the stage is not the running one");
+        const std::string why = finishRefusal(rq.body, id, stage->second);
+        if (!why.empty()) return Routes::error(400, why);
+        q.finishes.push_back(rq.body);
+        q.running = 0;
+        q.runningBody.clear();
+        picojson::value body, data;
+        picojson::parse(body, rq.body);
+        picojson::parse(data, stage->second);
+        const picojson::object& b = body.get<picojson::object>();
+        picojson::object reply;
+        reply["result"] = picojson::value("ok");
+        reply["status"] = b.at("status");
+        if (b.at("status").get<int64_t>() == 1) {
+            // What the quest result reads: the stage, the gains and every drop.
+            reply["stage_id"] = picojson::value(static_cast<int64_t>(id));
+            reply["total_exp"] = b.at("total_exp");
+            reply["total_point"] = b.at("total_point");
+            reply["drops"] = b.at("drops");
+            reply["user"] = picojson::value(w->player.user);
+            const bool edge = data.is<picojson::object>() && data.get<picojson::object>().count("finish_edge") &&
+                              data.get<picojson::object>().at("finish_edge").evaluate_as_boolean();
+            if (edge) {
+                const std::string host = rq.header("Host");
+                picojson::object page;
+                page["url"] = picojson::value("http://" + (host.empty() ? std::string("127.0.0.1") : host) +
+                                              "/effects/qst_finish_edge.html?stage_id=" + std::to_string(id));
+                reply["finish_edge"] = picojson::value(page);
+            }
+        }
+        return Reply::json(200, picojson::value(reply).serialize());
+    }));
+    server.route("GET", "/effects/qst_finish_edge\\.html", [](const Request& rq) {
+        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return encounterPage(401, "no session");
+        if (!queryHolds(rq.query, {"stage_id"})) return encounterPage(404, "no such page");
+        return encounterPage(200, "STAGE CLEAR");
+    });
 
     // The encounter pages.
     const struct {

@@ -23,6 +23,7 @@ struct World::QuestState {
     std::string runningBody;            // the body and query that started it
     int starts = 0;                     // starts that began a stage (a repeat is not one)
     std::vector<std::string> suspends;  // suspend bodies taken, in order (a repeat is not one)
+    std::vector<std::string> finishes;  // finish bodies taken, in order (a repeat is not one)
     std::vector<std::string> greets;      // to_user_id of each greeting taken, in order
     std::vector<std::string> fellowAsks;  // ask_id of each friend request taken, in order
 };

@@ -66,6 +66,47 @@ TEST(QuestLeaveRules, SuspendBodyKeepsEveryDigitAndIsNeverCut) {
     EXPECT_EQ(body.compare(0, 9011, "{\"user_id\":" + in.userId), 0);
 }
 
+TEST(QuestLeaveRules, FinishBodySendsTheDeckAsItStandsThenDropsThenBadges) {
+    SuspendIn in;
+    in.userId = "901";
+    in.stageId = 100103;
+    in.supporterUserId = 42;
+    in.deckIndex = 2;
+    in.challengeCount = 2;
+    in.totalExp = 70;
+    in.totalPoint = 35;
+    in.checkIds = {100103016u};
+    QuestInfo_ q;
+    q.cards[0].entryId = 7;
+    q.cards[0].entryValue1 = 6;
+    q.cards[0].entryKind = "Oval";
+    q.cards[0].entryName = "卵\"x";
+    q.cards[0].entryImage = "h1";
+    q.cards[0].rarity = 3;
+    q.cards[0].entryValue2 = 2;
+    q.cardCount = 1;
+    q.badges[0] = "{\"sequence\":0,\"id\":3001,\"type\":\"Badge\",\"hash\":\"\",\"name\":\"草原徽章\",\"quantity\":1}";
+    q.badges[1] = "not json";  // left out
+    q.badgeCount = 2;
+    EXPECT_EQ(finishBody(in, 1, q),
+              "{\"user_id\":901,\"stage_id\":100103,\"supporter_user_id\":42,\"deck_sort_order\":2,"
+              "\"challenge_count\":2,\"total_exp\":70,\"total_point\":35,\"check_ids\":[\"100103016\"],\"status\":1,"
+              "\"drops\":[{\"sequence\":\"7\",\"id\":6,\"type\":\"Oval\",\"hash\":\"h1\",\"name\":\"卵\\\"x\","
+              "\"rarity\":3,\"quantity\":2},{\"sequence\":\"0\",\"id\":3001,\"type\":\"Badge\",\"hash\":\"\","
+              "\"name\":\"草原徽章\",\"quantity\":1}]}");
+    EXPECT_EQ(finishPath(100103), "stages/100103/finish.json");
+    // 50 drops and 200 ids pass 8,191 characters and go whole.
+    q.cards[0].entryName = "金色精靈卵金色精靈卵金色精靈卵金色精靈卵";
+    for (int i = 0; i < QuestInfo_::kMaxCards; ++i) q.cards[i] = q.cards[0];
+    q.cardCount = QuestInfo_::kMaxCards;
+    in.checkIds.assign(200, 4000000000u);
+    const std::string body = finishBody(in, 2, q);
+    EXPECT_GT(body.size(), 8191u);
+    picojson::value parsed;
+    ASSERT_TRUE(picojson::parse(parsed, body).empty());
+    EXPECT_EQ(parsed.get<picojson::object>().at("drops").get<picojson::array>().size(), 51u);
+}
+
 TEST(QuestLeaveRules, PagesFillTheirNumbersInOrder) {
     EXPECT_EQ(kagamiPageUrl("http://host/", 12, 300101, 5),
               "http://host/effects/qst_encounter_kagami.html?level=12&stage_id=300101&symbol_id=5");

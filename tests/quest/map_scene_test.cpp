@@ -213,8 +213,10 @@ TEST_F(QuestScene, AResumedStepAddsTheGainsSinceTheLastSuspendOnce) {
     EXPECT_EQ(gd->userProfile.exp, 340);
     EXPECT_EQ(gd->userProfile.money, 12352);
     EXPECT_EQ(gd->userProfile.level, levelBefore);  // 340 is below the level's need
-    EXPECT_EQ(calls("_Resume_DataCheck"), 1);
-    EXPECT_EQ(calls("_Resume_Map"), 1);
+    // A record without route entries resumes on the start square.
+    EXPECT_TRUE(gd->resumeStored);
+    EXPECT_EQ(map->chip->current->x, 9);
+    EXPECT_EQ(map->chip->current->y, 10);
     // A fresh start adds nothing.
     prepare(100103);
     gd->resumeStored = false;
@@ -320,7 +322,7 @@ TEST_F(QuestScene, AResumeRoutedToQuestSelectGoesOnToTheMapWithoutAStartCall) {
     map = dynamic_cast<SceneQuest*>(zephraBase::ZPSceneBaseLayer::current());
     testing_support::frames(10);
     EXPECT_TRUE(map->resuming);
-    EXPECT_EQ(calls("_Resume_DataCheck"), 1);
+    EXPECT_TRUE(gd->resumeStored);  // the record fitted the map
     EXPECT_EQ(gd->userProfile.stamina, 12);
     EXPECT_EQ(requests("/stages/100103/start.json"), 0u);
 }

@@ -151,3 +151,68 @@ TEST_F(QuestServer, TheEncounterPagesAnswerOnlyForTheRunningStageAndItsSymbols) 
 }
 
 }  // namespace
+
+namespace {
+
+// The finish: the running stage's keys and drops it can give; the stage
+// then ends, and a repeat answers the first reply.
+TEST_F(QuestServer, TheFinishTakesTheRunningStagesEndOnce) {
+    ASSERT_EQ(start("stages/100103/start.json", "{ \"supporter_user_id\": 0 }").first, 200);
+    const picojson::object stage = JSON::JSONParse(
+        testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/quest/stages/100103.json").c_str());
+    const std::string chip = JSON::getString(JSON::getArray(stage, "results")[0].get<picojson::object>(), "id");
+    const std::string head =
+        "{\"user_id\":1,\"stage_id\":100103,\"supporter_user_id\":0,\"deck_sort_order\":0,\"challenge_count\":2,"
+        "\"total_exp\":10,\"total_point\":5,\"check_ids\":[\"" + chip + "\"],";
+    const std::string oval = "{\"sequence\":\"3\",\"id\":6,\"type\":\"Oval\",\"hash\":\"\",\"name\":\"n\",\"rarity\":3,\"quantity\":1}";
+    const std::string badge = "{\"sequence\":\"0\",\"id\":3001,\"type\":\"Badge\",\"hash\":\"\",\"name\":\"n\",\"quantity\":1}";
+    const struct {
+        const char* name;
+        std::string body;
+    } refused[] = {
+        {"deck past 4", "{\"user_id\":1,\"stage_id\":100103,\"supporter_user_id\":0,\"deck_sort_order\":5,"
+                        "\"challenge_count\":2,\"total_exp\":10,\"total_point\":5,\"check_ids\":[],\"status\":1,\"drops\":[]}"},
+        {"status 3", head + "\"status\":3,\"drops\":[]}"},
+        {"a drop the stage never gives", head + "\"status\":1,\"drops\":[" +
+                                             "{\"sequence\":\"3\",\"id\":999,\"type\":\"Oval\",\"hash\":\"\",\"name\":\"n\",\"rarity\":3,\"quantity\":1}]}"},
+        {"a sequence as a number", head + "\"status\":1,\"drops\":[{\"sequence\":3,\"id\":6,\"type\":\"Oval\"}]}"},
+        {"no drops", head + "\"status\":1}"},
+    };
+    for (const auto& c : refused) {
+        const auto r = start("stages/100103/finish.json", c.body.c_str());
+        EXPECT_EQ(r.first, 400) << c.name << ": " << r.second;
+        EXPECT_FALSE(JSON::getString(JSON::JSONParse(r.second.c_str()), "error").empty()) << c.name;
+    }
+    const std::string body = head + "\"status\":1,\"drops\":[" + oval + "," + badge + "]}";
+    const auto first = start("stages/100103/finish.json", body.c_str());
+    ASSERT_EQ(first.first, 200) << first.second;
+    const picojson::object reply = JSON::JSONParse(first.second.c_str());
+    EXPECT_EQ(JSON::getArray(reply, "drops").size(), 2u);
+    EXPECT_EQ(reply.count("finish_edge"), 0u);  // 100103 opens no finish page
+    // After a kill the same finish again: the first reply, nothing more taken.
+    EXPECT_EQ(start("stages/100103/finish.json", body.c_str()), first);
+    std::lock_guard<std::mutex> hold(world.lock());
+    EXPECT_EQ(world.questState->finishes.size(), 1u);
+    EXPECT_EQ(world.questState->running, 0);
+}
+
+TEST_F(QuestServer, AClearedFinishPageStageNamesItsPage) {
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        world.questState->running = 100102;
+    }
+    const std::string body =
+        "{\"user_id\":1,\"stage_id\":100102,\"supporter_user_id\":0,\"deck_sort_order\":0,\"challenge_count\":1,"
+        "\"total_exp\":0,\"total_point\":0,\"check_ids\":[],\"status\":1,\"drops\":[]}";
+    const auto r = start("stages/100102/finish.json", body.c_str());
+    ASSERT_EQ(r.first, 200) << r.second;
+    const std::string url = JSON::getString(JSON::getObject(JSON::JSONParse(r.second.c_str()), "finish_edge"), "url");
+    ASSERT_EQ(url.rfind(server.baseUrl(), 0), 0u) << url;
+    int length = 0, status = 0;
+    char* page = HttpConnection::connect_s(WebRequest::kGET, (url + "&_masquerade_session=s").c_str(), nullptr, &length,
+                                           &status, true, false);
+    std::free(page);
+    EXPECT_EQ(status, 200);
+}
+
+}  // namespace

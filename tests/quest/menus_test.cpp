@@ -84,7 +84,6 @@ TEST_F(QuestMenus, RetireAsksAndItsButtonsCloseOrRetire) {
     openIdle();
     for (bool retire : {false, true}) {
         SCOPED_TRACE(retire ? "retire" : "cancel");
-        map->laterCalls.clear();
         map->pushMenuButton(nullptr);
         ASSERT_TRUE(settled());
         map->menuSelRetire(nullptr);
@@ -95,12 +94,12 @@ TEST_F(QuestMenus, RetireAsksAndItsButtonsCloseOrRetire) {
         EXPECT_EQ(map->chip->menuOpen, 1);
         EXPECT_FALSE(headerTakesTouches());
         if (retire) {
+            // The retire's white cover comes up over the map.
             map->menuSelRetireOKButton(nullptr);
-            EXPECT_EQ(map->laterCalls, std::vector<std::string>{"menuSelRetireOK"});
-            map->_Menu_SelClose();
-        } else {
-            map->menuSelCloseButton(nullptr);
+            EXPECT_NE(map->getChildByTag(SceneQuest::kTagRetireCover), nullptr);
+            return;
         }
+        map->menuSelCloseButton(nullptr);
         ASSERT_TRUE(stepUntil([&] { return !dialog(); }));
         EXPECT_EQ(map->chip->menuOpen, 0);
         EXPECT_TRUE(headerTakesTouches());

@@ -1,0 +1,269 @@
+// The quest map started again from a stored record: the record's check,
+// the replay onto the map and what each departure left to do, then the
+// stage's end (cleared, with its finish page or hint; retired). Stage
+// 100103's way (start 9,10 … NPC square 7,2 … goal 7,0), 100102's finish
+// page and 100101's kagami symbol.
+#include "QuestKit.h"
+#include "Common/JSON.h"
+#include "Common/RestoreState.h"
+#include "Common/gameData.h"
+#include "Quest/QuestLeaveRules.h"
+#include "devserver/routes/Quest.h"
+#include "engine/MenuItem.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using mivet::SceneQuest;
+
+class QuestResume : public quest_test::QuestTest {
+protected:
+    // The chip id of a cell of a stage.
+    static uint32_t chipId(int stage, int x, int y) {
+        for (const picojson::value& c : JSON::getArray(stageReply(stage), "results")) {
+            const picojson::object& o = c.get<picojson::object>();
+            if (JSON::getInteger(o, "x") == x && JSON::getInteger(o, "y") == y)
+                return static_cast<uint32_t>(std::stoul(JSON::getString(o, "id")));
+        }
+        ADD_FAILURE() << "no chip at " << x << "," << y;
+        return 0;
+    }
+    // 100103's way from the start up to (and on) the NPC square.
+    static std::vector<std::pair<int, int>> wayToNpc() {
+        return {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 6}, {7, 6}, {6, 6}, {5, 6},
+                {5, 5},  {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}};
+    }
+    // The game state as a departure left it: the record with its route and
+    // leave reason, stored, the resume state standing.
+    void storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way) {
+        prepare(stage);
+        gameData* gd = gameData::getInstance();
+        QuestInfo_& q = gd->questResume;
+        q.stageId = stage;
+        q.leaveReason = reason;
+        q.routeCount = 0;
+        for (const auto& c : way) {
+            q.routeA[q.routeCount] = static_cast<int32_t>(chipId(stage, c.first, c.second));
+            q.routeB[q.routeCount] = c.first;
+            q.routeC[q.routeCount] = c.second;
+            ++q.routeCount;
+        }
+        gd->resumeStored = true;
+        gd->restoreState = restore;
+        runStage(stage);
+    }
+    std::vector<std::string> finishes() {
+        std::lock_guard<std::mutex> hold(world->lock());
+        return world->questState->finishes;
+    }
+    std::vector<int> dropIds() const {
+        std::vector<int> ids;
+        for (int i = 0; i < map->questInfo->cardCount; ++i) ids.push_back(map->questInfo->cards[i].entryValue1);
+        return ids;
+    }
+    kite::Node* hintWindow() const { return map->getChildByTag(SceneQuest::kTagHintWindow); }
+    // Taps the hint window's OK once it has slid in.
+    void tapHintOk() {
+        ASSERT_TRUE(stepUntil([&] { return hintWindow() && hintWindow()->numberOfRunningActions() == 0; }));
+        const kite::Vec2 at = hintWindow()->getPosition();
+        tapAt({at.x + hintWindow()->getContentSize().width / 2, at.y + 25});
+    }
+};
+
+// ---------------------------------------------------------------- the check
+
+TEST_F(QuestResume, TheRecordIsCheckedAgainstTheMap) {
+    const struct {
+        const char* name;
+        int stage;
+        int routes;        // entries, each the start square's chip; -1: the way up to a path piece
+        int symbolCount;   // the first symbol's stored count
+        bool valid;
+    } cases[] = {
+        {"200 entries", 100103, 200, 0, true},
+        {"last chip a path piece", 100103, -1, 0, false},
+        {"no entries, symbol count within its max", 100101, 0, 1, true},
+        {"symbol count past its max", 100101, 0, 99, false},
+        {"symbol count below zero", 100101, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameData* gd = gameData::getInstance();
+        if (c.routes < 0) {
+            storeRecord(c.stage, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}, {9, 9}});
+        } else {
+            storeRecord(c.stage, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {});
+            const int32_t start = c.routes > 0 ? static_cast<int32_t>(chipId(c.stage, 9, 10)) : 0;
+            for (int i = 0; i < c.routes && i < QuestInfo_::kMaxRoutes; ++i) gd->questResume.routeA[i] = start;
+            gd->questResume.routeCount = c.routes;
+        }
+        gd->questResume.objectTableC[0] = c.symbolCount;
+        open();
+        testing_support::frames(5);
+        EXPECT_EQ(gd->resumeStored, c.valid);
+        const bool dialog = map->errorShown;
+        EXPECT_EQ(dialog, !c.valid);
+        if (!c.valid) EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE);
+    }
+    // The game state's file keeps 200 entries at most: a record claiming
+    // 201 is refused on the map too.
+    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}});
+    open();
+    testing_support::frames(5);
+    ASSERT_TRUE(gameData::getInstance()->resumeStored);
+    map->questInfo->routeCount = QuestInfo_::kMaxRoutes + 1;
+    EXPECT_FALSE(map->_Resume_DataCheck());
+    EXPECT_FALSE(gameData::getInstance()->resumeStored);
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_NONE);
+}
+
+// ---------------------------------------------------------------- the replay
+
+TEST_F(QuestResume, TheMapStandsWhereTheRecordLeftIt) {
+    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}});
+    open();
+    ASSERT_TRUE(untilIdle());
+    EXPECT_EQ(map->chip->current->x, 9);
+    EXPECT_EQ(map->chip->current->y, 6);
+    EXPECT_EQ(map->chip->current->sprite->getPosition(), map->tileAt(9, 6));
+    // The squares walked lost their icons; the ones ahead keep theirs.
+    EXPECT_EQ(iconHolder(9, 8), nullptr);
+    EXPECT_EQ(iconHolder(9, 6), nullptr);
+    EXPECT_NE(iconHolder(7, 6), nullptr);
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_MAP_STEP);  // nothing saved again
+}
+
+// What the opening's end does, by how the map was left.
+struct ResumeRow {
+    const char* name;
+    int reason;
+    int restore;      // the resume state standing
+    bool badge;       // badgePending
+    int saved;        // the resume state written (-1: the standing one)
+    const char* then; // "battle", "finish", "drops", "badge", "bond", "farewell", "idle"
+};
+
+class QuestResumeTable : public QuestResume, public testing::WithParamInterface<ResumeRow> {};
+
+TEST_P(QuestResumeTable, GoesOnWithWhatTheDepartureLeft) {
+    const ResumeRow r = GetParam();
+    storeRecord(100103, r.reason, r.restore, wayToNpc());
+    gameData* gd = gameData::getInstance();
+    gd->questResume.badgeChance = r.badge;
+    gd->questResume.badgesWon = 1;
+    gd->questResume.diceLeft = 0;
+    open();
+    const std::string then = r.then;
+    if (then == "battle") {
+        ASSERT_TRUE(untilScreen("SceneBattle"));
+        EXPECT_TRUE(finishes().empty());
+        return;
+    }
+    ASSERT_TRUE(stepUntil([&] { return gd->Get_RestoreState() == (r.saved < 0 ? r.restore : r.saved); }));
+    if (then == "finish") {
+        ASSERT_TRUE(stepUntil([&] { return hintWindow() != nullptr; }));
+        ASSERT_EQ(finishes().size(), 1u);
+        EXPECT_NE(finishes()[0].find("\"status\":1"), std::string::npos);
+    } else if (then == "drops" || then == "badge") {
+        ASSERT_TRUE(stepUntil([&] { return map->questInfo->battleCounter == 1; }));
+        EXPECT_EQ(dropIds(), (std::vector<int>{5, 101, 6}));
+        EXPECT_EQ(map->questInfo->badgesWon, then == "badge" ? 2 : 1);  // one before
+        EXPECT_EQ(map->questInfo->badgeCount, then == "badge" ? 1 : 0);
+    } else if (then == "bond" || then == "farewell") {
+        // Both go on with the square's encounter once played.
+        ASSERT_TRUE(stepUntil([&] { return !map->state.compareProcess(nullptr) || map->mapTouch; }));
+        EXPECT_TRUE(map->chipEventDone());
+    } else {
+        ASSERT_TRUE(untilIdle());
+    }
+    EXPECT_EQ(map->chip->current->y, 2);
+    EXPECT_TRUE(map->squareLayer()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QuestResumeTable,
+    testing::Values(ResumeRow{"boss_never_reached", 6, RESTORE_LEAVE_MAP_FOR_BATTLE, false, -1, "battle"},
+                    ResumeRow{"boss_beaten", 6, RESTORE_BATTLE_WON, false, RESTORE_MAP_AFTER_BOSS, "finish"},
+                    ResumeRow{"rival_with_badge", 2, RESTORE_BATTLE_WON, true, RESTORE_MAP_AFTER_BATTLE, "badge"},
+                    ResumeRow{"rival", 2, RESTORE_BATTLE_WON, false, RESTORE_MAP_AFTER_BATTLE, "drops"},
+                    ResumeRow{"kagami_page", 3, RESTORE_LEAVE_MAP_FOR_BATTLE, false, RESTORE_MAP_AFTER_KAGAMI, "bond"},
+                    ResumeRow{"miko_page", 4, RESTORE_QUEST_SHOP, false, RESTORE_MAP_AFTER_SHOP, "farewell"},
+                    ResumeRow{"a_step", 1, RESTORE_MAP_STEP, false, -1, "idle"}),
+    [](const testing::TestParamInfo<ResumeRow>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- the end
+
+TEST_F(QuestResume, AClearedStageStoresItsEndThenTheHintLeadsToTheResult) {
+    storeRecord(100103, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON, wayToNpc());
+    gameData* gd = gameData::getInstance();
+    gd->questDeckIndex = 2;
+    open();
+    ASSERT_TRUE(stepUntil([&] { return hintWindow() != nullptr; }));
+    // The finish: the deck as it stands; the file of state 10 holds the reply and the record.
+    EXPECT_NE(map->lastFinishBody.find("\"deck_sort_order\":2,"), std::string::npos);
+    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_STAGE_FINISHED);
+    EXPECT_EQ(JSON::getInteger(gd->questJson[2], "stage_id"), 100103);
+    EXPECT_EQ(gd->questResume.routeCount, static_cast<int32_t>(wayToNpc().size()));
+    tapHintOk();
+    ASSERT_TRUE(untilScreen("SceneQuestResult"));
+    EXPECT_EQ(gd->questResume.leaveReason, QUEST_LEAVE_STAGE_CLEARED);
+}
+
+TEST_F(QuestResume, AFinishPageStageOpensItsPageAndNoHint) {
+    // 100102's start and goal: the record on the start square alone.
+    prepare(100102);
+    gameData* gd = gameData::getInstance();
+    gd->questResume.leaveReason = QUEST_LEAVE_STAGE_BOSS;
+    gd->questResume.routeCount = 0;
+    gd->resumeStored = true;
+    gd->restoreState = RESTORE_BATTLE_WON;
+    runStage(100102);
+    open();
+    ASSERT_TRUE(untilScreen("SceneWebView"));
+    EXPECT_EQ(hintWindow(), nullptr);
+    EXPECT_EQ(finishes().size(), 1u);
+}
+
+TEST_F(QuestResume, RetiringSendsStatusTwoAndLeavesForMyPage) {
+    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}, {9, 9}, {9, 8}});
+    open();
+    ASSERT_TRUE(untilIdle());
+    map->menuSelRetireOK();
+    EXPECT_FALSE(map->mapTouch);
+    ASSERT_TRUE(untilScreen("SceneMypage"));
+    gameData* gd = gameData::getInstance();
+    EXPECT_FALSE(gd->resumeStored);
+    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE);
+    ASSERT_EQ(finishes().size(), 1u);
+    EXPECT_NE(finishes()[0].find("\"status\":2"), std::string::npos);
+}
+
+TEST_F(QuestResume, AFullRecordsFinishIsSentWholeAndTaken) {
+    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}});
+    gameData* gd = gameData::getInstance();
+    QuestInfo_& q = gd->questResume;
+    const int32_t start = static_cast<int32_t>(chipId(100103, 9, 10));
+    for (int i = 0; i < QuestInfo_::kMaxRoutes; ++i) q.routeA[i] = start;
+    q.routeCount = QuestInfo_::kMaxRoutes;
+    for (int i = 0; i < QuestInfo_::kMaxCards; ++i) {
+        q.cards[i] = QuestInfo_::Card();
+        q.cards[i].entryId = 1000000 + i;
+        q.cards[i].entryValue1 = 6;
+        q.cards[i].entryKind = "Oval";
+        q.cards[i].entryName = "金色精靈卵金色精靈卵金色精靈卵金色精靈卵";
+        q.cards[i].rarity = 3;
+        q.cards[i].entryValue2 = 1;
+    }
+    q.cardCount = QuestInfo_::kMaxCards;
+    q.badges[0] = "{\"sequence\":77,\"id\":3001,\"type\":\"Badge\",\"name\":\"草原徽章\",\"quantity\":1}";
+    q.badgeCount = 1;
+    open();
+    ASSERT_TRUE(untilIdle());
+    map->menuSelRetireOK();
+    ASSERT_TRUE(untilScreen("SceneMypage"));
+    ASSERT_EQ(finishes().size(), 1u);
+    EXPECT_GT(finishes()[0].size(), 8191u);
+    EXPECT_EQ(finishes()[0], map->lastFinishBody);
+}
+
+}  // namespace
