@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Animation/SSController.h"
+#include "Animation/SSUserDataManager.h"
 #include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
@@ -109,6 +110,7 @@ void SceneQuest::initScene() { scheduleOnce(schedule_selector(SceneQuest::_Init_
 void SceneQuest::termScene() {
     expBar = nullptr;
     AppSoundPlayer::stopBGM();
+    SSUserDataManager::setFunction(5, nullptr);  // the happy voice goes with the map
     HttpConnection::cancel();
     SSController::release();
 }
@@ -294,7 +296,8 @@ void SceneQuest::_Refuse_Stage(const std::string& why) {
     gd->resumeStored = false;
     gd->Save_QuestData(RESTORE_NONE);
     state = State();
-    SceneRoutes::replace(gd->tutorialInProgress ? SceneId::Start : SceneId::Mypage);
+    // Its OK leaves for my page (the start scene in the tutorial).
+    setErrorDialog();
 }
 
 // ---------------------------------------------------------------- states

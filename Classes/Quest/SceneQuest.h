@@ -42,9 +42,8 @@
 // Refused stages. The three map arrays and the deck index are outside
 // input, checked before anything is built (QuestMapCheck); a stage that
 // fails is logged at level 2, its resume data dropped (resumeStored
-// cleared, the quest saved with state 0) and my page replaces the map (the
-// start scene in the tutorial). The error dialog that will come with the
-// menus is to be shown first, from _Refuse_Stage.
+// cleared, the quest saved with state 0) and the error dialog opens; its
+// OK leaves for my page (the start scene in the tutorial).
 //
 // Still to come (the later parts of the map; their call sites are here,
 // each recording its name in laterCalls until it is built, see
@@ -78,6 +77,7 @@
 #include "Common/QuestInfo_.h"
 #include "Common/UserDeck.h"
 #include "Common/UserProfile.h"
+#include "Common/VoiceCardInfo.h"
 #include "Quest/ChipInfo.h"
 #include "Quest/QuestGainRules.h"
 #include "Quest/QuestLeaveRules.h"
@@ -241,7 +241,7 @@ public:
     // The area picture's render texture (tag 81), drawn once.
     void _Copy_TexInfo(kite::Sprite* picture);
     // Drops a stage that cannot be played: logs why at level 2, clears the
-    // resume data, saves the quest with state 0 and leaves for my page.
+    // resume data, saves the quest with state 0 and shows the error dialog.
     void _Refuse_Stage(const std::string& why);
     bool isRefused() const { return refused_; }
 
@@ -565,6 +565,79 @@ public:
     SSPlayer* playEffect(kite::Node* parent, int slot, int data, const char* const* images, const kite::Vec2& at,
                          int z, int tag, kite::SEL_CallFunc end);
 
+    // ================= the leader's balloon (SceneQuestBalloon.cpp) =================
+    // Face 128 jumps in (the die hidden), then the balloon 86 shows a line
+    // in label 87: kind 0 the character's list 0 (else message 1131), 7 its
+    // list 2 (else 1136), 8 message 1137.
+    void _Set_DeckChara(int kind);
+    void _Set_MessWindow(kite::Node* node, void* kind);
+    void removeDeckChara();
+    void clearCharFace();
+    std::string leaderLine(int kind) const;
+    std::vector<int> balloonsShown;  // the kinds _Set_DeckChara showed, in order
+
+    // ================= the drop list (SceneQuestDropList.cpp) =================
+    // The drops so far (the first on top, rows 42 apart) under the EXP and
+    // money won; it slides in from the right and out again.
+    static constexpr float kDropRowPitch = 42;
+    void pushListButton(kite::Ref* item);
+    void setListData(const QuestInfo_::Card& drop, int row);
+    void listSelClose(kite::Ref* item = nullptr);
+    // The slide's end: kind null stops the actions, else the list goes.
+    void listSlideEnd(kite::Node* node, void* kind);
+    ScrollView* dropListView() const;
+    // At most maxBytes of a UTF-8 text, cut before a character's start.
+    static std::string cutName(const std::string& text, std::size_t maxBytes);
+    bool listClosing = false;
+
+    // ================= the deck's voices (SceneQuestVoices.cpp) =================
+    // The voice list of the deck used's voiced cards, rebuilt at the start;
+    // the quest (2000), quest-start (3000), quest-end (3001) and the
+    // leader's happy (1000) voices are drawn from it. A deck without voiced
+    // cards plays none.
+    void voiceCardInfosSetting();
+    void vo_quest();
+    void vo_quest_start();
+    void vo_quest_end();
+    // The animation player's "vo_happy" command (installed while the map runs).
+    static void vo_happy();
+    std::vector<int> deckCards() const;
+    std::vector<VoiceCardInfo> voiceCards;
+    void playVoice(const std::string& file);
+    std::vector<std::string> voicesPlayed;  // the files asked for, in order
+
+    // ================= the dialogs (SceneQuestMenus.cpp) =================
+    // MENU, the retire confirmation and the error dialog: one at a time,
+    // tag 84 (its button menu 82), over the dark layer, the touches held to
+    // it; chip->menuOpen says one is up. While finishing, MENU and retire
+    // only close what is open.
+    static constexpr int kZDialog = 7;
+    // A common window with its title, message, up to two buttons (label,
+    // callback on the scene) and a close button, centred, hidden at scale
+    // 0, in place of the dialog that was; null (logged) without its frame.
+    kite::Node* initAskDialog(int height, int tag, const char* title, const char* message, const char* label1,
+                              kite::SEL_MenuHandler selector1, const char* label2, kite::SEL_MenuHandler selector2,
+                              bool closeButton);
+    void pushMenuButton(kite::Ref* item);
+    void menuSelRetire(kite::Ref* item = nullptr);
+    void menuSelRetireEnd();
+    // Closes whichever dialog is open (when it is shown and not closing).
+    void _Menu_SelClose();
+    void menuSelCloseEnd();
+    // The refusal: message 10 / 16 (tutorial) or 17, its OK leaves the map
+    // for the start scene (tutorial) or my page.
+    void setErrorDialog();
+    void menuSelOK(kite::Ref* item = nullptr);
+    void menuSelOKEnd();
+    void menuSelCloseButton(kite::Ref* item);
+    void menuSelRetireOKButton(kite::Ref* item);
+    void openDialog(const kite::Vec2& from, const kite::Vec2& to);
+    void closeDialog(const kite::Vec2& to, kite::SEL_CallFunc then);
+    void darkLayer(bool on);
+    bool dialogClosing = false;  // the dialog's closing animation runs
+    bool errorShown = false;     // the error dialog was opened
+
+
     // ================= resuming (SceneQuestResume.cpp) =================
     // The stored record fits the map just built: the route at most 200
     // entries, each on the grid, the last on a square, the moving state
@@ -610,20 +683,9 @@ public:
 
     // ================= still to come (SceneQuestLater.cpp) =================
     void _Pop_MessageHalf(int kind);
-    void removeDeckChara();
     void slideOutFriendPop();
-    void _Set_DeckChara(int kind);
     void setFriendEncount(int kind, int x, int y);
     void SkipFriendEncount();
-    void pushMenuButton(kite::Ref* item);
-    void pushListButton(kite::Ref* item);
-    void setErrorDialog();
-    // The close of whichever dialog is open.
-    void _Menu_SelClose();
-    void voiceCardInfosSetting();
-    void vo_quest();
-    void vo_quest_start();
-    void vo_quest_end();
     // Rewards after an encounter (reached from the boss script's end, the
     // greeting's ticket and the resume after a battle or a page).
     void setGetBadge();

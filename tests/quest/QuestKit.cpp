@@ -123,6 +123,12 @@ bool QuestTest::untilIdle() {
     return stepUntil([&] { return map && map->mapTouch && map->state.compareProcess(&mivet::SceneQuest::setIdle); });
 }
 
+void QuestTest::voicedLeader() {
+    gameData* gd = gameData::getInstance();
+    for (FairyCardInfo& card : gd->ownedCards) card.voiceable = true;
+    gd->masterCards = gd->ownedCards;
+}
+
 std::string QuestTest::runningScreen() {
     kite::Scene* s = kite::Director::getInstance()->getRunningScene();
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(s);

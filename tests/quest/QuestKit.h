@@ -37,6 +37,9 @@ protected:
     // as the first quest JSON object, the stage's numbers, a deck whose
     // leader is card 101 (owned card 5001), the player of the fixture world.
     void prepare(int id);
+    // The deck's leader voiced (its master record too): the map plays its
+    // voices. Not for a stage handed over by the server, which would fetch them.
+    void voicedLeader();
     // The quest map on the screen, built (its 0.1 s set-up passed). The
     // map is held until the next open() or the test's end, so that one
     // that left during its set-up (a refused stage) can still be looked at.

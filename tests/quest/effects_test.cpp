@@ -183,7 +183,7 @@ TEST_P(QuestRandomEffect, FollowsTheChipsDrop) {
     if (r.text) {
         EXPECT_STREQ(SSUserDataManager::getWorkData(1), r.text);
     }
-    EXPECT_EQ(std::count(map->laterCalls.begin(), map->laterCalls.end(), "_Set_DeckChara(8)"), r.balloon ? 1 : 0);
+    EXPECT_EQ(std::count(map->balloonsShown.begin(), map->balloonsShown.end(), 8), r.balloon ? 1 : 0);
     EXPECT_EQ(map->profile->level, levelBefore);
     EXPECT_FALSE(sawLevelUp);
     EXPECT_EQ(map->questInfo->totalExp, 40);

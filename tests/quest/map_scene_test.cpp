@@ -56,6 +56,7 @@ protected:
 
 TEST_F(QuestScene, AStageWithoutAScriptOpensWithItsAnimationSavesItsFirstSquareAndWaitsForTheDie) {
     prepare(100103);
+    voicedLeader();
     open();
     ASSERT_NE(map->chip, nullptr);
     EXPECT_FALSE(map->mapTouch);
@@ -64,7 +65,7 @@ TEST_F(QuestScene, AStageWithoutAScriptOpensWithItsAnimationSavesItsFirstSquareA
     // The cover fades, then the start animation plays over the map.
     ASSERT_TRUE(stepUntil([&] { return map->getChildByTag(SceneQuest::kTagEncounter) != nullptr; }));
     EXPECT_EQ(dynamic_cast<SSPlayer*>(map->getChildByTag(SceneQuest::kTagEncounter)), SSController::Get_Player(2));
-    EXPECT_EQ(calls("vo_quest_start"), 1);
+    EXPECT_EQ(map->voicesPlayed, std::vector<std::string>{"voice_fairy101_3000_01.m4a"});
     ASSERT_TRUE(untilIdle());
     EXPECT_EQ(map->getChildByTag(SceneQuest::kTagEncounter), nullptr);
     EXPECT_FALSE(shown(map, SceneQuest::kTagDarkMapCover));
@@ -93,6 +94,7 @@ TEST_F(QuestScene, TheTutorialShowsItsGuidesFirstLineBeforePlayBegins) {
 
 TEST_F(QuestScene, AStartScriptPlaysFirstThenTheStartAnimation) {
     prepare(100102);
+    voicedLeader();
     open();
     ASSERT_TRUE(stepUntil([&] { return map->state.compareProcess(&SceneQuest::scriptRunWait); }));
     ScriptLayer* script = SceneQuest::scriptLayer;
@@ -102,7 +104,7 @@ TEST_F(QuestScene, AStartScriptPlaysFirstThenTheStartAnimation) {
     EXPECT_TRUE(shown(map, SceneQuest::kTagDarkMapCover));
     EXPECT_FALSE(shown(map->mapSprite(), SceneQuest::kTagSquareLayer));
     EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_MAP_STARTED);  // saved before the script
-    EXPECT_EQ(calls("vo_quest_start"), 0);
+    EXPECT_TRUE(map->voicesPlayed.empty());
     // The player taps through the script's lines.
     ASSERT_TRUE(stepUntil([&] {
         if (SceneQuest::scriptLayer) tapAt({160, 350});
@@ -110,7 +112,7 @@ TEST_F(QuestScene, AStartScriptPlaysFirstThenTheStartAnimation) {
     }));
     EXPECT_EQ(SceneQuest::scriptLayer, nullptr);
     EXPECT_EQ(map->getChildByTag(SceneQuest::kTagTitle)->getOpacity(), 255);
-    EXPECT_EQ(calls("vo_quest_start"), 1);
+    EXPECT_EQ(map->voicesPlayed, std::vector<std::string>{"voice_fairy101_3000_01.m4a"});
     ASSERT_TRUE(untilIdle());
     expectFirstSquareSaved(100102, 7, 8);
 }
@@ -225,7 +227,7 @@ TEST_F(QuestScene, AResumedStepAddsTheGainsSinceTheLastSuspendOnce) {
     EXPECT_EQ(calls("_Check_LevelUp"), 0);
 }
 
-TEST_F(QuestScene, ARefusedStageDropsItsResumeAndLeavesForMyPage) {
+TEST_F(QuestScene, ARefusedStageDropsItsResumeAndItsErrorDialogLeavesForMyPage) {
     const struct {
         const char* name;
         int stage;
@@ -253,6 +255,11 @@ TEST_F(QuestScene, ARefusedStageDropsItsResumeAndLeavesForMyPage) {
         EXPECT_EQ(map->chip, nullptr);
         EXPECT_FALSE(gd->resumeStored);
         EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE);
+        // The error dialog holds the map until its OK.
+        ASSERT_NE(map->getChildByTag(SceneQuest::kTagDialog), nullptr);
+        testing_support::frames(30);
+        EXPECT_NE(runningScreen().find("SceneQuest"), std::string::npos);
+        map->menuSelOK(nullptr);
         ASSERT_TRUE(untilScreen(c.next));
         map = nullptr;
     }

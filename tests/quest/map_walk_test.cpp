@@ -84,6 +84,10 @@ protected:
     int calls(const std::string& name) const {
         return static_cast<int>(std::count(map->laterCalls.begin(), map->laterCalls.end(), name));
     }
+    // The leader's balloons of a kind shown so far.
+    int balloons(int kind) const {
+        return static_cast<int>(std::count(map->balloonsShown.begin(), map->balloonsShown.end(), kind));
+    }
     uint32_t chipOf(int x, int y) const { return quest_text::chipId(stage_, x, y); }
     // The route from entry `from` on, as (x, y) pairs.
     std::vector<std::pair<int, int>> routeFrom(int from) const {
@@ -133,7 +137,7 @@ TEST_F(QuestWalk, AStepWalksItsLegsLeavesTrailsAndRecordsEveryChipPassed) {
     EXPECT_EQ(map->chip->current->sprite->getPosition(), QuestMapRules::tilePosition(4, 2, 6));
     EXPECT_EQ(map->questInfo->diceLeft, 0);  // the fork shows its arrows with no step left
     EXPECT_EQ(shownArrows(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(calls("_Set_DeckChara(0)"), 1);  // the leader speaks at the fork
+    EXPECT_EQ(balloons(0), 1);  // the leader speaks at the fork
 
     // An arrow spends a step (-1) and walks once more: right, a straight and
     // a turning piece, so two legs of a third each.
@@ -230,7 +234,7 @@ TEST_F(QuestWalk, TheTutorialTakesOnlyTheRightArrow) {
     ASSERT_TRUE(readGuide());
     EXPECT_TRUE(arrow(0)->isEnabled());
     EXPECT_TRUE(arrow(2)->isEnabled());
-    EXPECT_EQ(calls("_Set_DeckChara(0)"), 0);
+    EXPECT_EQ(balloons(0), 0);
     map->_Click_SelectArraw(arrow(0));  // left: refused, the guide's line
     EXPECT_EQ(SceneQuest::tutorialGuide->checkEnd(), TUTORIAL_STATE_RUNNING);
     EXPECT_FALSE(arrow(0)->isEnabled());
@@ -403,7 +407,7 @@ TEST_F(QuestWalk, AnArmedSwitchRevealsItsSquaresThenTheArrowsAndTheUsedOneNothin
     ASSERT_TRUE(stepUntil([&] { return cellSprite(2, 2)->isVisible(); }));
     EXPECT_TRUE(cellSprite(1, 2)->isVisible());
     EXPECT_FALSE(gimmick()->sprite->isVisible());
-    EXPECT_EQ(calls("_Set_DeckChara(7)"), 1);
+    EXPECT_EQ(balloons(7), 1);
     EXPECT_EQ(shownArrows(), std::vector<int>{2});
     EXPECT_EQ(squareLayer()->getChildByTag(SceneQuest::kTagSwitchMarkFirst), nullptr);  // the marks went
     map->_Click_SelectArraw(arrow(2));
@@ -417,7 +421,7 @@ TEST_F(QuestWalk, AnArmedSwitchRevealsItsSquaresThenTheArrowsAndTheUsedOneNothin
     map->questInfo->diceLeft = 1;
     ASSERT_TRUE(untilIdle());
     EXPECT_TRUE(at(2, 2));
-    EXPECT_EQ(calls("_Set_DeckChara(7)"), 1);
+    EXPECT_EQ(balloons(7), 1);
 }
 
 TEST_F(QuestWalk, ASwitchOfPiecesOnlyGoesOnToTheArrows) {
@@ -429,7 +433,7 @@ TEST_F(QuestWalk, ASwitchOfPiecesOnlyGoesOnToTheArrows) {
     ASSERT_TRUE(untilArrows());
     EXPECT_TRUE(cellSprite(1, 2)->isVisible());
     EXPECT_EQ(shownArrows(), std::vector<int>{2});
-    EXPECT_EQ(calls("_Set_DeckChara(7)"), 1);
+    EXPECT_EQ(balloons(7), 1);
 }
 
 TEST_F(QuestWalk, ASymbolOnThePlayersSquareStaysAndIsMetOnce) {

@@ -101,7 +101,7 @@ TEST_F(QuestResume, TheRecordIsCheckedAgainstTheMap) {
         open();
         testing_support::frames(5);
         EXPECT_EQ(gd->resumeStored, c.valid);
-        const bool dialog = std::count(map->laterCalls.begin(), map->laterCalls.end(), "setErrorDialog") > 0;
+        const bool dialog = map->errorShown;
         EXPECT_EQ(dialog, !c.valid);
         if (!c.valid) EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE);
     }
