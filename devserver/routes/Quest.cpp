@@ -279,6 +279,30 @@ std::set<std::string> greetingUsers(const std::string& stageReply, bool symbols)
     return users;
 }
 
+// A call on "stages/<id>/...": the running stage's id and stored reply, or
+// the refusal (no session, no such stage, not the running one). The caller
+// holds the world's lock.
+struct RunningStageCall {
+    int id = 0;
+    const std::string* stage = nullptr;
+    Reply refusal;
+};
+RunningStageCall runningStageCall(World::QuestState& q, const Request& rq) {
+    RunningStageCall call;
+    if (rq.header("X-Session").empty()) {
+        call.refusal = Routes::error(401, "no session");
+    } else if (!int32Text(rq.matches[0])) {
+        call.refusal = Routes::error(404, "no such stage");
+    } else {
+        call.id = std::atoi(rq.matches[0].c_str());
+        auto stage = q.stages.find(call.id);
+        if (stage == q.stages.end()) call.refusal = Routes::error(404, "no such stage");
+        else if (q.running != call.id) call.refusal = Routes::error(400, "the stage is not the running one");
+        else call.stage = &stage->second;
+    }
+    return call;
+}
+
 }  // namespace
 
 void installQuestRoutes(Server& server, World& world) {
@@ -332,15 +356,12 @@ void installQuestRoutes(Server& server, World& world) {
     // Retry gets the first reply and records nothing more.
     auto suspendKey = [](const Request& rq) { return "suspend " + rq.path + " " + rq.body; };
     server.route("POST", "/stages/(-?[0-9]+)/suspend\\.json", world.replays().wrap(suspendKey, [w](const Request& rq) {
-        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
-        if (!int32Text(rq.matches[0])) return Routes::error(404, "no such stage");
-        const int id = std::atoi(rq.matches[0].c_str());
         std::lock_guard<std::mutex> hold(w->lock());
         World::QuestState& q = *w->questState;
-        auto stage = q.stages.find(id);
-        if (stage == q.stages.end()) return Routes::error(404, "no such stage");
-        if (q.running != id) return Routes::error(400, "the stage is not the running one");
-        const std::string why = suspendRefusal(rq.body, id, stage->second);
+        const RunningStageCall call = runningStageCall(q, rq);
+        if (!call.stage) return call.refusal;
+        const int id = call.id;
+        const std::string why = suspendRefusal(rq.body, id, *call.stage);
         if (!why.empty()) return Routes::error(400, why);
         q.suspends.push_back(rq.body);
         return Reply::json(200, "{\"result\":\"ok\"}");
@@ -350,22 +371,19 @@ void installQuestRoutes(Server& server, World& world) {
     // a kill or a Retry gets the first reply and records nothing more.
     auto finishKey = [](const Request& rq) { return "finish " + rq.path + " " + rq.body; };
     server.route("POST", "/stages/(-?[0-9]+)/finish\\.json", world.replays().wrap(finishKey, [w](const Request& rq) {
-        if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
-        if (!int32Text(rq.matches[0])) return Routes::error(404, "no such stage");
-        const int id = std::atoi(rq.matches[0].c_str());
         std::lock_guard<std::mutex> hold(w->lock());
         World::QuestState& q = *w->questState;
-        auto stage = q.stages.find(id);
-        if (stage == q.stages.end()) return Routes::error(404, "no such stage");
-        if (q.running != id) return Routes::error(400, "the stage is not the running one");
-        const std::string why = finishRefusal(rq.body, id, stage->second);
+        const RunningStageCall call = runningStageCall(q, rq);
+        if (!call.stage) return call.refusal;
+        const int id = call.id;
+        const std::string why = finishRefusal(rq.body, id, *call.stage);
         if (!why.empty()) return Routes::error(400, why);
         q.finishes.push_back(rq.body);
         q.running = 0;
         q.runningBody.clear();
         picojson::value body, data;
         picojson::parse(body, rq.body);
-        picojson::parse(data, stage->second);
+        picojson::parse(data, *call.stage);
         const picojson::object& b = body.get<picojson::object>();
         picojson::object reply;
         reply["result"] = picojson::value("ok");
