@@ -383,6 +383,13 @@ public:
     // The data-driven popup's frame with its title, body, buttons and
     // close button; the caller adds it to its popup layer and slides it in.
     static kite::Layer* makeBundleCommonWindow(const BundleCommonWindowDesc& desc);
+    // An ask dialog's description on target: the title on the plate when
+    // given, the message, a common-style button for each label given (the
+    // second only with a first), and a close button when close is set.
+    static BundleCommonWindowDesc askDialogDesc(kite::Ref* target, const char* title, const char* message,
+                                                const char* label1, kite::SEL_MenuHandler selector1,
+                                                const char* label2, kite::SEL_MenuHandler selector2,
+                                                kite::SEL_MenuHandler close);
 
     // The ask window of the game-server client's error dialog and of the
     // download layer's retry dialog: a 283 x 220 frame (tag, scale 0,

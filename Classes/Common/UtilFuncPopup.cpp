@@ -295,6 +295,34 @@ void UtilFunc::setOffsetPosition(kite::Node* node, const kite::Point& offset, bo
 
 // ---- the data-driven popup -----------------------------------------------------
 
+UtilFunc::BundleCommonWindowDesc UtilFunc::askDialogDesc(kite::Ref* target, const char* title, const char* message,
+                                                         const char* label1, kite::SEL_MenuHandler selector1,
+                                                         const char* label2, kite::SEL_MenuHandler selector2,
+                                                         kite::SEL_MenuHandler close) {
+    BundleCommonWindowDesc d;
+    d.titleType = title ? 3 : 0;
+    d.title = title;
+    d.message = message;
+    if (label1) {
+        d.button1Type = 2;
+        d.button1Text = label1;
+        d.button1Target = target;
+        d.button1Selector = selector1;
+        if (label2) {
+            d.button2Type = 2;
+            d.button2Text = label2;
+            d.button2Target = target;
+            d.button2Selector = selector2;
+        }
+    }
+    if (close) {
+        d.hasCloseButton = 1;
+        d.closeTarget = target;
+        d.closeSelector = close;
+    }
+    return d;
+}
+
 kite::Layer* UtilFunc::makeBundleCommonWindow(const BundleCommonWindowDesc& d) {
     // 1. Title.
     kite::Sprite* title = nullptr;

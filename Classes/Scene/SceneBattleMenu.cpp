@@ -13,28 +13,10 @@
 kite::Node* SceneBattle::initAskDialog(int size, int tag, const char* title, const char* text, const char* label1,
                                        kite::SEL_MenuHandler selector1, const char* label2,
                                        kite::SEL_MenuHandler selector2, bool closeButton) {
-    UtilFunc::BundleCommonWindowDesc d;
+    UtilFunc::BundleCommonWindowDesc d =
+        UtilFunc::askDialogDesc(this, title, text, label1, selector1, label2, selector2,
+                                closeButton ? menu_selector(SceneBattle::_Menu_SelClose) : nullptr);
     d.windowTag = tag;
-    d.titleType = title ? 3 : 0;
-    d.title = title;
-    d.message = text;
-    if (label1) {
-        d.button1Type = 2;
-        d.button1Text = label1;
-        d.button1Target = this;
-        d.button1Selector = selector1;
-    }
-    if (label2) {
-        d.button2Type = 2;
-        d.button2Text = label2;
-        d.button2Target = this;
-        d.button2Selector = selector2;
-    }
-    if (closeButton) {
-        d.hasCloseButton = 1;
-        d.closeTarget = this;
-        d.closeSelector = menu_selector(SceneBattle::_Menu_SelClose);
-    }
     kite::Layer* window = UtilFunc::makeBundleCommonWindow(d);
     if (!window) return nullptr;
     (void)size;
