@@ -116,6 +116,11 @@ std::string SceneQuestResult::message(int id, const char* fallback, std::initial
                                       kMessageBytes);
 }
 
+std::string SceneQuestResult::plainMessage(int id) {
+    const char* text = r4MessageManager::Get_Message(id);
+    return mivet::SceneQuest::cutName(text ? text : "", kMessageBytes);
+}
+
 // ---------------------------------------------------------------- entry and leaving
 
 void SceneQuestResult::initScene() { scheduleOnce(schedule_selector(SceneQuestResult::initScene2), kEntryDelay); }

@@ -171,6 +171,8 @@ public:
     // A message of the master data filled through MessageFormat, at most
     // 255 bytes cut on a character.
     static std::string message(int id, const char* fallback, std::initializer_list<MessageFormat::Arg> args);
+    // A message shown as it stands (never a format), cut the same way.
+    static std::string plainMessage(int id);
     void gotoQuestSelect();
     void goBackTutorial();
     void goBackTutorialLater(float dt);

@@ -224,7 +224,7 @@ void SceneQuestResult::setfriendPopup() {
 
     if (kite::Sprite* plate = picture("cmm_popuptitlebg.png", {0.5f, 0.5f}, {kHalfWidth, top - 21})) {
         const kite::Size ps = plate->getContentSize();
-        add(plate, label(message(kMessageFriendTitle, "", {}), 12, {ps.width, ps.height}, kite::kTextAlignmentCenter,
+        add(plate, label(plainMessage(kMessageFriendTitle), 12, {ps.width, ps.height}, kite::kTextAlignmentCenter,
                          {0.5f, 0.5f}, {ps.width / 2, ps.height / 2}));
         window->addChild(plate, 1);
     }
@@ -256,7 +256,7 @@ void SceneQuestResult::setfriendPopup() {
         window->addChild(card, 2);
     }
     addStatusBox(window, s, top);
-    addSkills(window, s, top, message(kMessageNoSkill, "", {}));
+    addSkills(window, s, top, plainMessage(kMessageNoSkill));
 
     MenuEx* menu = MenuEx::create();
     if (menu) {
@@ -268,7 +268,7 @@ void SceneQuestResult::setfriendPopup() {
                 ok->setPosition({kHalfWidth, 25});
                 menu->addChild(ok);
             }
-            add(window, label(message(kMessageFriendsFull, "", {}), 12, {250, 40}, kite::kTextAlignmentCenter,
+            add(window, label(plainMessage(kMessageFriendsFull), 12, {250, 40}, kite::kTextAlignmentCenter,
                               {0.5f, 0.5f}, {kHalfWidth, 60}), 2);
         } else {
             if (MenuItemImageEx* ask = MenuItemImageEx::create("qstfr_pop_button2.png", "qstfr_pop_button2.png", this,
