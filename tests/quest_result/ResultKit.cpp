@@ -1,5 +1,6 @@
 #include "ResultKit.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "Animation/SSController.h"
@@ -10,6 +11,7 @@
 #include "devserver/routes/Quest.h"
 #include "engine/Menu.h"
 #include "engine/Texture2D.h"
+#include "zephra/base/net/WebRequest.h"
 #include "zephra/base/scene/ZPScene.h"
 
 namespace quest_result_test {
@@ -64,6 +66,15 @@ picojson::value dropStatus(uint32_t sequence, bool isNew, bool used) {
 }
 
 picojson::object parse(const std::string& json) { return JSON::JSONParse(json.data(), json.size()); }
+
+picojson::object supporter() {
+    return parse(R"({"id": "3001", "name": "支援者A", "level": 12, "fairy_id": 104, "limit_break_count": 0,
+        "fairy_name": "月光精靈", "fairy_subname": "", "fairy_level": "30", "max_level": 50, "hp": 1200,
+        "attack": 800, "card_rarity": 3, "trademark_id": 2, "rest_limit_break_count": 1, "max_limit_break_count": 3,
+        "leader_skill": {"name": "攻擊之心", "description": "攻擊上升"},
+        "unique_skill": {"name": "", "description": ""},
+        "free_skill": {"name": "治癒", "description": "回復", "level": 4}})");
+}
 
 void ResultTest::SetUp() {
     KitTest::SetUp();
@@ -157,6 +168,24 @@ void ResultTest::pressFriendButton(size_t index) {
     kite::Node* window = result ? result->getChildByTag(SceneQuestResult::kTagFriendWindow) : nullptr;
     if (kite::MenuItem* b = itemOf(window ? window->getChildByTag(SceneQuestResult::kTagNextMenu) : nullptr, index))
         b->activate();
+}
+
+kite::Node* ResultTest::toFriendWindow() {
+    open();
+    if (!untilPassesEnd()) return nullptr;
+    pressNext();
+    if (!stepUntil([&] { return result->getChildByTag(SceneQuestResult::kTagFriendWindow) != nullptr; })) return nullptr;
+    testing_support::frames(45);  // 0.5 s wait, 0.15 s slide
+    return result->getChildByTag(SceneQuestResult::kTagFriendWindow);
+}
+
+bool ResultTest::fillFriendList() {
+    int length = 0, status = 0;
+    char* reply = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET,
+                                            (server->baseUrl() + "_devserver/player?fellow_count=max").c_str(), nullptr,
+                                            &length, &status, false, false);
+    std::free(reply);
+    return status == 200;
 }
 
 std::vector<std::string> ResultTest::fellowAsks() {

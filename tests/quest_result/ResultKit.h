@@ -31,6 +31,8 @@ QuestInfo_::Card item(uint32_t sequence, int itemId, const char* kind = "Item");
 // A "drop_card_status" element.
 picojson::value dropStatus(uint32_t sequence, bool isNew, bool used);
 picojson::object parse(const std::string& json);
+// A supporter's record as quest select writes it (user 3001, a rare card 104).
+picojson::object supporter();
 
 class ResultTest : public kit_test::KitTest {
 protected:
@@ -58,6 +60,11 @@ protected:
     void pressNext();
     void pressFriendButton(size_t index);
     std::vector<std::string> fellowAsks();
+    // The result played up to its next button, pressed: the friend window, slid in.
+    kite::Node* toFriendWindow();
+    // The player's friend list full on the local server (the header's
+    // player record brings it in).
+    bool fillFriendList();
 
     SceneQuestResult* result = nullptr;
 

@@ -2,10 +2,7 @@
 // request it sends (or the full list's note), and quest select after it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "ResultKit.h"
-#include "zephra/base/net/WebRequest.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 
@@ -13,15 +10,6 @@ using namespace quest_result_test;
 using R = SceneQuestResult;
 
 namespace {
-
-picojson::object supporter() {
-    return parse(R"({"id": "3001", "name": "支援者A", "level": 12, "fairy_id": 104, "limit_break_count": 0,
-        "fairy_name": "月光精靈", "fairy_subname": "", "fairy_level": "30", "max_level": 50, "hp": 1200,
-        "attack": 800, "card_rarity": 3, "trademark_id": 2, "rest_limit_break_count": 1, "max_limit_break_count": 3,
-        "leader_skill": {"name": "攻擊之心", "description": "攻擊上升"},
-        "unique_skill": {"name": "", "description": ""},
-        "free_skill": {"name": "治癒", "description": "回復", "level": 4}})");
-}
 
 void collectTexts(kite::Node* node, std::vector<std::string>& out) {
     if (!node) return;
@@ -41,15 +29,6 @@ size_t menuItems(kite::Node* window) {
 
 class QuestResultFriend : public ResultTest {
 protected:
-    // The result played up to its next button, pressed: the friend window, slid in.
-    kite::Node* toFriendWindow() {
-        open();
-        if (!untilPassesEnd()) return nullptr;
-        pressNext();
-        if (!stepUntil([&] { return result->getChildByTag(R::kTagFriendWindow) != nullptr; })) return nullptr;
-        testing_support::frames(45);  // 0.5 s wait, 0.15 s slide
-        return result->getChildByTag(R::kTagFriendWindow);
-    }
     size_t asks() const { return requests("/fellow_requests/ask_stage_do"); }
 };
 
@@ -94,14 +73,7 @@ TEST_F(QuestResultFriend, DecliningOrAFullListSendsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.full);
         prepare({}, parse("{}"), supporter(), 3001);
-        if (c.full) {
-            int length = 0, status = 0;
-            char* reply = HttpConnection::connect_s(zephraBase::Net::WebRequest::kGET,
-                                                    (server->baseUrl() + "_devserver/player?fellow_count=max").c_str(),
-                                                    nullptr, &length, &status, false, false);
-            std::free(reply);
-            ASSERT_EQ(status, 200);
-        }
+        if (c.full) ASSERT_TRUE(fillFriendList());
         kite::Node* window = toFriendWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_FLOAT_EQ(window->getContentSize().height, c.height);
