@@ -3,6 +3,8 @@
 // whose animation cannot be had, and the ways out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "Animation/SSController.h"
@@ -10,6 +12,7 @@
 #include "Common/RestoreState.h"
 #include "Quest/QuestResultRules.h"
 #include "Resources/ResourceManager.h"
+#include "Resources/ResourcesDownloadLayer.h"
 #include "ResultKit.h"
 
 namespace rules = QuestResultRules;
@@ -175,6 +178,65 @@ TEST_F(QuestResultScene, TheEnhancementAbsorbsTheUsedUpCards) {
     EXPECT_EQ(panelChild(R::kTagMarker + 1), nullptr);
     ASSERT_TRUE(untilPassesEnd());
     EXPECT_EQ(panelChild(R::kTagEnhanced), nullptr);
+}
+
+// The queue fetches what the animations swap first, then the enhanced
+// card's eight sizes, then each drop's pictures in row order (an oval's
+// none); the passes wait for it.
+TEST_F(QuestResultScene, DownloadsComeInTheirOrderBeforeThePasses) {
+    prepare({card(1, 102, 1), card(2, 5, 2, "Oval"), item(3, 31), card(4, 103, 3)},
+            parse(R"({"base_user_fairy": {"fairy_id": 104, "limit_break_count": 1},
+                      "auto_composition_message": "up", "composition_success": 0})"));
+    open();
+    ASSERT_NE(result->getQueue(), nullptr);
+    EXPECT_EQ(animationIn(R::kSlotDrop), 0);
+    ASSERT_TRUE(stepUntil([&] { return result->getQueue() == nullptr; }));
+    std::vector<std::string> expected = {"/resources/item/item_00000_l1.jpg", "/resources/item/item_00000_t1.jpg",
+                                         "/resources/card/fairy_00000000_l3.jpg",
+                                         "/resources/card/fairy_00000000_l1.jpg"};
+    auto cardSizes = [&](int id, int variant) {
+        for (int size = 0; size < 8; ++size)
+            expected.push_back(std::string("/resources/card/") + UtilFunc::getMasterFairyFilename(id, size, variant));
+    };
+    cardSizes(104, 1);
+    cardSizes(102, 0);
+    expected.push_back("/resources/item/item_00031_t1.jpg");
+    expected.push_back("/resources/item/item_00031_l1.jpg");
+    cardSizes(103, 0);
+    std::vector<std::string> fetched, wanted;
+    auto addOnce = [](std::vector<std::string>& list, const std::string& path) {
+        if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+    };
+    for (const std::string& e : expected) addOnce(wanted, e);
+    for (const devserver::Request& r : server->requests())
+        if (r.path.compare(0, 16, "/resources/card/") == 0 || r.path.compare(0, 16, "/resources/item/") == 0)
+            addOnce(fetched, r.path);
+    EXPECT_EQ(fetched, wanted);
+}
+
+// A download the player cancels leaves at once: quest select, or the start
+// scene in the tutorial.
+TEST_F(QuestResultScene, ACancelledDownloadLeavesAtOnce) {
+    const struct {
+        bool tutorial;
+        const char* screen;
+    } cases[] = {{false, "SceneQuestSelect"}, {true, "StartScene"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        // A card picture arrives but cannot be stored: the queue asks, the player cancels.
+        const std::string blocker = cache + "/" + UtilFunc::getMasterFairyFilename(101, 0, 0) + ".tmp";
+        ::mkdir(blocker.c_str(), 0755);
+        testing_support::writeFile(blocker + "/x", "x");
+        prepare({card(1, 101, 1)}, parse(R"({"small_area_complete_rewards": [{"name": "a"}]})"), picojson::object(), 0,
+                c.tutorial);
+        open();
+        ASSERT_TRUE(stepUntil([&] {
+            return result->getQueue() && result->getQueue()->getChildByTag(ResourcesDownloadLayer::kTagDialog);
+        }));
+        result->getQueue()->clickCancel(nullptr);
+        ASSERT_TRUE(untilScreen(c.screen));
+        EXPECT_EQ(animationIn(R::kSlotDrop), 0);
+    }
 }
 
 // ---------------------------------------------------------------- ways out
