@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Animation/SSController.h"
+#include "Animation/SSData.h"
 #include "Animation/SSPlayer.h"
 #include "Common/RestoreState.h"
 #include "Quest/QuestResultRules.h"
@@ -72,6 +73,10 @@ TEST_F(QuestResultScene, PutsCardsThenFiveItemsThenOpensTheCards) {
         EXPECT_TRUE(has(picturesIn(R::kSlotDrop + shown[k].row), shown[k].picture));
     }
     for (int row : {2, 3, 6, 10}) EXPECT_EQ(panelChild(R::kTagDrop + row), nullptr) << row;
+    // Outside the tutorial the footer is shown, without touches.
+    auto* footer = dynamic_cast<kite::Layer*>(result->getChildByTag(R::kTagFooter));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_FALSE(footer->isTouchEnabled());
 }
 
 // A new card flies to the middle, waits (1.33 s for rarity 0, 2.33 s above
@@ -172,6 +177,18 @@ TEST_F(QuestResultScene, TheEnhancementAbsorbsTheUsedUpCards) {
     open();
     ASSERT_TRUE(stepUntil([&] { return animationIn(R::kSlotEnhanced) == R::kAnimEnhanced; }));
     EXPECT_TRUE(has(picturesIn(R::kSlotEnhanced), "fairy_105_1_l1.jpg"));
+    // Its success plate shows the level's cell (success 2) where the file has "success_base".
+    const SSData* data = SSController::getPlayerSSdata(R::kSlotEnhanced);
+    ASSERT_NE(data, nullptr);
+    int plates = 0;
+    for (const SSFrame& f : data->frames)
+        for (const SSState& st : f.states) {
+            if (data->parts[static_cast<size_t>(st.part)].name != "success") continue;
+            ++plates;
+            EXPECT_EQ(st.srcX, 64);
+            EXPECT_EQ(st.srcY, 64);
+        }
+    EXPECT_GT(plates, 0);
     expectAt(panelChild(R::kTagEnhanced), rules::kEnhancedPlace);
     EXPECT_EQ(animationIn(R::kSlotMarker + 0), R::kAnimAbsorbed);
     EXPECT_EQ(animationIn(R::kSlotMarker + 2), R::kAnimAbsorbed);
