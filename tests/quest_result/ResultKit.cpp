@@ -113,6 +113,8 @@ void ResultTest::prepare(const std::vector<QuestInfo_::Card>& drops, const picoj
 }
 
 SceneQuestResult* ResultTest::open() {
+    if (held_) held_->release();  // the result opened before in this test
+    held_ = nullptr;
     zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<SceneQuestResult>::scene();
     holder->retain();
     held_ = holder;
