@@ -5,12 +5,15 @@
 #include <mutex>
 
 #include "Common/FixedText.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Resources/ResourceManager.h"
+#include "android/AudioTesting.h"
 #include "devserver/routes/Domains.h"
 #include "devserver/routes/Quest.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "zephra/base/scene/ZPScene.h"
+#include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace quest_test {
 
@@ -44,6 +47,10 @@ void QuestTest::SetUp() {
 void QuestTest::TearDown() {
     map = nullptr;
     dropHeld();
+    if (hearing_) {
+        AppSoundPlayer::term();
+        AppSoundPlayer::setClock(nullptr);
+    }
     KitTest::TearDown();
 }
 
@@ -117,6 +124,31 @@ void QuestTest::runStage(int stage) {
 std::vector<std::string> QuestTest::suspends() {
     std::lock_guard<std::mutex> hold(world->lock());
     return world->questState->suspends;
+}
+
+void QuestTest::hearEffects() {
+    for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id) {
+        const std::string name = AppSoundPlayer::getSeName(id);
+        const std::string served = kit_test::fixtures("resources/snd/" + name);
+        if (!name.empty() && testing_support::exists(served)) copy(served, name);
+    }
+    ASSERT_TRUE(zephraBase::Sound::Device::initialize());
+    android_audio::testing::clearFailures();
+    AppSoundPlayer::setClock([] { return kite::Director::getInstance()->getTotalTime() * 1000.0; });
+    AppSoundPlayer::term();
+    AppSoundPlayer::init();
+    hearing_ = true;
+}
+
+int QuestTest::effectsPlayed(int id) {
+    const std::string file = AppSoundPlayer::getSeName(id);
+    int n = 0;
+    for (const android_audio::testing::Call& c : android_audio::testing::calls()) {
+        if (c.text != "Play.SetPlayState Playing") continue;
+        android_audio::testing::PlayerInfo info;
+        if (android_audio::testing::player(c.object, &info) && info.uri.find(file) != std::string::npos) ++n;
+    }
+    return n;
 }
 
 bool QuestTest::untilIdle() {

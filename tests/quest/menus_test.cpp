@@ -1,12 +1,15 @@
 // The quest map's dialogs on stage 100103: MENU, the retire confirmation,
 // the error dialog of a refused stage, what finishing leaves of them, and
 // the touches they hold.
+#include <functional>
+
 #include "QuestKit.h"
 #include "Common/gameData.h"
 #include "Manager/r4MessageManager.h"
 #include "engine/LabelTTF.h"
 #include "Widgets/ScrollView.h"
 #include "engine/Layer.h"
+#include "support/GoldenImage.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -123,6 +126,47 @@ TEST_F(QuestMenus, WhileFinishingMenuAndRetireOnlyClose) {
     EXPECT_EQ(map->chip->menuOpen, 0);
 }
 
+TEST_F(QuestMenus, EachMenuActionSoundsItsEffect) {
+    openIdle();
+    hearEffects();
+    constexpr int kTap = 2, kCancel = 3;
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        int taps, cancels;
+    } steps[] = {
+        {"the drop list opens", [&] { map->pushListButton(nullptr); }, 1, 0},
+        {"the drop list closes", [&] { map->listSelClose(); }, 0, 1},
+        {"MENU opens", [&] { map->pushMenuButton(nullptr); }, 1, 0},
+        {"MENU pressed again: only its sound", [&] { map->pushMenuButton(nullptr); }, 1, 0},
+        {"retire asks", [&] { map->menuSelRetire(nullptr); }, 1, 0},
+        {"the confirmation's cancel", [&] { map->menuSelCloseButton(nullptr); }, 0, 1},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.action);
+        const int taps = effectsPlayed(kTap), cancels = effectsPlayed(kCancel);
+        st.run();
+        testing_support::frames(40);  // the slides (a dialog's close and the next one's opening: 36)
+        EXPECT_EQ(effectsPlayed(kTap) - taps, st.taps);
+        EXPECT_EQ(effectsPlayed(kCancel) - cancels, st.cancels);
+    }
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(QuestMenus, TheErrorDialogSoundsAsItOpensAndAtItsOK) {
+    prepare(100903);  // no start square: refused as it is built
+    hearEffects();
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(effectsPlayed(2), 1);
+    testing_support::frames(30);
+    map->menuSelOK(nullptr);
+    EXPECT_EQ(effectsPlayed(2), 2);
+    EXPECT_EQ(effectsPlayed(3), 0);
+    ASSERT_TRUE(untilScreen("SceneMypage"));
+    map = nullptr;
+}
+
 // Each voice of the map once: the opening's, then quest, quest end, happy.
 #define PLAY_EVERY_VOICE()        \
     do {                          \
@@ -230,6 +274,34 @@ TEST_F(QuestDropList, ThreeDropsGiveTheirRowsIconsAndTexts) {
     map->listSelClose();
     ASSERT_TRUE(stepUntil([&] { return !map->getChildByTag(SceneQuest::kTagDropList); }));
     EXPECT_TRUE(dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu))->isTouchEnabled());
+}
+
+TEST_F(QuestDropList, SevenDropsOverTheMap) {
+    prepare(100103);
+    open();
+    ASSERT_TRUE(untilIdle());
+    const struct {
+        const char* kind;
+        const char* name;
+        int rarity, id;
+    } drops[] = {
+        {"Fairy", "月光精靈", 3, 101}, {"Oval", "金色精靈卵", 3, 6},  {"Item", "AP回復藥", 1, 90006},
+        {"Item", "體力回復藥", 1, 12},  {"Oval", "精靈卵", 2, 5},     {"Fairy", "月光精靈", 2, 101},
+        {"Item", "AP回復藥", 1, 90006},
+    };
+    uint32_t sequence = 0;
+    for (const auto& d : drops) ASSERT_TRUE(map->_Add_Card(++sequence, d.kind, d.name, d.rarity, d.id, 0, 1, ""));
+    map->questInfo->totalExp = 1520;
+    map->questInfo->totalPoint = 86;
+    map->pushListButton(nullptr);
+    ASSERT_TRUE(stepUntil([&] {
+        return map->getChildByTag(SceneQuest::kTagDropList)->numberOfRunningActions() == 0;
+    }));
+    testing_support::frames(2);
+    kite::Rasterizer::View view;
+    view.width = 320;
+    view.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("quest_map_drop_list", view, {4, 50}));
 }
 
 }  // namespace
