@@ -45,8 +45,11 @@ void SceneQuest::pushListButton(kite::Ref*) {
                                                 menu_selector(SceneQuest::listSelClose), kTagDropListBar);
     if (!frame) return;
     frame->setPosition(kListOutX, kListY);
-    addChild(frame, kZDropList, kTagDropList);
+    // Locked before the frame joins the scene: the lock turns off every
+    // layer it finds without the list's tag, the frame's close button and
+    // list among them.
     touchLock->beginInteractionExclusiveControl(true, kTagDropList, this);
+    addChild(frame, kZDropList, kTagDropList);
     if (auto* dark = dynamic_cast<DarkLayer*>(getChildByTag(kTagDarkLayer))) dark->start();
     frame->runAction(kite::Sequence::create(
         kite::MoveTo::create(kSlide, kite::Vec2(kListX, kListY)),

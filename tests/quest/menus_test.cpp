@@ -271,7 +271,8 @@ TEST_F(QuestDropList, ThreeDropsGiveTheirRowsIconsAndTexts) {
         return map->getChildByTag(SceneQuest::kTagDropList)->numberOfRunningActions() == 0;
     }));
     EXPECT_FALSE(dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu))->isTouchEnabled());
-    map->listSelClose();
+    // Closed by a tap on its close button, under the frame.
+    tapAt({160, 40});
     ASSERT_TRUE(stepUntil([&] { return !map->getChildByTag(SceneQuest::kTagDropList); }));
     EXPECT_TRUE(dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu))->isTouchEnabled());
 }
