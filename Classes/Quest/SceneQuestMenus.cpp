@@ -111,11 +111,13 @@ void SceneQuest::menuSelRetireEnd() {
     }
     sprites->removeChildByTag(kTagDialog, true);
     if (chip) chip->menuOpen = 1;
+    // Held to the dialog's tag before the confirmation is built: the lock
+    // turns off every layer it finds without that tag, the dialog's own
+    // buttons among them.
+    touchLock->setInteractionExclusiveControl(true, kTagDialog, this);
     initAskDialog(145, kTagDialog, r4MessageManager::Get_Message(1009), r4MessageManager::Get_Message(1010),
                   r4MessageManager::Get_Message(1008), menu_selector(SceneQuest::menuSelCloseButton),
                   r4MessageManager::Get_Message(1009), menu_selector(SceneQuest::menuSelRetireOKButton), false);
-    // The lock was taken over the first dialog's children.
-    touchLock->setInteractionExclusiveControl(true, kTagDialog, this);
     openDialog(kite::Vec2(kFrameW / 2, kFrameH / 2), kite::Vec2(kDialogLeft, kFrameH / 2 - 72.5f));
 }
 

@@ -48,6 +48,12 @@ protected:
         auto* header = dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu));
         return header && header->isTouchEnabled();
     }
+    // Where the dialog's n-th button stands on the screen.
+    kite::Vec2 buttonAt(int n) const {
+        kite::Node* menu = dialog() ? dialog()->getChildByTag(SceneQuest::kTagMenuButton) : nullptr;
+        if (!menu || static_cast<int>(menu->getChildren().size()) <= n) return kite::Vec2(-1, -1);
+        return menu->convertToWorldSpace(menu->getChildren()[n]->getPosition());
+    }
     bool settled() {
         return stepUntil([&] { return !dialog() || (dialog()->numberOfRunningActions() == 0); });
     }
@@ -96,13 +102,14 @@ TEST_F(QuestMenus, RetireAsksAndItsButtonsCloseOrRetire) {
         EXPECT_TRUE(has(dialogTexts(), r4MessageManager::Get_Message(1008)));
         EXPECT_EQ(map->chip->menuOpen, 1);
         EXPECT_FALSE(headerTakesTouches());
+        // Its buttons take taps: cancel, then retire.
         if (retire) {
             // The retire's white cover comes up over the map.
-            map->menuSelRetireOKButton(nullptr);
+            tapAt(buttonAt(1));
             EXPECT_NE(map->getChildByTag(SceneQuest::kTagRetireCover), nullptr);
             return;
         }
-        map->menuSelCloseButton(nullptr);
+        tapAt(buttonAt(0));
         ASSERT_TRUE(stepUntil([&] { return !dialog(); }));
         EXPECT_EQ(map->chip->menuOpen, 0);
         EXPECT_TRUE(headerTakesTouches());
