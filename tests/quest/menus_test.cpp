@@ -160,14 +160,23 @@ TEST_F(QuestMenus, EachMenuActionSoundsItsEffect) {
     EXPECT_EQ(dialog(), nullptr);
 }
 
-TEST_F(QuestMenus, TheErrorDialogSoundsAsItOpensAndAtItsOK) {
+TEST_F(QuestMenus, TheErrorDialogStandsOnTheScreenAndSoundsAsItOpensAndAtItsOK) {
     prepare(100903);  // no start square: refused as it is built
     hearEffects();
     open();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(effectsPlayed(2), 1);
     testing_support::frames(30);
-    map->menuSelOK(nullptr);
+    // Whole on the screen, its lower-left corner where the MENU's stands.
+    const kite::Vec2 corner = dialog()->convertToWorldSpace(kite::Vec2(0, 0));
+    const kite::Vec2 far = dialog()->convertToWorldSpace(
+        kite::Vec2(dialog()->getContentSize().width, dialog()->getContentSize().height));
+    EXPECT_FLOAT_EQ(corner.x, 160 - 141.5f);
+    EXPECT_FLOAT_EQ(corner.y, 240 - 55);
+    EXPECT_LE(far.x, 320);
+    EXPECT_LE(far.y, 480);
+    // Its OK takes a tap.
+    tapAt(buttonAt(0));
     EXPECT_EQ(effectsPlayed(2), 2);
     EXPECT_EQ(effectsPlayed(3), 0);
     ASSERT_TRUE(untilScreen("SceneMypage"));
