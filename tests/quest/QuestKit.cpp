@@ -50,6 +50,8 @@ void QuestTest::TearDown() {
     if (hearing_) {
         AppSoundPlayer::term();
         AppSoundPlayer::setClock(nullptr);
+        zephraBase::Sound::Device::terminate();  // the next test plays into the silent device again
+        hearing_ = false;
     }
     KitTest::TearDown();
 }
