@@ -8,6 +8,7 @@
 #include "Manager/AppSoundPlayer.h"
 #include "Resources/ResourceManager.h"
 #include "android/AudioTesting.h"
+#include "support/SoundsStarted.h"
 #include "devserver/routes/Domains.h"
 #include "devserver/routes/Quest.h"
 #include "engine/Sprite.h"
@@ -142,16 +143,7 @@ void QuestTest::hearEffects() {
     hearing_ = true;
 }
 
-int QuestTest::effectsPlayed(int id) {
-    const std::string file = AppSoundPlayer::getSeName(id);
-    int n = 0;
-    for (const android_audio::testing::Call& c : android_audio::testing::calls()) {
-        if (c.text != "Play.SetPlayState Playing") continue;
-        android_audio::testing::PlayerInfo info;
-        if (android_audio::testing::player(c.object, &info) && info.uri.find(file) != std::string::npos) ++n;
-    }
-    return n;
-}
+int QuestTest::effectsPlayed(int id) { return testing_support::soundsStarted(AppSoundPlayer::getSeName(id)); }
 
 bool QuestTest::untilIdle() {
     return stepUntil([&] { return map && map->mapTouch && map->state.compareProcess(&mivet::SceneQuest::setIdle); });
