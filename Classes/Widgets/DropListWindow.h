@@ -31,8 +31,9 @@
 // source path. The close button plays no widget sound: its handler plays
 // the cancel itself.
 //
-// The frame is autoreleased and owned by the parent it is added to; the
-// Layout is copied by nothing (pass the same one to addRow). Game thread only.
+// The frame is autoreleased and owned by the parent it is added to; a
+// layout is read only during the call it is passed to (give addRow the one
+// create had). Game thread only.
 #pragma once
 #include <cstddef>
 #include <string>
