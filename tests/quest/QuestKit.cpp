@@ -5,12 +5,16 @@
 #include <mutex>
 
 #include "Common/FixedText.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Resources/ResourceManager.h"
+#include "android/AudioTesting.h"
+#include "support/SoundsStarted.h"
 #include "devserver/routes/Domains.h"
 #include "devserver/routes/Quest.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "zephra/base/scene/ZPScene.h"
+#include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace quest_test {
 
@@ -44,6 +48,12 @@ void QuestTest::SetUp() {
 void QuestTest::TearDown() {
     map = nullptr;
     dropHeld();
+    if (hearing_) {
+        AppSoundPlayer::term();
+        AppSoundPlayer::setClock(nullptr);
+        zephraBase::Sound::Device::terminate();  // the next test plays into the silent device again
+        hearing_ = false;
+    }
     KitTest::TearDown();
 }
 
@@ -118,6 +128,22 @@ std::vector<std::string> QuestTest::suspends() {
     std::lock_guard<std::mutex> hold(world->lock());
     return world->questState->suspends;
 }
+
+void QuestTest::hearEffects() {
+    for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id) {
+        const std::string name = AppSoundPlayer::getSeName(id);
+        const std::string served = kit_test::fixtures("resources/snd/" + name);
+        if (!name.empty() && testing_support::exists(served)) copy(served, name);
+    }
+    ASSERT_TRUE(zephraBase::Sound::Device::initialize());
+    android_audio::testing::clearFailures();
+    AppSoundPlayer::setClock([] { return kite::Director::getInstance()->getTotalTime() * 1000.0; });
+    AppSoundPlayer::term();
+    AppSoundPlayer::init();
+    hearing_ = true;
+}
+
+int QuestTest::effectsPlayed(int id) { return testing_support::soundsStarted(AppSoundPlayer::getSeName(id)); }
 
 bool QuestTest::untilIdle() {
     return stepUntil([&] { return map && map->mapTouch && map->state.compareProcess(&mivet::SceneQuest::setIdle); });

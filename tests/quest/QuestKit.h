@@ -57,6 +57,13 @@ protected:
     void runStage(int stage);
     std::vector<std::string> suspends();
 
+    // The map's sound effects heard from here on: the audio stand-in up,
+    // the effect files in the cache, the sound player's clock the game's
+    // (an effect asked again a frame later sounds again).
+    void hearEffects();
+    // Times effect `id` of the effect table has started sounding.
+    static int effectsPlayed(int id);
+
     // A touch from `from` to `to` (both in design points).
     void drag(const kite::Vec2& from, const kite::Vec2& to);
     void tapAt(const kite::Vec2& at) { drag(at, at); }
@@ -73,6 +80,7 @@ protected:
 private:
     void dropHeld();
     kite::Ref* held_ = nullptr;  // the scene holding the last map opened
+    bool hearing_ = false;
 };
 
 }  // namespace quest_test
