@@ -17,6 +17,8 @@
 //   POST /greets/stage_create                   body exactly { "to_user_id":N }, a greeting player of the running stage
 //   POST /fellow_requests/ask_stage_do?ask_id=N no body, a greeting square's player of the running stage
 //                                               or the supporter of the stage started last (the result's request)
+//   GET  /_devserver/quest_supporter?user_id=N   the supporter of the stage started last, for a device that
+//                                               comes to its quest result without a start on this server
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
 // stage data the map reads, with "name" and "cost", which quest select
@@ -450,6 +452,14 @@ void installQuestRoutes(Server& server, World& world) {
             return Routes::error(400, "user " + m[1].str() + " is no greeting player of the running stage");
         q.greets.push_back(m[1].str());
         return Reply::json(200, "{\"result\":\"ok\"}");
+    });
+    server.route("GET", "/_devserver/quest_supporter", [w](const Request& rq) {
+        bool has = false;
+        const std::string id = Routes::queryParam(rq.query, "user_id", &has);
+        if (!has || !int32Text(id) || rq.query != "user_id=" + id) return Routes::error(400, "the query is not user_id=N");
+        std::lock_guard<std::mutex> hold(w->lock());
+        w->questState->lastSupporter = std::atoll(id.c_str());
+        return Reply::json(200, "{\"ok\":true}");
     });
     // A friend request to a greeting square's player.
     server.route("POST", "/fellow_requests/ask_stage_do", [w](const Request& rq) {

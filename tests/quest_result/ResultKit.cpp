@@ -108,8 +108,14 @@ void ResultTest::prepare(const std::vector<QuestInfo_::Card>& drops, const picoj
     gd->Save_RestoreState(RESTORE_STAGE_FINISHED);
     gd->userProfile.fellowCount = 5;
     gd->userProfile.maxFellow = 20;
-    std::lock_guard<std::mutex> hold(world->lock());
-    world->questState->lastSupporter = supporterId;
+    // The stage's supporter as the server knows it after a start elsewhere.
+    int length = 0, status = 0;
+    char* answer = HttpConnection::connect_s(
+        zephraBase::Net::WebRequest::kGET,
+        (server->baseUrl() + "_devserver/quest_supporter?user_id=" + std::to_string(supporterId)).c_str(), nullptr,
+        &length, &status, false, false);
+    std::free(answer);
+    EXPECT_EQ(status, 200);
 }
 
 SceneQuestResult* ResultTest::open() {
