@@ -245,6 +245,7 @@ void SceneQuestSelect::_Click_Event(kite::Ref* sender) {
         if (MenuItemImageEx* close = MenuItemImageEx::create("cmm_framebtn.png", "cmm_framebtn.png", this,
                                                               menu_selector(SceneQuestSelect::clickEventPopClose))) {
             UtilFunc::setButtonSetting(close);
+            close->m_SE = kSeClose;
             close->setPosition({map::kPopupHalfWidth, -close->getContentSize().height / 2});
             menu->addChild(close);
         }
@@ -284,7 +285,6 @@ void SceneQuestSelect::_Click_EventLink(kite::Ref* item) {
 void SceneQuestSelect::clickEventPopClose(kite::Ref* sender) {
     kite::Node* pop = getChildByTag(kTagEventPop);
     if (!pop) return;
-    WidgetSound::playSE(kSeClose);
     if (auto* menu = dynamic_cast<kite::Layer*>(pop->getChildByTag(kTagPopMenu))) menu->setTouchEnabled(false);
     const kite::Size win = kite::Director::getInstance()->getWinSize();
     pop->stopAllActions();
