@@ -222,6 +222,8 @@ TEST_F(QuestSelectMap, TheAreaRewardPlaysFirstThenTheStoryCompleteTutorial) {
     EXPECT_EQ(qs->getChildByTag(SceneQuestSelect::kTagRewardAnim), nullptr);
     EXPECT_FALSE(gd->storyCompletePending);
     EXPECT_FALSE(qs->acceptsTouches());
+    frames(60);
+    EXPECT_NE(qs->getStoryLayer(), nullptr);  // its message waits to be read
     ASSERT_TRUE(playThroughStory());
     EXPECT_TRUE(qs->acceptsTouches());
     EXPECT_NE(qs->getChildByTag(SceneQuestSelect::kTagButtonMenu), nullptr);
