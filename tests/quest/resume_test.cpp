@@ -18,40 +18,6 @@ using mivet::SceneQuest;
 
 class QuestResume : public quest_test::QuestTest {
 protected:
-    // The chip id of a cell of a stage.
-    static uint32_t chipId(int stage, int x, int y) {
-        for (const picojson::value& c : JSON::getArray(stageReply(stage), "results")) {
-            const picojson::object& o = c.get<picojson::object>();
-            if (JSON::getInteger(o, "x") == x && JSON::getInteger(o, "y") == y)
-                return static_cast<uint32_t>(std::stoul(JSON::getString(o, "id")));
-        }
-        ADD_FAILURE() << "no chip at " << x << "," << y;
-        return 0;
-    }
-    // 100103's way from the start up to (and on) the NPC square.
-    static std::vector<std::pair<int, int>> wayToNpc() {
-        return {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 6}, {7, 6}, {6, 6}, {5, 6},
-                {5, 5},  {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}};
-    }
-    // The game state as a departure left it: the record with its route and
-    // leave reason, stored, the resume state standing.
-    void storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way) {
-        prepare(stage);
-        gameData* gd = gameData::getInstance();
-        QuestInfo_& q = gd->questResume;
-        q.stageId = stage;
-        q.leaveReason = reason;
-        q.routeCount = 0;
-        for (const auto& c : way) {
-            q.routeA[q.routeCount] = static_cast<int32_t>(chipId(stage, c.first, c.second));
-            q.routeB[q.routeCount] = c.first;
-            q.routeC[q.routeCount] = c.second;
-            ++q.routeCount;
-        }
-        gd->resumeStored = true;
-        gd->restoreState = restore;
-        runStage(stage);
-    }
     std::vector<std::string> finishes() {
         std::lock_guard<std::mutex> hold(world->lock());
         return world->questState->finishes;
