@@ -130,8 +130,41 @@ void appendNumber(std::string& out, double d) {
     if (n > 0) out.append(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
 }
 
+// picojson's escapes, byte for byte ("/" too, control bytes and DEL as
+// \u00XX), with the runs between them appended whole: a stage's thousands
+// of texts took most of a quest save one character at a time.
 void appendString(std::string& out, const std::string& s) {
-    picojson::serialize_str(s, std::back_inserter(out));
+    out += '"';
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const char* escape = nullptr;
+        switch (c) {
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
+            case '\b': escape = "\\b"; break;
+            case '\f': escape = "\\f"; break;
+            case '\n': escape = "\\n"; break;
+            case '\r': escape = "\\r"; break;
+            case '\t': escape = "\\t"; break;
+            default:
+                if (c >= 0x20 && c != 0x7f) continue;
+        }
+        out.append(run, p);
+        run = p + 1;
+        if (escape) {
+            out += escape;
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(u, sizeof u);
+        }
+    }
+    out.append(run, end);
+    out += '"';
 }
 
 void appendObject(std::string& out, const picojson::object& o);
