@@ -22,6 +22,8 @@ const char* const kAnimations[] = {"qst_start_anim.ssd", "chibichara_mot_idl_f_a
 
 }  // namespace
 
+std::string QuestTest::externalServer;
+
 void QuestTest::SetUp() {
     KitTest::SetUp();
     // What the app carries, and what the stage start fetched, flat in the cache.
@@ -37,7 +39,13 @@ void QuestTest::SetUp() {
     walk(kit_test::fixtures("quest/resources"));
     for (const char* a : kAnimations) copy(kit_test::fixtures(std::string("ssd/") + a), a);
     copy(kit_test::fixtures("resources/ssp/image/chibi_h_00000000_l.png"), "chibi_h_00000000_l.png");
-    serve();
+    if (externalServer.empty()) {
+        serve();
+    } else {
+        gameData::Set_HostUrl(externalServer);
+        gameData::Set_HostResUrl(externalServer);
+        gameData::getInstance()->setSessionId("sess-kit");
+    }
     srand48(20260101);
 }
 
@@ -140,6 +148,7 @@ void QuestTest::walk(int steps) {
 }
 
 void QuestTest::runStage(int stage) {
+    if (!world) return;
     std::lock_guard<std::mutex> hold(world->lock());
     world->questState->running = stage;
 }

@@ -57,6 +57,11 @@ protected:
 
     // Steps as a die's would walk them, from where the map stands.
     void walk(int steps);
+    // A game server running elsewhere (another process: base URL) that
+    // SetUp points the device at instead of serving one in the test; the
+    // server readers below are not for such a device, and runStage is the
+    // other process's to do.
+    static std::string externalServer;
     // The local server's running stage (as its start would set it), and
     // the suspend bodies it took.
     void runStage(int stage);

@@ -8,9 +8,10 @@
 // once, no encounter or suspend repeated, and the stage's end reached.
 //
 // The parent only forks, waits, kills and reads files: no thread of the
-// game runs in it, so every child starts from a clean process image. Each
-// child has its own local server (the stage set running, as its start
-// left it); what the second one took is the server's view of the restart.
+// game runs in it, so every child starts from a clean process image. The
+// game server runs in a process of its own for each round (the stage
+// running, as its start left it), outliving the killed device: what it
+// took from both is the server's view (no second suspend, one finish).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@
 #include "Common/gameData.h"
 #include "Quest/QuestLeaveRules.h"
 #include "Scene/SceneRoutes.h"
+#include "devserver/Server.h"
+#include "devserver/World.h"
 #include "devserver/routes/Quest.h"
 #include "support/TestSupport.h"
 
@@ -56,6 +59,8 @@ struct Point {
     int restore;     // Record: the resume state the departure left
     int killAt;      // the state whose file is written when the kill comes
     const char* then; // what the restarted game shows: "map", "drops", "event", "finish", "battle", "shop", "result"
+    int suspends = 0;  // the suspends the server took from both devices
+    int finishes = 0;  // ...and the finishes (a repeat is not one)
     int endX = -1, endY = -1;  // where the piece ends on the map (-1: where it stood at the kill)
 };
 
@@ -64,19 +69,20 @@ struct Point {
 const Point kPoints[] = {
     {"stage started", 100105, Play::Open, 0, 0, 0, RESTORE_MAP_STARTED, "map"},
     // Killed after the die's first step: the restarted map walks the two left.
-    {"a step", 100105, Play::Walk, 3, 0, 0, RESTORE_MAP_STEP, "map", 3, 10},
-    {"before the rival battle", 100105, Play::Walk, 7, 0, 0, RESTORE_LEAVE_MAP_FOR_BATTLE, "battle"},
+    {"a step", 100105, Play::Walk, 3, 0, 0, RESTORE_MAP_STEP, "map", 0, 0, 3, 10},
+    {"before the rival battle", 100105, Play::Walk, 7, 0, 0, RESTORE_LEAVE_MAP_FOR_BATTLE, "battle", 1},
     {"after the rival battle", 100103, Play::Record, 0, QUEST_LEAVE_BATTLE, RESTORE_BATTLE_WON, RESTORE_MAP_AFTER_BATTLE,
      "drops"},
     {"after the kagami page", 100103, Play::Record, 0, QUEST_LEAVE_KAGAMI_BATTLE, RESTORE_LEAVE_MAP_FOR_BATTLE,
      RESTORE_MAP_AFTER_KAGAMI, "event"},
+    // The finish may have gone out before the kill: sent again, it is a repeat.
     {"after the boss battle", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON,
-     RESTORE_MAP_AFTER_BOSS, "finish"},
-    {"before the shop page", 100101, Play::MikoShop, 0, 0, 0, RESTORE_QUEST_SHOP, "shop"},
+     RESTORE_MAP_AFTER_BOSS, "finish", 0, 1},
+    {"before the shop page", 100101, Play::MikoShop, 0, 0, 0, RESTORE_QUEST_SHOP, "shop", 1},
     {"after the shop page", 100103, Play::Record, 0, QUEST_LEAVE_MIKO_SHOP, RESTORE_QUEST_SHOP, RESTORE_MAP_AFTER_SHOP,
      "event"},
     {"stage cleared", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON, RESTORE_STAGE_FINISHED,
-     "result"},
+     "result", 0, 1},
 };
 
 // What the first child had when its point was saved.
@@ -125,7 +131,8 @@ public:
         _exit(code);
     }
 
-    void start() {
+    void start(const std::string& server) {
+        externalServer = server;
         SetUpTestSuite();
         SetUp();
         // The documents are the shared data folder's (made before any file is written).
@@ -137,8 +144,8 @@ public:
 
     // The first child: the stage played to the point, the parent told, then
     // it waits for its end.
-    [[noreturn]] void playToKill(const Point& p, int toldFd) {
-        start();
+    [[noreturn]] void playToKill(const Point& p, const std::string& server, int toldFd) {
+        start(server);
         gameData* gd = gameData::getInstance();
         if (p.play == Play::Record) {
             storeRecord(p.stage, p.reason, p.restore, wayToNpc());
@@ -177,9 +184,8 @@ public:
 
     // The second child: a launch on the files, routed as the start-up
     // routes a stored resume state, then what the player sees checked.
-    [[noreturn]] void resumeAndCheck(const Point& p, const Facts& before) {
-        start();
-        runStage(p.stage);
+    [[noreturn]] void resumeAndCheck(const Point& p, const std::string& server, const Facts& before) {
+        start(server);
         gameData* gd = gameData::getInstance();
         preparePlayer();
         gd->Load_RestoreState();
@@ -205,7 +211,6 @@ public:
             if (!untilScreen("SceneBattle")) fail(23, "no battle: " + runningScreen());
             if (!gd->battleFromQuest) fail(24, "the battle is not the quest's");
             if (gd->questResume.leaveReason != before.reason) fail(25, "the battle lost its leave reason");
-            noCalls(0);
             _exit(0);
         }
         if (then == "shop") {
@@ -213,14 +218,12 @@ public:
             if (gd->webViewUrl.find("qst_encounter_mikoshop.html?stage_id=" + std::to_string(p.stage)) ==
                 std::string::npos)
                 fail(27, "the page opened is " + gd->webViewUrl);
-            noCalls(0);
             _exit(0);
         }
         if (then == "result") {
             if (!untilScreen("SceneQuestResult")) fail(28, "no quest result: " + runningScreen());
             if (JSON::getInteger(gd->questJson[2], "stage_id") != p.stage) fail(29, "the finish reply was lost");
             if (gd->questResume.cardCount != before.cards) fail(30, "the result's record lost drops");
-            noCalls(0);
             _exit(0);
         }
         // The map again, through quest select's resume.
@@ -238,7 +241,6 @@ public:
         } else if (then == "finish") {
             if (!stepUntil([&] { return gd->Get_RestoreState() == RESTORE_STAGE_FINISHED; })) fail(37, "no finish reply");
             if (JSON::getInteger(gd->questJson[2], "stage_id") != p.stage) fail(38, "the finish reply was not kept");
-            noCalls(1);
         }
         const int endX = p.endX >= 0 ? p.endX : before.x, endY = p.endY >= 0 ? p.endY : before.y;
         if (map->chip->current->x != endX || map->chip->current->y != endY)
@@ -251,22 +253,80 @@ public:
             fail(41, "route " + std::to_string(q.routeCount) + " after " + std::to_string(before.routes));
         for (int i = 0; i < before.routes; ++i)
             if (q.routeA[i] != before.route[static_cast<size_t>(i)]) fail(42, "route entry " + std::to_string(i) + " changed");
-        if (then != "finish") noCalls(0);
         _exit(0);
     }
 
 private:
-    // The server took no suspend (no encounter left again) and this many finishes.
-    void noCalls(size_t finishes) {
-        std::lock_guard<std::mutex> hold(world->lock());
-        if (!world->questState->suspends.empty()) fail(50, "a suspend was sent again");
-        if (world->questState->finishes.size() != finishes)
-            fail(51, std::to_string(world->questState->finishes.size()) + " finishes");
-    }
-
     std::string root_;
     std::string report_;
 };
+
+// ---- the server's process
+
+struct ServerProcess {
+    pid_t pid = -1;
+    std::string base;
+    std::string recordFile;
+};
+
+// Serves the fixture world with the stage running until SIGTERM, then
+// leaves what it took: the suspends, the finishes and the finish calls
+// (repeats included).
+[[noreturn]] void serve(const std::string& recordFile, int portPipe, int stage) {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);  // before any thread: sigwait takes it
+    devserver::World world(MIVET_FIXTURES_DIR);
+    devserver::Server server;
+    world.install(server);
+    world.questState->running = stage;
+    if (!server.start()) _exit(40);
+    const int port = server.port();
+    if (::write(portPipe, &port, sizeof port) != sizeof port) _exit(41);
+    ::close(portPipe);
+    int sig = 0;
+    sigwait(&term, &sig);
+    server.stop();
+    picojson::object out;
+    {
+        std::lock_guard<std::mutex> hold(world.lock());
+        JSON::setObject(out, "suspends", static_cast<int>(world.questState->suspends.size()));
+        JSON::setObject(out, "finishes", static_cast<int>(world.questState->finishes.size()));
+    }
+    int finishCalls = 0;
+    for (const devserver::Request& rq : server.requests())
+        if (rq.path == "/stages/" + std::to_string(stage) + "/finish.json") ++finishCalls;
+    JSON::setObject(out, "finish_calls", finishCalls);
+    writeFile(recordFile, JSON::serialize(out));
+    _exit(0);
+}
+
+ServerProcess startServer(const std::string& root, int stage) {
+    ServerProcess s;
+    s.recordFile = root + "/server-record.json";
+    int fds[2];
+    if (::pipe(fds) != 0) return s;
+    s.pid = ::fork();
+    if (s.pid == 0) {
+        ::close(fds[0]);
+        serve(s.recordFile, fds[1], stage);
+    }
+    ::close(fds[1]);
+    int port = 0;
+    if (::read(fds[0], &port, sizeof port) == sizeof port) s.base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    ::close(fds[0]);
+    return s;
+}
+
+picojson::object stopServer(ServerProcess& s) {
+    ::kill(s.pid, SIGTERM);
+    int status = 0;
+    ::waitpid(s.pid, &status, 0);
+    return JSON::JSONParse(readFile(s.recordFile).c_str());
+}
+
+// ---- the rounds
 
 // Waits for a child at most limit; a child that hangs is ended.
 int waitChild(pid_t pid, std::chrono::seconds limit) {
@@ -290,13 +350,17 @@ int stateOnDisk(const std::string& docs) {
 
 TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
     testing_support::TempDir dir;
+    const char* only = std::getenv("MIVET_KILL_POINT");  // one point's name, to look at it alone
     for (const Point& p : kPoints) {
+        if (only && *only && std::string(only) != p.name) continue;
         SCOPED_TRACE(p.name);
         const std::string root = dir.path() + "/" + std::to_string(p.killAt);
         const std::string report = root + "/report.txt";
         ASSERT_EQ(std::system(("mkdir -p '" + root + "/Documents'").c_str()), 0);
         auto why = [&] { return testing_support::exists(report) ? readFile(report) : std::string("(no report)"); };
 
+        ServerProcess server = startServer(root, p.stage);
+        ASSERT_FALSE(server.base.empty()) << "the server did not start";
         int told[2];
         ASSERT_EQ(::pipe(told), 0);
         pid_t first = ::fork();
@@ -304,7 +368,7 @@ TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
         if (first == 0) {
             ::close(told[0]);
             ::setenv("TMPDIR", root.c_str(), 1);  // the child's own folders go with the round's
-            Device(root, report).playToKill(p, told[1]);
+            Device(root, report).playToKill(p, server.base, told[1]);
         }
         ::close(told[1]);
         char c = 0;
@@ -312,19 +376,27 @@ TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
         ::close(told[0]);
         if (reached) ::kill(first, SIGKILL);
         const int ended = waitChild(first, std::chrono::seconds(90));
+        const int left = stateOnDisk(root + "/Documents");
+        bool resumed = false;
+        if (reached && ended == 128 + SIGKILL && left == p.killAt) {
+            const Facts before = readFacts(root + "/facts.json");
+            pid_t second = ::fork();
+            if (second == 0) {
+                ::setenv("TMPDIR", root.c_str(), 1);
+                Device(root, report).resumeAndCheck(p, server.base, before);
+            }
+            resumed = second > 0 && waitChild(second, std::chrono::seconds(90)) == 0;
+        }
+        const picojson::object record = stopServer(server);
+        // A round that goes wrong stops them: the others would only wait out their limits too.
         ASSERT_TRUE(reached) << "exit " << ended << ": " << why();
         ASSERT_EQ(ended, 128 + SIGKILL);
-        ASSERT_EQ(stateOnDisk(root + "/Documents"), p.killAt);
-        const Facts before = readFacts(root + "/facts.json");
-
-        pid_t second = ::fork();
-        ASSERT_GE(second, 0);
-        if (second == 0) {
-            ::setenv("TMPDIR", root.c_str(), 1);
-            Device(root, report).resumeAndCheck(p, before);
-        }
-        // A restart that goes wrong stops the rounds: the others would only wait out their limits too.
-        ASSERT_EQ(waitChild(second, std::chrono::seconds(90)), 0) << why();
+        ASSERT_EQ(left, p.killAt);
+        ASSERT_TRUE(resumed) << why();
+        // The server's view of both devices.
+        EXPECT_EQ(JSON::getInteger(record, "suspends"), p.suspends) << JSON::serialize(record);
+        EXPECT_EQ(JSON::getInteger(record, "finishes"), p.finishes) << JSON::serialize(record);
+        EXPECT_LE(JSON::getInteger(record, "finish_calls"), 2) << JSON::serialize(record);
     }
 }
 
