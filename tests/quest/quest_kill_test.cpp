@@ -5,7 +5,8 @@
 // folder, routes the stored resume state as the start-up does (quest select
 // resuming the stage, the battle, the shop page, the quest result) and must
 // stand where the first left off: the same square and route, each drop
-// once, no encounter or suspend repeated, and the stage's end reached.
+// once, no encounter or suspend repeated, and a finish counted once even
+// when the server took it and its reply never came.
 //
 // The parent only forks, waits, kills and reads files: no thread of the
 // game runs in it, so every child starts from a clean process image. The
@@ -62,6 +63,10 @@ struct Point {
     int suspends = 0;  // the suspends the server took from both devices
     int finishes = 0;  // ...and the finishes (a repeat is not one)
     int endX = -1, endY = -1;  // where the piece ends on the map (-1: where it stood at the kill)
+    // The server takes the first finish but holds its reply back: the kill
+    // comes once the stage has ended on the server and not on the device.
+    bool holdFinishReply = false;
+    int finishCalls = -1;  // the finish calls the server saw (-1: one or two)
 };
 
 // 100105: six plain squares from the start, then the NPC square; 100103:
@@ -78,6 +83,8 @@ const Point kPoints[] = {
     // The finish may have gone out before the kill: sent again, it is a repeat.
     {"after the boss battle", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON,
      RESTORE_MAP_AFTER_BOSS, "finish", 0, 1},
+    {"after the finish was taken, its reply held", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS,
+     RESTORE_BATTLE_WON, RESTORE_MAP_AFTER_BOSS, "finish", 0, 1, -1, -1, true, 2},
     {"before the shop page", 100101, Play::MikoShop, 0, 0, 0, RESTORE_QUEST_SHOP, "shop", 1},
     {"after the shop page", 100103, Play::Record, 0, QUEST_LEAVE_MIKO_SHOP, RESTORE_QUEST_SHOP, RESTORE_MAP_AFTER_SHOP,
      "event"},
@@ -166,6 +173,8 @@ public:
         if (!stepUntil([&] { return gd->Get_RestoreState() == p.killAt; }))
             fail(6, "state " + std::to_string(p.killAt) + " never saved (at " + std::to_string(gd->Get_RestoreState()) +
                         ")");
+        if (p.holdFinishReply && !stepUntil([&] { return testing_support::exists(root_ + "/finish-taken"); }))
+            fail(8, "the server never took the finish");
         Facts f;
         SceneQuest* m = runningMap();
         if (m && m->chip && m->chip->current) {
@@ -272,7 +281,8 @@ struct ServerProcess {
 // Serves the fixture world with the stage running until SIGTERM, then
 // leaves what it took: the suspends, the finishes and the finish calls
 // (repeats included).
-[[noreturn]] void serve(const std::string& recordFile, int portPipe, int stage) {
+[[noreturn]] void serve(const std::string& root, const std::string& recordFile, int portPipe, const Point& p) {
+    const int stage = p.stage;
     sigset_t term;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
@@ -281,6 +291,24 @@ struct ServerProcess {
     devserver::Server server;
     world.install(server);
     world.questState->running = stage;
+    const std::string finishPath = "/stages/" + std::to_string(stage) + "/finish.json";
+    if (p.holdFinishReply) {
+        devserver::Fault held;
+        held.trickle = std::chrono::milliseconds(1000);  // the reply, a byte a second
+        held.times = 1;
+        server.fault(finishPath, held);
+        // Tells the device's test when the finish has been taken.
+        std::thread([&world, root] {
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> hold(world.lock());
+                    if (!world.questState->finishes.empty()) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            writeFile(root + "/finish-taken", "1");
+        }).detach();
+    }
     if (!server.start()) _exit(40);
     const int port = server.port();
     if (::write(portPipe, &port, sizeof port) != sizeof port) _exit(41);
@@ -296,13 +324,13 @@ struct ServerProcess {
     }
     int finishCalls = 0;
     for (const devserver::Request& rq : server.requests())
-        if (rq.path == "/stages/" + std::to_string(stage) + "/finish.json") ++finishCalls;
+        if (rq.path == finishPath) ++finishCalls;
     JSON::setObject(out, "finish_calls", finishCalls);
     writeFile(recordFile, JSON::serialize(out));
     _exit(0);
 }
 
-ServerProcess startServer(const std::string& root, int stage) {
+ServerProcess startServer(const std::string& root, const Point& p) {
     ServerProcess s;
     s.recordFile = root + "/server-record.json";
     int fds[2];
@@ -310,7 +338,7 @@ ServerProcess startServer(const std::string& root, int stage) {
     s.pid = ::fork();
     if (s.pid == 0) {
         ::close(fds[0]);
-        serve(s.recordFile, fds[1], stage);
+        serve(root, s.recordFile, fds[1], p);
     }
     ::close(fds[1]);
     int port = 0;
@@ -354,12 +382,12 @@ TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
     for (const Point& p : kPoints) {
         if (only && *only && std::string(only) != p.name) continue;
         SCOPED_TRACE(p.name);
-        const std::string root = dir.path() + "/" + std::to_string(p.killAt);
+        const std::string root = dir.path() + "/" + std::to_string(&p - kPoints);
         const std::string report = root + "/report.txt";
         ASSERT_EQ(std::system(("mkdir -p '" + root + "/Documents'").c_str()), 0);
         auto why = [&] { return testing_support::exists(report) ? readFile(report) : std::string("(no report)"); };
 
-        ServerProcess server = startServer(root, p.stage);
+        ServerProcess server = startServer(root, p);
         ASSERT_FALSE(server.base.empty()) << "the server did not start";
         int told[2];
         ASSERT_EQ(::pipe(told), 0);
@@ -396,7 +424,8 @@ TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
         // The server's view of both devices.
         EXPECT_EQ(JSON::getInteger(record, "suspends"), p.suspends) << JSON::serialize(record);
         EXPECT_EQ(JSON::getInteger(record, "finishes"), p.finishes) << JSON::serialize(record);
-        EXPECT_LE(JSON::getInteger(record, "finish_calls"), 2) << JSON::serialize(record);
+        if (p.finishCalls >= 0) EXPECT_EQ(JSON::getInteger(record, "finish_calls"), p.finishCalls) << JSON::serialize(record);
+        else EXPECT_LE(JSON::getInteger(record, "finish_calls"), 2) << JSON::serialize(record);
     }
 }
 
