@@ -265,10 +265,10 @@ TEST_F(QuestSelectMap, AnEpilogueReloadsTheListsFromTheEntry) {
     untilStoryOrReload();
     ASSERT_TRUE(playThroughStory());
     ASSERT_TRUE(stepUntil([&] { return listRequests().size() == 2; }));
-    EXPECT_EQ(listRequests().back(), "/stages");
-    EXPECT_EQ(qs->getListKind(), rules::kEntryList);
+    EXPECT_EQ(listRequests().back(), "/stages");  // the entry list again
     ASSERT_TRUE(settle(qs));
     EXPECT_EQ(qs->getStoryLayer(), nullptr);  // played once
+    EXPECT_TRUE(qs->getAreaList().epilogueRecollection);
 }
 
 TEST_F(QuestSelectMap, AnEpilogueInTheTutorialResultOpensTheFinishPage) {
