@@ -26,6 +26,8 @@ const char* const kAnimations[] = {"qst_start_anim.ssd", "chibichara_mot_idl_f_a
 
 }  // namespace
 
+std::string QuestTest::externalServer;
+
 void QuestTest::SetUp() {
     KitTest::SetUp();
     // What the app carries, and what the stage start fetched, flat in the cache.
@@ -41,7 +43,13 @@ void QuestTest::SetUp() {
     walk(kit_test::fixtures("quest/resources"));
     for (const char* a : kAnimations) copy(kit_test::fixtures(std::string("ssd/") + a), a);
     copy(kit_test::fixtures("resources/ssp/image/chibi_h_00000000_l.png"), "chibi_h_00000000_l.png");
-    serve();
+    if (externalServer.empty()) {
+        serve();
+    } else {
+        gameData::Set_HostUrl(externalServer);
+        gameData::Set_HostResUrl(externalServer);
+        gameData::getInstance()->setSessionId("sess-kit");
+    }
     srand48(20260101);
 }
 
@@ -81,6 +89,11 @@ void QuestTest::prepare(int id) {
     gd->supporterUserId = 0;
     gd->questStartLevel = 12;
     FixedText::copy(gd->stageName, JSON::getString(gd->questJson[0], "name"));
+    preparePlayer();
+}
+
+void QuestTest::preparePlayer() {
+    gameData* gd = gameData::getInstance();
     FairyCardInfo leader;
     leader.userFairyId = 5001;
     leader.fairyId = 101;
@@ -114,12 +127,38 @@ mivet::SceneQuest* QuestTest::open() {
     return map;
 }
 
+uint32_t QuestTest::chipId(int stage, int x, int y) { return quest_text::chipId(stageText(stage), x, y); }
+
+std::vector<std::pair<int, int>> QuestTest::wayToNpc() {
+    return {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 6}, {7, 6}, {6, 6}, {5, 6},
+            {5, 5},  {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}};
+}
+
+void QuestTest::storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way) {
+    prepare(stage);
+    gameData* gd = gameData::getInstance();
+    QuestInfo_& q = gd->questResume;
+    q.stageId = stage;
+    q.leaveReason = reason;
+    q.routeCount = 0;
+    for (const auto& c : way) {
+        q.routeA[q.routeCount] = static_cast<int32_t>(chipId(stage, c.first, c.second));
+        q.routeB[q.routeCount] = c.first;
+        q.routeC[q.routeCount] = c.second;
+        ++q.routeCount;
+    }
+    gd->resumeStored = true;
+    gd->restoreState = restore;
+    runStage(stage);
+}
+
 void QuestTest::walk(int steps) {
     map->questInfo->diceLeft = steps;
     map->state = mivet::SceneQuest::State(&mivet::SceneQuest::_Set_MovePoint);
 }
 
 void QuestTest::runStage(int stage) {
+    if (!world) return;
     std::lock_guard<std::mutex> hold(world->lock());
     world->questState->running = stage;
 }
@@ -159,6 +198,11 @@ std::string QuestTest::runningScreen() {
     kite::Scene* s = kite::Director::getInstance()->getRunningScene();
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(s);
     return holder && holder->getLayer() ? holder->getLayer()->describe() : std::string();
+}
+
+mivet::SceneQuest* QuestTest::runningMap() {
+    auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
+    return holder ? dynamic_cast<mivet::SceneQuest*>(holder->getLayer()) : nullptr;
 }
 
 bool QuestTest::untilScreen(const char* name) {
