@@ -16,6 +16,9 @@
 //        with other keys.
 //   POST /greets/stage_create                   body exactly { "to_user_id":N }, a greeting player of the running stage
 //   POST /fellow_requests/ask_stage_do?ask_id=N no body, a greeting square's player of the running stage
+//                                               or the supporter of the stage started last (the result's request)
+//   GET  /_devserver/quest_supporter?user_id=N   the supporter of the stage started last, for a device that
+//                                               comes to its quest result without a start on this server
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
 // stage data the map reads, with "name" and "cost", which quest select
@@ -348,6 +351,7 @@ void installQuestRoutes(Server& server, World& world) {
         user["stamina"] = picojson::value(stamina - cost);
         q.running = id;
         q.runningBody = started;
+        q.lastSupporter = supporter;
         ++q.starts;
         return Reply::json(200, stage->second);
     });
@@ -450,6 +454,14 @@ void installQuestRoutes(Server& server, World& world) {
         q.greets.push_back(m[1].str());
         return Reply::json(200, "{\"result\":\"ok\"}");
     });
+    server.route("GET", "/_devserver/quest_supporter", [w](const Request& rq) {
+        bool has = false;
+        const std::string id = Routes::queryParam(rq.query, "user_id", &has);
+        if (!has || !int32Text(id) || rq.query != "user_id=" + id) return Routes::error(400, "the query is not user_id=N");
+        std::lock_guard<std::mutex> hold(w->lock());
+        w->questState->lastSupporter = std::atoll(id.c_str());
+        return Reply::json(200, "{\"ok\":true}");
+    });
     // A friend request to a greeting square's player.
     server.route("POST", "/fellow_requests/ask_stage_do", [w](const Request& rq) {
         if (rq.header("X-Session").empty()) return Routes::error(401, "no session");
@@ -461,6 +473,11 @@ void installQuestRoutes(Server& server, World& world) {
             return Routes::error(400, "the query is not ask_id=N");
         std::lock_guard<std::mutex> hold(w->lock());
         World::QuestState& q = *w->questState;
+        // The quest result's request: the last stage's supporter, after its finish too.
+        if (q.lastSupporter != 0 && ask == std::to_string(q.lastSupporter)) {
+            q.fellowAsks.push_back(ask);
+            return Reply::json(200, "{\"result\":\"ok\"}");
+        }
         auto stage = q.stages.find(q.running);
         if (stage == q.stages.end()) return Routes::error(400, "no stage is running");
         if (!greetingUsers(stage->second, false).count(ask))
