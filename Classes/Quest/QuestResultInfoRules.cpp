@@ -10,7 +10,7 @@ namespace QuestResultInfoRules {
 
 namespace {
 
-using MessageFormat::Arg;
+using Arg = MessageFormat::Arg;
 
 constexpr float kLineStep = 25;
 constexpr float kGrid = 45;
@@ -91,6 +91,7 @@ Content layout(const picojson::object& reply, int32_t stageId, const std::vector
         if (!v.is<picojson::object>() || v.get<picojson::object>().empty()) continue;
         const picojson::object& o = v.get<picojson::object>();
         areaRewardNames.push_back(JSON::getString(o, "name"));
+        ++c.areaRewardObjects;
         c.areaRewardId = JSON::getInteger(o, "id");
         c.areaRewardName = cut(JSON::getString(o, "name"));
         c.areaRewardType = cut(JSON::getString(o, "type"));

@@ -61,7 +61,8 @@ struct Piece {
 struct Content {
     std::vector<Piece> pieces;  // in the order they were placed (made or not)
     float height = 0;
-    bool areaRewardPresent = false;
+    bool areaRewardPresent = false;  // "small_area_complete_rewards" is not empty
+    int areaRewardObjects = 0;       // its non-empty objects read; the last gave id, name and type
     int32_t areaRewardId = 0;
     std::string areaRewardName, areaRewardType;  // at most 255 bytes each
     bool storyComplete = false;
