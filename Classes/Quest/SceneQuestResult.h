@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "Common/JSON.h"
+#include "Common/MessageFormat.h"
+#include "Quest/QuestResultRules.h"
 #include "zephra/base/scene/StateScene.h"
 #include "zephra/base/scene/ZPInteractionControl.h"
 #include "zephra/base/scene/ZPScene.h"
@@ -47,6 +49,7 @@
 class FadeLayer;
 class QuestInfo_;
 class ResourcesDownloadLayer;
+class SSPlayer;
 class ScriptLayer;
 class TutorialLayer;
 class r4StatusBar;
@@ -72,13 +75,8 @@ public:
     };
 
     // A card the server enhanced with dropped cards.
-    struct AutoEnhance {
-        int32_t fairyId = 0;
-        int32_t limitBreak = 0;
-        int32_t success = 0;  // 0, 1 or 2
-        std::string message;
-    };
-    static constexpr int kAutoEnhanceRoom = 10;
+    using AutoEnhance = QuestResultRules::Enhance;
+    static constexpr int kAutoEnhanceRoom = static_cast<int>(QuestResultRules::kEnhanceRoom);
 
     // ---- the scene's children
     static constexpr int kTagStory = 1;        // the ending story's script layer, z 2
@@ -151,6 +149,8 @@ public:
     void setCardStatus();
     void setResult();
     void userDataCallback(kite::Node* player, void* data);
+    // The enhanced card's user data, with the result panel as their target.
+    void panelUserDataCallback(kite::Node* player, void* data);
     void clearEventRewards();
 
     // ---- the passes
@@ -168,6 +168,11 @@ public:
     void clickNext(kite::Ref* sender = nullptr);
     void clickNextTutorial(kite::Ref* sender = nullptr);
     void nextFadeEnd();
+    // A message of the master data filled through MessageFormat, at most
+    // 255 bytes cut on a character.
+    static std::string message(int id, const char* fallback, std::initializer_list<MessageFormat::Arg> args);
+    // A message shown as it stands (never a format), cut the same way.
+    static std::string plainMessage(int id);
     void gotoQuestSelect();
     void goBackTutorial();
     void goBackTutorialLater(float dt);
@@ -205,11 +210,25 @@ public:
     TutorialLayer* getTutorialLayer() const { return tutorialLayer_; }
 
 private:
-    // The number of the pass's animation cannot be loaded: the pass goes on.
-    void passOn(void (SceneQuestResult::*next)());
     void buildScreen();
+    void readEventRewards();
     void queueDownloads();
+    void dropQueue();
+    void dropStory();
+    void playEndingStory();
     void startPasses();
+    int rowCount() const;
+    // An animation of a pass on the result panel (replacing the node of
+    // its tag); null, logged, when it cannot be loaded: the pass then goes
+    // on as if it had ended.
+    SSPlayer* putOnPanel(int slot, int anim, const char* const* images, const QuestResultRules::Place& at, int tag,
+                         int loop, kite::SEL_CallFunc end);
+    // The enhancement marker on an opened card the server used up.
+    void markCard(int row);
+    // The tutorial's two messages first, then the info window.
+    void passesEnded();
+    // The next button's action: menus hidden, the friend window out, fade to white.
+    void leaveThroughFade();
 
     StateScene<SceneQuestResult> state_;
     std::unique_ptr<zephraBase::ZPInteractionControl<void>> touchLock_;
@@ -218,7 +237,6 @@ private:
     int itemIndex_ = 0;      // item put
     int openIndex_ = 0;      // card open
     int placed_ = 0;         // animations the running pass has placed
-    int enhanceIndex_ = 0;   // the auto-enhance entry shown next (counting down)
     bool skip_ = false;
     std::vector<AutoEnhance> autoEnhance_;
     ResourcesDownloadLayer* queue_ = nullptr;

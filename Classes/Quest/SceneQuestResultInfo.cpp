@@ -10,7 +10,6 @@
 #include "Common/RestoreState.h"
 #include "Common/UtilFunc.h"
 #include "Common/gameData.h"
-#include "Manager/AppSoundPlayer.h"
 #include "Quest/QuestResultInfoRules.h"
 #include "Quest/SceneQuestResult.h"
 #include "Resources/ResourceManager.h"
@@ -205,7 +204,7 @@ void SceneQuestResult::setInfoWindow() {
 }
 
 void SceneQuestResult::infoWindowIn() {
-    AppSoundPlayer::playSE(kSeSlide);  // the slide sound (slideSound)
+    slideSound();
     if (kite::Node* dark = getChildByTag(kTagDark)) dark->setVisible(true);
 }
 

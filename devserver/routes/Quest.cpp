@@ -18,6 +18,7 @@
 //        with other keys.
 //   POST /greets/stage_create                   body exactly { "to_user_id":N }, a greeting player of the running stage
 //   POST /fellow_requests/ask_stage_do?ask_id=N no body, a greeting square's player of the running stage
+//                                               or the supporter of the stage started last (the result's request)
 //
 // The reply is the stage's start reply as fixtures/quest wrote it (the
 // stage data the map reads, with "name" and "cost", which quest select
@@ -351,6 +352,7 @@ void installQuestRoutes(Server& server, World& world) {
         user["stamina"] = picojson::value(stamina - cost);
         q.running = id;
         q.runningBody = started;
+        q.lastSupporter = supporter;
         ++q.starts;
         return Reply::json(200, stage->second);
     });
@@ -469,6 +471,11 @@ void installQuestRoutes(Server& server, World& world) {
             return Routes::error(400, "the query is not ask_id=N");
         std::lock_guard<std::mutex> hold(w->lock());
         World::QuestState& q = *w->questState;
+        // The quest result's request: the last stage's supporter, after its finish too.
+        if (q.lastSupporter != 0 && ask == std::to_string(q.lastSupporter)) {
+            q.fellowAsks.push_back(ask);
+            return Reply::json(200, "{\"result\":\"ok\"}");
+        }
         auto stage = q.stages.find(q.running);
         if (stage == q.stages.end()) return Routes::error(400, "no stage is running");
         if (!greetingUsers(stage->second, false).count(ask))

@@ -26,6 +26,9 @@ struct World::QuestState {
     std::vector<std::string> finishes;  // finish bodies taken, in order (a repeat is not one)
     std::vector<std::string> greets;      // to_user_id of each greeting taken, in order
     std::vector<std::string> fellowAsks;  // ask_id of each friend request taken, in order
+    // The supporter of the stage started last, kept after its finish: the
+    // quest result asks it for friendship (0: none).
+    long long lastSupporter = 0;
 };
 
 }  // namespace devserver

@@ -7,7 +7,8 @@
 //   GET /stages/<id>/supporters                  the stage's supporters in their three groups
 //   GET /_devserver/quest_select?entry=areas|stages[&area=ID]
 //   GET /_devserver/player?KEY=VALUE...          stamina, max_stamina, fairy_count, max_fairy_count,
-//                                                fellow_count, max_fellow of the player record
+//                                                fellow_count, max_fellow of the player record;
+//                                                fellow_count=max fills the friend list to max_fellow
 //
 // Every list route checks its session header and that a GET came without
 // a body (401, 400); an unknown middle or small area is 404, an unknown or
@@ -275,7 +276,11 @@ void installQuestSelectRoutes(Server& server, World& world) {
             pos = amp == std::string::npos ? rq.query.size() : amp + 1;
             const size_t eq = pair.find('=');
             long long v = 0;
-            if (eq == std::string::npos || !wholeNumber(Routes::urlDecode(pair.substr(eq + 1)), v))
+            const bool toMax = eq != std::string::npos && pair.substr(0, eq) == "fellow_count" && pair.substr(eq + 1) == "max";
+            if (toMax) {
+                std::lock_guard<std::mutex> hold(w->lock());
+                v = Routes::integer(w->player.user, "max_fellow");
+            } else if (eq == std::string::npos || !wholeNumber(Routes::urlDecode(pair.substr(eq + 1)), v))
                 return Routes::error(400, "KEY=VALUE with a whole number");
             values.emplace_back(Routes::urlDecode(pair.substr(0, eq)), v);
         }
