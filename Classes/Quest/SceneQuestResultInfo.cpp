@@ -21,6 +21,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/LabelTTF.h"
 #include "engine/Layer.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -198,6 +199,7 @@ void SceneQuestResult::setInfoWindow() {
     infoClosing_ = false;
     touchLock_->beginInteractionExclusiveControl(true, kTagInfoWindow, this);
     addChild(window, kZInfoWindow, kTagInfoWindow);
+    kite::markMoment("quest-result-info");  // the window is on its way in
     runAction(kite::Sequence::create(kite::DelayTime::create(kSlideDelay),
                                      kite::CallFunc::create(this, callfunc_selector(SceneQuestResult::infoWindowIn)),
                                      nullptr));
