@@ -42,6 +42,7 @@ void readEnemy(const picojson::object& row, AreaCell& cell, std::vector<Download
     FixedText::copy(cell.enemySubName, JSON::getString(enemy, "sub_name"));
     copyFileName(cell.enemyImage, JSON::getString(enemy, "chara_file"), "chara_file");
     cell.enemyLevel = JSON::getInteger(enemy, "level");
+    FixedText::copy(cell.enemyPhrase, JSON::getString(enemy, "phrase"));
     const picojson::array decks = JSON::getArray(enemy, "decks");
     int k = 0;
     for (const picojson::value& d : decks) {

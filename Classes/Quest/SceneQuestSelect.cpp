@@ -205,7 +205,9 @@ void SceneQuestSelect::buildListWindow() {
     mapView_ = ScrollView::create({320, 190}, mapHolder_);
     if (mapView_) {
         mapView_->setDirection(kite::kScrollViewDirectionHorizontal);
-        mapView_->setBounceable(false);
+        // Unclamped: the map's offsets run past its content on both sides
+        // (the first area is centred at 160); the player never drags it.
+        mapView_->setBounceable(true);
         mapView_->setPosition({0, 267});
         mapView_->setTouchEnabled(false);
         addChild(mapView_, kZMap, kTagMapView);

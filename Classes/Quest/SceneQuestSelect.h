@@ -48,12 +48,13 @@
 // dialog; nothing taken or saved).
 //
 // Sources: the flow, touches and navigation here (SceneQuestSelect.cpp);
-// the lists (SceneQuestSelectList.cpp); the area map, event links and
-// stories (SceneQuestSelectMap.cpp); the supporters
+// the lists (SceneQuestSelectList.cpp); the area map and the end of a
+// layout (SceneQuestSelectMap.cpp); the area reward, the stories and the
+// event links (SceneQuestSelectStory.cpp); the supporters
 // (SceneQuestSelectHelper.cpp); the stamina checks, the final check, the
 // stage start, resume, the tutorial and the too-many-cards popup
 // (SceneQuestSelectStart.cpp). Decisions apart from nodes: QuestSelectRules,
-// HelperListRules, QuestStartRules; the stage's files: QuestStageDownloads.
+// QuestSelectMapRules, HelperListRules, QuestStartRules; the stage's files: QuestStageDownloads.
 //
 // Ownership: nodes belong to the tree. The scene owns its touch lock, its
 // two script layers and its three download queues (each made with new,
@@ -62,6 +63,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/JSON.h"
@@ -127,6 +129,9 @@ public:
     static constexpr int kTagStartFade = 142;       // the final check's fade to black, kept until the map
     static constexpr int kTagTutorialBar = 143;     // the header that fetches the player record in the tutorial
     static constexpr int kTagTutorialLayer = 144;
+    static constexpr int kTagEventPop = 145;        // the links popup
+    static constexpr int kTagRewardDark = 146;      // the area reward's black layer
+    static constexpr int kTagRewardAnim = 147;      // animation 71
     // ---- children of a supporter row (in the supporter content; the row's tag is its index)
     static constexpr int kTagHelperCard = 1;
     // ---- children of a row (tag: its index, in the list content)
@@ -151,6 +156,17 @@ public:
     static constexpr int kSlotNew = 384;            // + row index
     static constexpr int kAnimListBackground = 70;
     static constexpr int kSlotListBackground = 0;
+    // the area map's (a slot + row index; past 64 rows they meet, so the
+    // pieces are kept by kind and row, never looked up by slot)
+    static constexpr int kAnimStageMarker = 61, kSlotStageMarker = 128;
+    static constexpr int kAnimGauge = 62, kSlotGauge = 256;
+    static constexpr int kAnimSelection = 63, kSlotSelection = 64;
+    static constexpr int kAnimCursor = 64, kSlotCursor = 320;
+    static constexpr int kAnimExtraMarker = 65;       // in kSlotStageMarker + i
+    static constexpr int kAnimEvent = 66, kSlotEvent = 2;
+    static constexpr int kAnimEventPressed = 67, kSlotEventPressed = 3;
+    static constexpr int kAnimReward = 71, kSlotReward = 1;
+    static constexpr int kUVTableStage = 4;
     static constexpr int kMusicDefault = 2;
     static constexpr int kSeSelect = 12;            // the centre moved; one supporter row scrolled
     static constexpr int kSeTap = 2;
@@ -206,7 +222,7 @@ public:
     void _Click_AreaBack(kite::Ref* sender = nullptr);
     void _Display_Button(AreaList& list);
 
-    // ================= area map, links, stories (SceneQuestSelectMap.cpp) =================
+    // ================= area map (SceneQuestSelectMap.cpp); reward, stories, links (SceneQuestSelectStory.cpp) =================
     void setAreaMapCell(const AreaCell& record, int index);
     // The map's background and path lines; its place for the selection; the
     // map following row index; the map pieces hidden while the centre moves.
@@ -228,9 +244,16 @@ public:
     // The area reward, the story-complete tutorial, a prologue or an
     // epilogue when due; true when one of them started.
     bool playPendingStory();
+    void setBadgeCompAnime();
+    void setBadgeCompAnimeEnd();
     void clickStorySt(kite::Ref* sender = nullptr);
     void clickStoryEd(kite::Ref* sender = nullptr);
+    void clickStoryComp(kite::Ref* sender = nullptr);
     void _Click_Event(kite::Ref* sender = nullptr);
+    // item: a banner or button of the popup (its tag: link x 4 + 0 banner, 1 or 2 a button).
+    void _Click_EventLink(kite::Ref* item);
+    void clickEventPopClose(kite::Ref* sender = nullptr);
+    void clickEventPopCloseEnd();
 
     // ================= supporters (SceneQuestSelectHelper.cpp) =================
     // The stage is recorded in the game state, the lists leave, the supporters are asked.
@@ -334,6 +357,15 @@ public:
     ResourcesDownloadLayer* getHelperQueue() const { return helperQueue_; }
     ResourcesDownloadLayer* getStageQueue() const { return stageQueue_; }
     ScriptLayer* getTutorialLayer() const { return tutorialLayer_; }
+    ScriptLayer* getStoryLayer() const { return storyLayer_; }
+    // The area map's pieces of row index (null when none).
+    kite::Node* getMapMarker(int index) const;   // marker 63, boss panel or area placeholder
+    kite::Node* getMapPicture(int index) const;  // stage marker 61/65 or area picture
+    kite::Node* getMapGauge(int index) const;
+    kite::Node* getMapOverlay(int index) const;
+    kite::Node* getMapCursor() const { return mapCursor_; }
+    const std::vector<kite::Node*>& getPathLines() const { return pathLines_; }
+    kite::Node* getMapBackgroundPicture() const { return mapPicture_; }
     // Supporter row index of the supporter content (null when none).
     kite::Node* getHelperRow(int index) const;
     // The screen's parts but the header and the footer (which ask the
@@ -399,6 +431,26 @@ private:
     ResourcesDownloadLayer* stageQueue_ = nullptr;
     ResourcesDownloadLayer* listQueue_ = nullptr;
     ResourcesDownloadLayer* helperQueue_ = nullptr;
+
+    // ---- area map: the pieces of each row, by kind (owned by the tree;
+    // forgotten with the holders' children in _Clear_AreaList)
+    struct MapPiece {
+        kite::Node* marker = nullptr;   // selection marker, boss panel or area placeholder
+        kite::Node* picture = nullptr;  // stage marker or area picture
+        kite::Node* gauge = nullptr;
+        kite::Node* overlay = nullptr;  // in the overlay holder
+    };
+    MapPiece mapPieces_[AreaList::kMaxRecords];
+    kite::Node* mapCursor_ = nullptr;
+    kite::Node* mapPicture_ = nullptr;  // the list's background (or its placeholder)
+    std::vector<kite::Node*> pathLines_;
+    void forgetMapPieces();
+    const MapPiece* mapPiece(int index) const;
+    void showOverlay(int index, bool atOnce);
+    void placeCursor(int index, bool animated, bool enabled);
+    void playStory(const char* file);
+    // The popup's links: what each menu item opens (empty: nothing).
+    std::vector<std::string> linkPages_;
 
     // ---- nodes of the screen parts (owned by the tree)
     kite::ScrollView* mapView_ = nullptr;   // the game's scroll views (Widgets/ScrollView.h)

@@ -285,6 +285,7 @@ void SceneQuestSelect::_Clear_AreaList() {
     removeChildByTag(kTagEventMenu, true);
     removeChildByTag(kTagButtonMenu, true);
     if (mapView_) mapView_->setContentOffset({0, 0});
+    forgetMapPieces();
     SSController::release();
 }
 
@@ -394,7 +395,7 @@ void SceneQuestSelect::_Check_ListCellClick(AreaList& list, const kite::Vec2& po
             WidgetSound::playSE(kSeTap);
             switch (list.kind) {
                 case rules::kAreaList:
-                    if (kite::Node* overlay = mapOverlay_ ? mapOverlay_->getChildByTag(i) : nullptr)
+                    if (kite::Node* overlay = getMapOverlay(i))
                         overlay->runAction(kite::Spawn::create(kite::ScaleTo::create(kOverlayTapSeconds, kOverlayTapScale),
                                                                kite::FadeOut::create(kOverlayTapSeconds), nullptr));
                     [[fallthrough]];  // then as in an event's area list

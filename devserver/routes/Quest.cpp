@@ -400,6 +400,7 @@ void installQuestRoutes(Server& server, World& world) {
             reply["total_point"] = b.at("total_point");
             reply["drops"] = b.at("drops");
             reply["user"] = picojson::value(w->player.user);
+            questselect::noteCleared(*w, id);  // the area's story may follow
             const bool edge = data.is<picojson::object>() && data.get<picojson::object>().count("finish_edge") &&
                               data.get<picojson::object>().at("finish_edge").evaluate_as_boolean();
             if (edge) {

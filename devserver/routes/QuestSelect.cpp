@@ -84,8 +84,32 @@ picojson::object areaListReply(const picojson::object& lists) {
     return reply;
 }
 
-// False when the small area has no stage list here.
-bool stageListReply(const picojson::object& lists, long long area, picojson::object& reply) {
+// The list's story flags, after its "story_rules" for this answer.
+picojson::object storyOf(const picojson::object& list, long long area, World::QuestSelectState* state) {
+    picojson::object story = Routes::objectOf(list, "story");
+    const picojson::object& rules = Routes::objectOf(list, "story_rules");
+    if (!state || rules.empty()) return story;
+    const bool firstVisit = state->visited.insert(area).second;
+    auto rule = rules.find("prologue_until_visited");
+    if (rule != rules.end() && rule->second.evaluate_as_boolean()) {
+        story["prologue"] = picojson::value(firstVisit);
+        if (!firstVisit) story["prologue_recollection"] = picojson::value(true);
+    }
+    const long long after = Routes::integer(rules, "epilogue_after");
+    if (after != 0 && state->cleared.count(after)) {
+        // Once: the clear is used up by the answer that plays it.
+        const bool due = state->cleared.count(-after) == 0;
+        story["epilogue"] = picojson::value(due);
+        state->cleared.insert(-after);
+        if (!due) story["epilogue_recollection"] = picojson::value(true);
+    }
+    return story;
+}
+
+// False when the small area has no stage list here. With a state the
+// answer counts as the area's visit (story_rules).
+bool stageListReply(const picojson::object& lists, long long area, picojson::object& reply,
+                    World::QuestSelectState* state = nullptr) {
     const picojson::object& all = Routes::objectOf(lists, "stage_lists");
     auto it = all.find(std::to_string(area));
     if (it == all.end() || !it->second.is<picojson::object>()) return false;
@@ -96,7 +120,7 @@ bool stageListReply(const picojson::object& lists, long long area, picojson::obj
     reply["stages"] = picojson::value(rowsWithTexts(
         Routes::arrayOf(list, "stages"), {"id", "cost", "challenge_count", "badge", "square_complete", "x_position", "y_position"}));
     reply["small_area"] = picojson::value(withTexts(Routes::objectOf(list, "small_area"), {"id", "complete_percent"}));
-    reply["story"] = picojson::value(Routes::objectOf(list, "story"));
+    reply["story"] = picojson::value(storyOf(list, area, state));
     reply["hide_episode_back"] = valueOr(list, "hide_episode_back", picojson::value(false));
     reply["links"] = picojson::value(Routes::arrayOf(list, "links"));
     return true;
@@ -203,6 +227,31 @@ std::string questselect::startRefusal(World& world, long long stage, long long s
     return "the stage is not the event's";
 }
 
+void questselect::noteCleared(World& world, long long stage) {
+    if (!world.questSelectState) reset(world);
+    if (stage > 0) world.questSelectState->cleared.insert(stage);
+}
+
+namespace {
+// A plain page of the game server: its title as its heading.
+Reply page(int status, const std::string& title) {
+    std::string escaped;
+    for (char c : title) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped +
+                                      "</title></head><body><h1>" + escaped + "</h1></body></html>");
+    r.contentType = "text/html; charset=utf-8";
+    return r;
+}
+}  // namespace
+
 void installQuestSelectRoutes(Server& server, World& world) {
     {
         std::lock_guard<std::mutex> hold(world.lock());
@@ -211,11 +260,11 @@ void installQuestSelectRoutes(Server& server, World& world) {
     World* w = &world;
 
     // A list route: the checks, then the answer from the game's or the event's lists.
-    typedef std::function<Reply(const Request&, const World::QuestSelectState&, const picojson::object& lists)> Answer;
+    typedef std::function<Reply(const Request&, World::QuestSelectState&, const picojson::object& lists)> Answer;
     auto listRoute = [&server, w](const char* pattern, Answer answer) {
         server.route("GET", pattern, [w, answer](const Request& rq) {
             std::lock_guard<std::mutex> hold(w->lock());
-            const World::QuestSelectState& state = *w->questSelectState;
+            World::QuestSelectState& state = *w->questSelectState;
             const picojson::object* lists = nullptr;
             Reply refusal;
             if (!admit(rq, state, lists, refusal)) return refusal;
@@ -223,15 +272,15 @@ void installQuestSelectRoutes(Server& server, World& world) {
         });
     };
 
-    listRoute("/stages", [](const Request&, const World::QuestSelectState& state, const picojson::object& lists) {
+    listRoute("/stages", [](const Request&, World::QuestSelectState& state, const picojson::object& lists) {
         if (!state.entryStages) return json(areaListReply(lists));
         picojson::object reply;
-        if (!stageListReply(lists, state.entryArea, reply)) return Routes::error(404, "no such small area");
+        if (!stageListReply(lists, state.entryArea, reply, &state)) return Routes::error(404, "no such small area");
         return json(reply);
     });
 
     listRoute("/middle_areas/([0-9]+)/small_areas",
-              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+              [](const Request& rq, World::QuestSelectState&, const picojson::object& lists) {
                   long long id = 0;
                   if (!wholeNumber(rq.matches[0], id) || id != Routes::integer(Routes::objectOf(lists, "middle_area"), "id"))
                       return Routes::error(404, "no such middle area");
@@ -239,10 +288,10 @@ void installQuestSelectRoutes(Server& server, World& world) {
               });
 
     listRoute("/small_areas/([0-9]+)/stages",
-              [](const Request& rq, const World::QuestSelectState&, const picojson::object& lists) {
+              [](const Request& rq, World::QuestSelectState& state, const picojson::object& lists) {
                   long long id = 0;
                   picojson::object reply;
-                  if (!wholeNumber(rq.matches[0], id) || !stageListReply(lists, id, reply))
+                  if (!wholeNumber(rq.matches[0], id) || !stageListReply(lists, id, reply, &state))
                       return Routes::error(404, "no such small area");
                   return json(reply);
               });
@@ -264,6 +313,41 @@ void installQuestSelectRoutes(Server& server, World& world) {
         if (!questselect::setEntry(*w, Routes::queryParam(rq.query, "entry"), area))
             return Routes::error(400, "entry is areas or stages");
         return Reply::json(200, "{\"ok\":true}");
+    });
+
+    server.route("GET", "/_devserver/quest_select/clear", [w](const Request& rq) {
+        long long stage = 0;
+        if (!wholeNumber(Routes::queryParam(rq.query, "stage"), stage) || stage == 0) return Routes::error(400, "stage");
+        std::lock_guard<std::mutex> hold(w->lock());
+        questselect::noteCleared(*w, stage);
+        return Reply::json(200, "{\"ok\":true}");
+    });
+
+    // The pages the lists' event links name ("page_title" of the link or
+    // button whose "url" it is) and the tutorial's finish page: the game's
+    // own, so they come with the session.
+    server.route("GET", "/(events/[0-9a-z_/]+|tutorials/finish)", [w](const Request& rq) {
+        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return page(401, "no session");
+        const std::string path = rq.matches[0];
+        if (path == "tutorials/finish") return page(200, "新手教學完成");
+        std::lock_guard<std::mutex> hold(w->lock());
+        std::string title;
+        std::function<void(const picojson::value&)> look = [&](const picojson::value& v) {
+            if (v.is<picojson::array>()) {
+                for (const picojson::value& e : v.get<picojson::array>()) look(e);
+            } else if (v.is<picojson::object>()) {
+                const picojson::object& o = v.get<picojson::object>();
+                auto url = o.find("url");
+                auto name = o.find("page_title");
+                if (url != o.end() && url->second.is<std::string>() && url->second.get<std::string>() == path &&
+                    name != o.end() && name->second.is<std::string>() && title.empty())
+                    title = name->second.get<std::string>();
+                for (const auto& kv : o) look(kv.second);
+            }
+        };
+        look(picojson::value(w->questSelectState->config));
+        if (title.empty()) return page(404, "no such page");
+        return page(200, title);
     });
 
     // Every KEY=VALUE of the query, or none when one of them is refused.

@@ -6,6 +6,12 @@
 //   GET /_devserver/quest_select?entry=areas               "stages" answers the area list (the default)
 //   GET /_devserver/quest_select?entry=stages&area=1002    ... the stage list of that small area
 //   GET /_devserver/player?stamina=3&fairy_count=120       the player record's values
+//   GET /_devserver/quest_select/clear?stage=100106        the stage counts as cleared
+//
+// A stage list's "story_rules" (read here, never sent): "prologue_until_visited"
+// true sends "prologue" true until that list has been answered once (then
+// "prologue_recollection"); "epilogue_after": STAGE sends "epilogue" true on
+// the first answer after STAGE was cleared (then "epilogue_recollection").
 //
 //   std::lock_guard<std::mutex> hold(world.lock());
 //   devserver::questselect::setEntry(world, "stages", 1002);
@@ -13,6 +19,7 @@
 //
 // Guarded by World::lock().
 #pragma once
+#include <set>
 #include <string>
 
 #include <picojson.h>
@@ -25,6 +32,8 @@ struct World::QuestSelectState {
     picojson::object config;      // the "quest" section as read
     bool entryStages = false;     // GET "stages" answers a stage list
     long long entryArea = 0;      // ... of this small area
+    std::set<long long> visited;  // small areas whose stage list was answered
+    std::set<long long> cleared;  // stages finished with status 1
 };
 
 namespace questselect {
@@ -48,6 +57,10 @@ picojson::object supporters(const World& world, long long stage);
 // supporters for takes only one of them; an event must be one of the
 // section's and list the stage. Guarded by the caller's World::lock().
 std::string startRefusal(World& world, long long stage, long long supporter, long long event);
+// A stage cleared (the quest map's finish with status 1): a small area
+// whose "story_rules" "epilogue_after" names it plays its epilogue once.
+// Guarded by the caller's World::lock().
+void noteCleared(World& world, long long stage);
 
 }  // namespace questselect
 }  // namespace devserver

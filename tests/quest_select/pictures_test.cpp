@@ -2,12 +2,13 @@
 // once its rows have slid in (checked against a half-size golden,
 // fixtures/golden/quest_select_areas.png), an area's stage list with its
 // badges and costs, and an event's area list with the event's own row
-// backgrounds. With MIVET_QUEST_SELECT_PICTURES set to a folder every
+// backgrounds, and the area reward over the area list. With MIVET_QUEST_SELECT_PICTURES set to a folder every
 // picture is also written there at full size, to be looked at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "Common/gameData.h"
 #include "Graphic/r4StatusBar.h"
 #include "QuestSelectKit.h"
 #include "engine/PngWriter.h"
@@ -88,6 +89,20 @@ TEST_F(QuestSelectPictures, ASupportersDetailsAndTheFinalCheck) {
     ASSERT_TRUE(stepUntil([&] { return qs->getChildByTag(SceneQuestSelect::kTagFinalCheck) != nullptr; }));
     frames(30);
     look("final_check", true);
+}
+
+// The area reward over the area list: its badge with the card's picture
+// and the reward's name, on the dark layer (to be looked at).
+TEST_F(QuestSelectPictures, TheAreaReward) {
+    gameData* gd = gameData::getInstance();
+    gd->pendingRewardFlag = true;
+    gd->pendingRewardId = 105;
+    std::snprintf(gd->pendingRewardName, sizeof gd->pendingRewardName, "%s", "森之徽章");
+    std::snprintf(gd->pendingRewardKind, sizeof gd->pendingRewardKind, "%s", "Fairy");
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return qs->getChildByTag(SceneQuestSelect::kTagRewardAnim) != nullptr; }));
+    frames(10);
+    look("reward", false);
 }
 
 }  // namespace

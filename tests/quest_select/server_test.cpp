@@ -1,7 +1,8 @@
 // The local server's quest select lists: what each route checks, the lists
 // as the client reads them (numbers written as texts), an event's own
 // lists, the switch of the entry list and the player control path; the
-// stage's supporters and what the stage start takes of them and the events.
+// stage's supporters and what the stage start takes of them and the events;
+// a first visit's prologue, an epilogue after a clear, and the link pages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -201,6 +202,52 @@ TEST_F(QuestStartServer, TheStartTakesOnlyTheStagesSupporterAndItsEvent) {
         {"the event's stage", "stages/100201/start.json?event_id=1", "{ \"supporter_user_id\": 2002 }", 200},
     };
     for (const auto& c : cases) EXPECT_EQ(post(c.path, c.body), c.status) << c.what;
+}
+
+TEST_F(QuestSelectServer, StoriesFollowTheVisitsAndTheClears) {
+    // The event's area plays its prologue on the first visit only.
+    AreaList& first = read("small_areas/6001/stages?event_id=1", 1);
+    EXPECT_TRUE(first.prologue);
+    EXPECT_STREQ(first.prologueFile, "area_st_6001.sc");
+    AreaList& again = read("small_areas/6001/stages?event_id=1", 1);
+    EXPECT_FALSE(again.prologue);
+    EXPECT_TRUE(again.prologueRecollection);
+
+    // The first chapter's epilogue once its last stage is cleared, once.
+    EXPECT_FALSE(read("small_areas/1001/stages").epilogue);
+    EXPECT_EQ(get("_devserver/quest_select/clear?stage=100106").first, 200);
+    EXPECT_EQ(get("_devserver/quest_select/clear?stage=x").first, 400);
+    EXPECT_TRUE(read("small_areas/1001/stages").epilogue);
+    AreaList& after = read("small_areas/1001/stages");
+    EXPECT_FALSE(after.epilogue);
+    EXPECT_TRUE(after.epilogueRecollection);
+}
+
+TEST_F(QuestSelectServer, TheLinksAndTheirPages) {
+    picojson::array links;
+    std::vector<AreaListReader::Download> files;
+    AreaListReader::read(get("stages").second.c_str(), 0, 0, AreaListReader::Reward(), list, files, links);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_TRUE(JSON::getBool(links[0].get<picojson::object>(), "pickup"));
+    EXPECT_EQ(JSON::getArray(links[1].get<picojson::object>(), "buttons").size(), 3u);
+    const struct {
+        const char* path;
+        int status;
+        const char* title;
+    } pages[] = {
+        {"events/7?_masquerade_session=s", 200, "限時活動 星之祭典"},
+        {"events/9/go?_masquerade_session=s", 200, "每日任務 出發"},
+        {"events/5/ranking?_masquerade_session=s", 200, "星之祭典 排名"},  // an event's own link
+        {"tutorials/finish?_masquerade_session=s", 200, "新手教學完成"},
+        {"events/9/go", 401, ""},
+        {"events/404?_masquerade_session=s", 404, ""},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.path);
+        const auto r = get(p.path);
+        EXPECT_EQ(r.first, p.status);
+        if (*p.title) EXPECT_NE(r.second.find(std::string("<title>") + p.title + "</title>"), std::string::npos);
+    }
 }
 
 }  // namespace
