@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/FixedText.h"
 #include "Common/MessageFormat.h"
 #include "Common/UtilFunc.h"
 #include "Manager/r4MessageManager.h"
@@ -53,10 +54,7 @@ float gridY(float y, int k) { return y - static_cast<float>(k / kPerRow) * kGrid
 }  // namespace
 
 std::string cut(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    return text.substr(0, FixedText::cutLength(text.data(), text.size(), maxBytes));
 }
 
 std::vector<EventReward> readEventRewards(const picojson::object& reply) {
