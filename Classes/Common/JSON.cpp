@@ -130,8 +130,49 @@ void appendNumber(std::string& out, double d) {
     if (n > 0) out.append(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
 }
 
+// picojson's escapes, byte for byte ("/" too, control bytes and DEL as
+// \u00XX), with the runs between them appended whole: a stage's thousands
+// of texts took most of a quest save one character at a time.
+struct Escapes {
+    // 0: the byte as it is; 1: \u00XX; otherwise the escape's second character.
+    char of[256] = {};
+    Escapes() {
+        for (int c = 0; c < 0x20; ++c) of[c] = 1;
+        of[0x7f] = 1;
+        of[static_cast<unsigned char>('"')] = '"';
+        of[static_cast<unsigned char>('\\')] = '\\';
+        of[static_cast<unsigned char>('/')] = '/';
+        of[static_cast<unsigned char>('\b')] = 'b';
+        of[static_cast<unsigned char>('\f')] = 'f';
+        of[static_cast<unsigned char>('\n')] = 'n';
+        of[static_cast<unsigned char>('\r')] = 'r';
+        of[static_cast<unsigned char>('\t')] = 't';
+    }
+};
+const Escapes kEscapes;
+
 void appendString(std::string& out, const std::string& s) {
-    picojson::serialize_str(s, std::back_inserter(out));
+    out.push_back('"');
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char e = kEscapes.of[static_cast<unsigned char>(*p)];
+        if (!e) continue;
+        out.append(run, p);
+        run = p + 1;
+        if (e == 1) {
+            static const char kHex[] = "0123456789abcdef";
+            const unsigned char c = static_cast<unsigned char>(*p);
+            const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(u, sizeof u);
+        } else {
+            const char pair[2] = {'\\', e};
+            out.append(pair, sizeof pair);
+        }
+    }
+    out.append(run, end);
+    out.push_back('"');
 }
 
 void appendObject(std::string& out, const picojson::object& o);

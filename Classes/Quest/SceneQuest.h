@@ -586,8 +586,6 @@ public:
     // The slide's end: kind null stops the actions, else the list goes.
     void listSlideEnd(kite::Node* node, void* kind);
     ScrollView* dropListView() const;
-    // At most maxBytes of a UTF-8 text, cut before a character's start.
-    static std::string cutName(const std::string& text, std::size_t maxBytes);
     bool listClosing = false;
 
     // ================= the deck's voices (SceneQuestVoices.cpp) =================

@@ -111,11 +111,13 @@ void SceneQuest::menuSelRetireEnd() {
     }
     sprites->removeChildByTag(kTagDialog, true);
     if (chip) chip->menuOpen = 1;
+    // Held to the dialog's tag before the confirmation is built: the lock
+    // turns off every layer it finds without that tag, the dialog's own
+    // buttons among them.
+    touchLock->setInteractionExclusiveControl(true, kTagDialog, this);
     initAskDialog(145, kTagDialog, r4MessageManager::Get_Message(1009), r4MessageManager::Get_Message(1010),
                   r4MessageManager::Get_Message(1008), menu_selector(SceneQuest::menuSelCloseButton),
                   r4MessageManager::Get_Message(1009), menu_selector(SceneQuest::menuSelRetireOKButton), false);
-    // The lock was taken over the first dialog's children.
-    touchLock->setInteractionExclusiveControl(true, kTagDialog, this);
     openDialog(kite::Vec2(kFrameW / 2, kFrameH / 2), kite::Vec2(kDialogLeft, kFrameH / 2 - 72.5f));
 }
 
@@ -155,8 +157,12 @@ void SceneQuest::setErrorDialog() {
         menuSelOKEnd();
         return;
     }
+    // Grown from its centre, its lower-left corner where the MENU's stands:
+    // the kit's windows place themselves by their anchor, so the centre is
+    // what is placed (at the corner it would hang half off the screen).
+    const kite::Size size = dialog->getContentSize();
     dialog->setAnchorPoint(kite::Vec2(0.5f, 0.5f));
-    dialog->setPosition(kDialogLeft, kFrameH / 2 - 55);
+    dialog->setPosition(kDialogLeft + size.width / 2, kFrameH / 2 - 55 + size.height / 2);
     dialog->setVisible(true);
     sprites->runAction(kTagDialog,
                        kite::Spawn::create(kite::FadeIn::create(kAnimTime), kite::ScaleTo::create(kAnimTime, 1.0f),
@@ -165,9 +171,11 @@ void SceneQuest::setErrorDialog() {
 }
 
 void SceneQuest::menuSelOK(kite::Ref*) {
-    if (!sprites->getNodeByTag(kTagDialog) || dialogClosing) return;
+    kite::Node* dialog = sprites->getNodeByTag(kTagDialog);
+    if (!dialog || dialogClosing) return;
     AppSoundPlayer::playSE(2);
-    closeDialog(kite::Vec2(kDialogLeft, kFrameH / 2 - 55), callfunc_selector(SceneQuest::menuSelOKEnd));
+    // It shrinks where it stands (placed by its centre, see setErrorDialog).
+    closeDialog(dialog->getPosition(), callfunc_selector(SceneQuest::menuSelOKEnd));
 }
 
 void SceneQuest::menuSelOKEnd() {

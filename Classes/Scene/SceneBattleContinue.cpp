@@ -25,8 +25,10 @@
 #include "Manager/r4MessageManager.h"
 #include "Resources/ResourceManager.h"
 #include "Scene/SceneBattle.h"
+#include "Widgets/DropListWindow.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
+#include "Widgets/ScrollView.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/r4Counter.h"
 #include "engine/String.h"
@@ -44,17 +46,25 @@ constexpr const char* kGiveUpConfirm = "本当によろしいですか？\nこ�
 constexpr int kTagScaledRow = 9;
 constexpr float kScaledRowY = 0.71f;
 const kite::Color3B kDisabledTint(185, 185, 185);
-const kite::Color3B kAtlasYellow(255, 228, 0);
-constexpr int kItemResourceType = 9;
-// The drop list: its frame, its rows and their scroll view.
-constexpr int kDropFrameHeight = 364;
+// The drop list: where its frame slides, and its list's placement and row texts.
 constexpr float kDropListOutX = 320 + 160 - 141.5f;
 constexpr float kDropListCloseY = 240 - 195;
 constexpr float kDropSlideSeconds = 0.15f;
-constexpr float kRowPitch = 42;
-const kite::Size kListView(218, 241);
-constexpr float kListContentWidth = 263;
-constexpr int kListBarLength = 214;
+
+// Built at each use: the row texts are the master data's messages.
+DropListWindow::Layout dropListLayout() {
+    DropListWindow::Layout d;
+    d.listAt = kite::Vec2(25, 18);
+    d.listView = kite::Size(218, 241);
+    d.barAt = kite::Vec2(257, 45);
+    d.textAt = kite::Vec2(110, 9);
+    d.textBox = kite::Size(100, 15);
+    const char* card = r4MessageManager::Get_Message(1081);
+    const char* oval = r4MessageManager::Get_Message(1082);
+    d.cardText = card ? card : "";
+    d.ovalText = oval ? oval : "";
+    return d;
+}
 
 // Keeps the drop list's bar on the list's scroll fraction; a node of the
 // frame, so it goes with it.
@@ -374,122 +384,31 @@ void SceneBattle::createMoreWindow(kite::Ref*) {
 }
 
 void SceneBattle::pushListButton() {
-    kite::Layer* frame = UtilFunc::makeWindow(kDropFrameHeight, UtilFunc::COMMON_WINDOW_FRAME_NORMAL);
+    const QuestInfo_& quest = gameData::getInstance()->questResume;
+    kite::Layer* frame = DropListWindow::create(quest, dropListLayout(), this,
+                                                menu_selector(SceneBattle::listSelClose), kTagDropListBar);
     if (!frame) return;
     frame->setPosition(kDropListOutX, kDropListY);
     addChild(frame, kZContinue, kTagDropList);
     frame->runAction(kite::Sequence::create(
         kite::MoveTo::create(kDropSlideSeconds, kite::Vec2(kDropListX, kDropListY)),
         kite::CallFuncND::create(this, callfuncND_selector(SceneBattle::listSlideEnd), nullptr), nullptr));
-    const float width = frame->getContentSize().width;
-
-    for (const auto& p : {std::make_pair("droplist_title.png", 341.0f), std::make_pair("cmm_decoline.png", 269.0f)}) {
-        if (kite::Sprite* s = kite::Sprite::create(p.first)) {
-            s->setPosition(141.5f, p.second);
-            frame->addChild(s);
-        }
-    }
-    const QuestInfo_& quest = gameData::getInstance()->questResume;
-    if (kite::Sprite* totals = kite::Sprite::create("droplist_getbg.png")) {
-        totals->setPosition(141.5f, 301);
-        frame->addChild(totals);
-        const float right = totals->getContentSize().width - 20;
-        const std::pair<int, float> rows[2] = {{quest.totalExp, 33.0f}, {quest.totalPoint, 13.0f}};
-        for (const auto& r : rows) {
-            const std::string text = std::to_string(r.first);
-            if (kite::LabelAtlas* n = kite::LabelAtlas::create(text.c_str(), "font30.png", 14, 14, '*')) {
-                n->setColor(kAtlasYellow);
-                n->setAnchorPoint(kite::Vec2(1, 0.5f));
-                n->setPosition(right, r.second);
-                totals->addChild(n);
-            }
-        }
-    }
-    float y = 13;
-    for (const char* name : {"droplist_bgfloor.png", "droplist_bgmiddle.png", "droplist_bgroof.png"}) {
-        kite::Sprite* s = kite::Sprite::create(name);
-        if (!s) continue;
-        s->setAnchorPoint(kite::Vec2(0.5f, 0));
-        s->setPosition(136.5f, y);
-        frame->addChild(s);
-        y += s->getContentSize().height;
-    }
-
-    if (MenuItemImageEx* close = MenuItemImageEx::create("cmm_framebtn.png", "cmm_framebtn.png", this,
-                                                         menu_selector(SceneBattle::listSelClose))) {
-        UtilFunc::setButtonSetting(close);
-        close->m_SE = 0;  // listSelClose plays the cancel sound itself
-        close->setPosition(width / 2, -close->getContentSize().height / 2);
-        MenuEx* menu = MenuEx::create(close, nullptr);
-        menu->setPosition(0, 0);
-        frame->addChild(menu);
-    }
-
-    const int drops = quest.cardCount < 0 ? 0 : std::min(quest.cardCount, QuestInfo_::kMaxCards);
-    kite::ScrollView* list = kite::ScrollView::create(kListView);
-    if (list) {
-        list->setPosition(25, 18);
-        list->setDirection(kite::kScrollViewDirectionVertical);
-        list->setContentSize(kite::Size(kListContentWidth, drops * kRowPitch));
-        frame->addChild(list, 1);
-        // Rows count from the list's bottom: the first drop is the top row.
-        for (int i = 0; i < drops; ++i) {
-            const QuestInfo_::Card& entry = quest.cards[i];
-            setListData(entry, drops - 1 - i);
-        }
-        list->setContentOffset(kite::Vec2(0, kListView.height - drops * kRowPitch));
-    }
-    if (kite::Layer* bar = UtilFunc::makeScrollBar(kListBarLength)) {
-        bar->setPosition(257, 45);
-        frame->addChild(bar, 2, kTagDropListBar);
-        if (list) {
-            if (DropListFollower* follower = DropListFollower::create(bar)) {
-                frame->addChild(follower);
-                list->setDelegate(follower);
-                follower->scrollViewDidScroll(list);
-            }
+    const int drops = DropListWindow::rows(quest);
+    // Rows count from the list's bottom: the first drop is the top row.
+    for (int i = 0; i < drops; ++i) setListData(quest.cards[i], drops - 1 - i);
+    ScrollView* list = DropListWindow::listOf(frame);
+    kite::Node* bar = frame->getChildByTag(kTagDropListBar);
+    if (list && bar) {
+        if (DropListFollower* follower = DropListFollower::create(bar)) {
+            frame->addChild(follower);
+            list->setDelegate(follower);
+            follower->scrollViewDidScroll(list);
         }
     }
 }
 
 void SceneBattle::setListData(const QuestInfo_::Card& entry, int row) {
-    kite::Node* frame = getChildByTag(kTagDropList);
-    kite::ScrollView* list = nullptr;
-    if (frame)
-        for (kite::Node* child : frame->getChildren())
-            if ((list = dynamic_cast<kite::ScrollView*>(child))) break;
-    if (!list) return;
-    kite::Node* node = kite::Node::create();
-    node->setContentSize(kite::Size(218, 40));
-    node->setPosition(0, row * kRowPitch);
-    list->getContainer()->addChild(node, 0, row);
-
-    kite::Sprite* icon = nullptr;
-    if (isCard(entry.entryKind)) {
-        icon = kite::Sprite::create(entry.rarity > 2 ? "cardicon_gold.png" : "cardicon_silver.png");
-    } else {
-        // The drop's own id: entryId is its sequence on the stage.
-        const ItemInfo item = UtilFunc::getItemInfo(entry.entryValue1);
-        icon = ResourceManager::loadSprite(kItemResourceType, item.thumbImage.c_str());
-        if (icon) icon->setScale(0.5f);
-    }
-    if (icon) {
-        icon->setPosition(30, 20);
-        node->addChild(icon);
-    }
-    const char* name = entry.entryKind == "Fairy"  ? r4MessageManager::Get_Message(1081)
-                       : entry.entryKind == "Oval" ? r4MessageManager::Get_Message(1082)
-                                                   : entry.entryName.c_str();
-    if (kite::LabelTTF* text = kite::LabelTTF::create(name ? name : "", "Arial", 12, kite::Size(100, 15),
-                                                      kite::kTextAlignmentLeft, kite::kVerticalTextAlignmentTop)) {
-        text->setColor(kite::Color3B::white());
-        text->setPosition(110, 9);
-        node->addChild(text);
-    }
-    if (kite::Sprite* line = kite::Sprite::create("droplistline.png")) {
-        line->setPosition(135, 0);
-        node->addChild(line);
-    }
+    DropListWindow::addRow(getChildByTag(kTagDropList), entry, row, dropListLayout());
 }
 
 void SceneBattle::listSelClose(kite::Ref*) {

@@ -8,6 +8,8 @@
 //     route up that map's first column; the aim is under 16 ms.
 //   BM_SaveQuestData: Save_QuestData of a full record (50 drops, 200
 //     route entries, 3 badges) with that stage; the aim is under 2 ms.
+//   BM_SerializeStage: that stage's start reply written as text, the part
+//     of each save that is the stage's.
 //   BM_IdleMapFrame: one engine frame (update and draw) of that map waiting
 //     for its die, every icon jumping, the Go button pulsing; the aim is
 //     under 2 ms, and what a frame allocates.
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "QuestMapText.h"
+#include "Common/JSON.h"
 #include "Common/gameData.h"
 #include "Quest/SceneQuest.h"
 #include "engine/kite.h"
@@ -188,10 +191,22 @@ void BM_SaveQuestData(benchmark::State& state) {
     for (auto _ : state) {
         if (!gd->Save_QuestData(3)) state.SkipWithError("the save failed");
     }
+    state.counters["file_bytes"] =
+        static_cast<double>(testing_support::fileSize(zephraBase::IO::Directory::getDocumentsDirectory() + "/restore1.rd"));
     map->release();
     scene->release();
 }
 BENCHMARK(BM_SaveQuestData)->Unit(benchmark::kMillisecond);
+
+// The stage's part of a save alone: its start reply as text.
+void BM_SerializeStage(benchmark::State& state) {
+    device();
+    const picojson::object& stage = gameData::getInstance()->questJson[0];
+    size_t bytes = 0;
+    for (auto _ : state) bytes = JSON::serialize(stage).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SerializeStage)->Unit(benchmark::kMillisecond);
 
 void BM_IdleMapFrame(benchmark::State& state) {
     device();

@@ -23,6 +23,7 @@
 #include "engine/TouchDispatcher.h"
 #include "engine/kite.h"
 #include "support/GoldenImage.h"
+#include "support/SoundsStarted.h"
 #include "zephra/base/sound/ZPSoundDevice.h"
 
 using namespace battlescene;
@@ -107,16 +108,7 @@ protected:
         settle(p);
     }
     // Times the slide sound was started (its players set to Playing).
-    static int slideSounds() {
-        const std::string file = AppSoundPlayer::SE_TABLE[18];
-        int n = 0;
-        for (const android_audio::testing::Call& c : android_audio::testing::calls()) {
-            if (c.text != "Play.SetPlayState Playing") continue;
-            android_audio::testing::PlayerInfo info;
-            if (android_audio::testing::player(c.object, &info) && info.uri.find(file) != std::string::npos) ++n;
-        }
-        return n;
-    }
+    static int slideSounds() { return testing_support::soundsStarted(AppSoundPlayer::SE_TABLE[18]); }
     kite::LabelTTF* label(r4BattlePvPMenu* p, int row) {
         kite::Node* info = p->getChildByTag(r4BattlePvPMenu::kTagInfoLayer);
         return info ? dynamic_cast<kite::LabelTTF*>(info->getChildByTag(row)) : nullptr;

@@ -28,6 +28,7 @@
 #include "zephra/base/sound/ZPSoundDevice.h"
 #include "engine/kite.h"
 #include "support/GoldenImage.h"
+#include "support/SoundsStarted.h"
 
 using namespace battlescene;
 
@@ -68,15 +69,7 @@ protected:
         }
     }
     // Times an effect was started: its players set to Playing.
-    static int effectsPlayed(const std::string& file) {
-        int n = 0;
-        for (const android_audio::testing::Call& c : android_audio::testing::calls()) {
-            if (c.text != "Play.SetPlayState Playing") continue;
-            android_audio::testing::PlayerInfo info;
-            if (android_audio::testing::player(c.object, &info) && info.uri.find(file) != std::string::npos) ++n;
-        }
-        return n;
-    }
+    static int effectsPlayed(const std::string& file) { return testing_support::soundsStarted(file); }
     // The effect on the device, as a played battle has it.
     void cacheEffect(const std::string& file) {
         FILE* f = std::fopen(device->cache(file).c_str(), "wb");

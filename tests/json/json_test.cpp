@@ -102,6 +102,16 @@ TEST(JsonText, NumberIntegerAndStringForms) {
               "\"s\":\"a\\\"b\\\\c\\/d\\n\\t\\u0001\\u007f\",\"t\":true,\"u\":\"代碼 ABC\"}");
     EXPECT_EQ(JSON::serialize(picojson::object()), "{}");
 
+    // Texts escape as picojson's own writer does, byte for byte: every byte
+    // value alone, and between plain runs, in keys and values alike.
+    for (int b = 0; b < 256; ++b) {
+        const std::string text = std::string("ab") + static_cast<char>(b) + "cd" + static_cast<char>(b);
+        picojson::object t;
+        t[text] = picojson::value(text);
+        const std::string quoted = picojson::value(text).serialize();
+        EXPECT_EQ(JSON::serialize(t), "{" + quoted + ":" + quoted + "}") << b;
+    }
+
     // Every number prints exactly as printf "%f" does, whole or not.
     const double numbers[] = {0.0,     -0.0,     1.0,     -1.0,    5.0,      1e15,    -1e15,    8.99e18, -8.99e18,
                               9.1e18,  1e20,     -1e300,  0.1,     2.5,      -1.5,    1e-7,     5e-7,    123456.789,

@@ -5,12 +5,16 @@
 #include <mutex>
 
 #include "Common/FixedText.h"
+#include "Manager/AppSoundPlayer.h"
 #include "Resources/ResourceManager.h"
+#include "android/AudioTesting.h"
+#include "support/SoundsStarted.h"
 #include "devserver/routes/Domains.h"
 #include "devserver/routes/Quest.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "zephra/base/scene/ZPScene.h"
+#include "zephra/base/sound/ZPSoundDevice.h"
 
 namespace quest_test {
 
@@ -21,6 +25,8 @@ const char* const kAnimations[] = {"qst_start_anim.ssd", "chibichara_mot_idl_f_a
                                    "chibichara_mot_wavehand_f_anim.ssd", "vx_dice_anime_1.ssd"};
 
 }  // namespace
+
+std::string QuestTest::externalServer;
 
 void QuestTest::SetUp() {
     KitTest::SetUp();
@@ -37,13 +43,25 @@ void QuestTest::SetUp() {
     walk(kit_test::fixtures("quest/resources"));
     for (const char* a : kAnimations) copy(kit_test::fixtures(std::string("ssd/") + a), a);
     copy(kit_test::fixtures("resources/ssp/image/chibi_h_00000000_l.png"), "chibi_h_00000000_l.png");
-    serve();
+    if (externalServer.empty()) {
+        serve();
+    } else {
+        gameData::Set_HostUrl(externalServer);
+        gameData::Set_HostResUrl(externalServer);
+        gameData::getInstance()->setSessionId("sess-kit");
+    }
     srand48(20260101);
 }
 
 void QuestTest::TearDown() {
     map = nullptr;
     dropHeld();
+    if (hearing_) {
+        AppSoundPlayer::term();
+        AppSoundPlayer::setClock(nullptr);
+        zephraBase::Sound::Device::terminate();  // the next test plays into the silent device again
+        hearing_ = false;
+    }
     KitTest::TearDown();
 }
 
@@ -71,6 +89,11 @@ void QuestTest::prepare(int id) {
     gd->supporterUserId = 0;
     gd->questStartLevel = 12;
     FixedText::copy(gd->stageName, JSON::getString(gd->questJson[0], "name"));
+    preparePlayer();
+}
+
+void QuestTest::preparePlayer() {
+    gameData* gd = gameData::getInstance();
     FairyCardInfo leader;
     leader.userFairyId = 5001;
     leader.fairyId = 101;
@@ -104,12 +127,38 @@ mivet::SceneQuest* QuestTest::open() {
     return map;
 }
 
+uint32_t QuestTest::chipId(int stage, int x, int y) { return quest_text::chipId(stageText(stage), x, y); }
+
+std::vector<std::pair<int, int>> QuestTest::wayToNpc() {
+    return {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 6}, {7, 6}, {6, 6}, {5, 6},
+            {5, 5},  {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}};
+}
+
+void QuestTest::storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way) {
+    prepare(stage);
+    gameData* gd = gameData::getInstance();
+    QuestInfo_& q = gd->questResume;
+    q.stageId = stage;
+    q.leaveReason = reason;
+    q.routeCount = 0;
+    for (const auto& c : way) {
+        q.routeA[q.routeCount] = static_cast<int32_t>(chipId(stage, c.first, c.second));
+        q.routeB[q.routeCount] = c.first;
+        q.routeC[q.routeCount] = c.second;
+        ++q.routeCount;
+    }
+    gd->resumeStored = true;
+    gd->restoreState = restore;
+    runStage(stage);
+}
+
 void QuestTest::walk(int steps) {
     map->questInfo->diceLeft = steps;
     map->state = mivet::SceneQuest::State(&mivet::SceneQuest::_Set_MovePoint);
 }
 
 void QuestTest::runStage(int stage) {
+    if (!world) return;
     std::lock_guard<std::mutex> hold(world->lock());
     world->questState->running = stage;
 }
@@ -118,6 +167,22 @@ std::vector<std::string> QuestTest::suspends() {
     std::lock_guard<std::mutex> hold(world->lock());
     return world->questState->suspends;
 }
+
+void QuestTest::hearEffects() {
+    for (int id = 1; id <= AppSoundPlayer::kSeCount; ++id) {
+        const std::string name = AppSoundPlayer::getSeName(id);
+        const std::string served = kit_test::fixtures("resources/snd/" + name);
+        if (!name.empty() && testing_support::exists(served)) copy(served, name);
+    }
+    ASSERT_TRUE(zephraBase::Sound::Device::initialize());
+    android_audio::testing::clearFailures();
+    AppSoundPlayer::setClock([] { return kite::Director::getInstance()->getTotalTime() * 1000.0; });
+    AppSoundPlayer::term();
+    AppSoundPlayer::init();
+    hearing_ = true;
+}
+
+int QuestTest::effectsPlayed(int id) { return testing_support::soundsStarted(AppSoundPlayer::getSeName(id)); }
 
 bool QuestTest::untilIdle() {
     return stepUntil([&] { return map && map->mapTouch && map->state.compareProcess(&mivet::SceneQuest::setIdle); });
@@ -133,6 +198,11 @@ std::string QuestTest::runningScreen() {
     kite::Scene* s = kite::Director::getInstance()->getRunningScene();
     auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(s);
     return holder && holder->getLayer() ? holder->getLayer()->describe() : std::string();
+}
+
+mivet::SceneQuest* QuestTest::runningMap() {
+    auto* holder = dynamic_cast<zephraBase::ZPSceneBaseScene*>(kite::Director::getInstance()->getRunningScene());
+    return holder ? dynamic_cast<mivet::SceneQuest*>(holder->getLayer()) : nullptr;
 }
 
 bool QuestTest::untilScreen(const char* name) {

@@ -37,6 +37,9 @@ protected:
     // as the first quest JSON object, the stage's numbers, a deck whose
     // leader is card 101 (owned card 5001), the player of the fixture world.
     void prepare(int id);
+    // Its player part alone (the deck, the owned leader, the profile): what
+    // a launch has before it reads a stored quest back.
+    void preparePlayer();
     // The deck's leader voiced (its master record too): the map plays its
     // voices. Not for a stage handed over by the server, which would fetch them.
     void voicedLeader();
@@ -49,13 +52,36 @@ protected:
     // Frames until the running screen is the map's class name given.
     bool untilScreen(const char* name);
     static std::string runningScreen();
+    // The running quest map (null when another screen runs).
+    static mivet::SceneQuest* runningMap();
 
     // Steps as a die's would walk them, from where the map stands.
     void walk(int steps);
+    // A game server running elsewhere (another process: base URL) that
+    // SetUp points the device at instead of serving one in the test; the
+    // server readers below are not for such a device, and runStage is the
+    // other process's to do.
+    static std::string externalServer;
     // The local server's running stage (as its start would set it), and
     // the suspend bodies it took.
     void runStage(int stage);
     std::vector<std::string> suspends();
+
+    // The map's sound effects heard from here on: the audio stand-in up,
+    // the effect files in the cache, the sound player's clock the game's
+    // (an effect asked again a frame later sounds again).
+    void hearEffects();
+    // Times effect `id` of the effect table has started sounding.
+    static int effectsPlayed(int id);
+
+    // The chip id of a cell of a stage.
+    static uint32_t chipId(int stage, int x, int y);
+    // 100103's way from the start up to (and on) the NPC square.
+    static std::vector<std::pair<int, int>> wayToNpc();
+    // The game state as a departure left it: the stage prepared, the record
+    // with its route (cells) and leave reason stored, the resume state
+    // standing, the stage running on the server.
+    void storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way);
 
     // A touch from `from` to `to` (both in design points).
     void drag(const kite::Vec2& from, const kite::Vec2& to);
@@ -73,6 +99,7 @@ protected:
 private:
     void dropHeld();
     kite::Ref* held_ = nullptr;  // the scene holding the last map opened
+    bool hearing_ = false;
 };
 
 }  // namespace quest_test

@@ -88,6 +88,7 @@ TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     picojson::array symbols = JSON::getArray(reply, "symbols");
     symbols[0].get<picojson::object>()["drop"].get<picojson::object>()["quantity"] = picojson::value(std::string("5"));
     reply["symbols"] = picojson::value(symbols);
+    hearEffects();
     open();
     ASSERT_TRUE(untilIdle());
     walk(4);  // the third square holds the symbol: the walk stops there with a step left
@@ -105,8 +106,11 @@ TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     EXPECT_EQ(blue(), "你好！一起加油吧！");
     EXPECT_TRUE(map->waitTap);
     EXPECT_EQ(map->questInfo->diceLeft, 1);
+    EXPECT_EQ(effectsPlayed(SceneQuest::kSeGreeting), 1);  // as the leader's card rose
+    EXPECT_EQ(effectsPlayed(SceneQuest::kSeGreetingCall), 0);
 
     callAndWait(kSymbolHello, [&] { return map->questInfo->cardCount == 1; });
+    EXPECT_EQ(effectsPlayed(SceneQuest::kSeGreetingCall), 1);
     EXPECT_EQ(greets(), std::vector<std::string>{"2002"});
     const QuestInfo_::Card& ticket = map->questInfo->cards[0];
     EXPECT_EQ(ticket.entryValue1, 1);
@@ -124,6 +128,7 @@ TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     testing_support::frames(30);
     EXPECT_EQ(greets().size(), 1u);
     EXPECT_EQ(map->questInfo->cardCount, 1);
+    EXPECT_EQ(effectsPlayed(SceneQuest::kSeGreetingCall), 1);  // a spent button is silent
 
     // A tap on the map walks on: the box slides away with the ticket's animation.
     tapAt(kMapWindow);

@@ -1,12 +1,15 @@
 // The quest map's dialogs on stage 100103: MENU, the retire confirmation,
 // the error dialog of a refused stage, what finishing leaves of them, and
 // the touches they hold.
+#include <functional>
+
 #include "QuestKit.h"
 #include "Common/gameData.h"
 #include "Manager/r4MessageManager.h"
 #include "engine/LabelTTF.h"
 #include "Widgets/ScrollView.h"
 #include "engine/Layer.h"
+#include "support/GoldenImage.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -44,6 +47,12 @@ protected:
     bool headerTakesTouches() const {
         auto* header = dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu));
         return header && header->isTouchEnabled();
+    }
+    // Where the dialog's n-th button stands on the screen.
+    kite::Vec2 buttonAt(int n) const {
+        kite::Node* menu = dialog() ? dialog()->getChildByTag(SceneQuest::kTagMenuButton) : nullptr;
+        if (!menu || static_cast<int>(menu->getChildren().size()) <= n) return kite::Vec2(-1, -1);
+        return menu->convertToWorldSpace(menu->getChildren()[n]->getPosition());
     }
     bool settled() {
         return stepUntil([&] { return !dialog() || (dialog()->numberOfRunningActions() == 0); });
@@ -93,13 +102,14 @@ TEST_F(QuestMenus, RetireAsksAndItsButtonsCloseOrRetire) {
         EXPECT_TRUE(has(dialogTexts(), r4MessageManager::Get_Message(1008)));
         EXPECT_EQ(map->chip->menuOpen, 1);
         EXPECT_FALSE(headerTakesTouches());
+        // Its buttons take taps: cancel, then retire.
         if (retire) {
             // The retire's white cover comes up over the map.
-            map->menuSelRetireOKButton(nullptr);
+            tapAt(buttonAt(1));
             EXPECT_NE(map->getChildByTag(SceneQuest::kTagRetireCover), nullptr);
             return;
         }
-        map->menuSelCloseButton(nullptr);
+        tapAt(buttonAt(0));
         ASSERT_TRUE(stepUntil([&] { return !dialog(); }));
         EXPECT_EQ(map->chip->menuOpen, 0);
         EXPECT_TRUE(headerTakesTouches());
@@ -121,6 +131,56 @@ TEST_F(QuestMenus, WhileFinishingMenuAndRetireOnlyClose) {
     testing_support::frames(30);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(map->chip->menuOpen, 0);
+}
+
+TEST_F(QuestMenus, EachMenuActionSoundsItsEffect) {
+    openIdle();
+    hearEffects();
+    constexpr int kTap = 2, kCancel = 3;
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        int taps, cancels;
+    } steps[] = {
+        {"the drop list opens", [&] { map->pushListButton(nullptr); }, 1, 0},
+        {"the drop list closes", [&] { map->listSelClose(); }, 0, 1},
+        {"MENU opens", [&] { map->pushMenuButton(nullptr); }, 1, 0},
+        {"MENU pressed again: only its sound", [&] { map->pushMenuButton(nullptr); }, 1, 0},
+        {"retire asks", [&] { map->menuSelRetire(nullptr); }, 1, 0},
+        {"the confirmation's cancel", [&] { map->menuSelCloseButton(nullptr); }, 0, 1},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.action);
+        const int taps = effectsPlayed(kTap), cancels = effectsPlayed(kCancel);
+        st.run();
+        testing_support::frames(40);  // the slides (a dialog's close and the next one's opening: 36)
+        EXPECT_EQ(effectsPlayed(kTap) - taps, st.taps);
+        EXPECT_EQ(effectsPlayed(kCancel) - cancels, st.cancels);
+    }
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(QuestMenus, TheErrorDialogStandsOnTheScreenAndSoundsAsItOpensAndAtItsOK) {
+    prepare(100903);  // no start square: refused as it is built
+    hearEffects();
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(effectsPlayed(2), 1);
+    testing_support::frames(30);
+    // Whole on the screen, its lower-left corner where the MENU's stands.
+    const kite::Vec2 corner = dialog()->convertToWorldSpace(kite::Vec2(0, 0));
+    const kite::Vec2 far = dialog()->convertToWorldSpace(
+        kite::Vec2(dialog()->getContentSize().width, dialog()->getContentSize().height));
+    EXPECT_FLOAT_EQ(corner.x, 160 - 141.5f);
+    EXPECT_FLOAT_EQ(corner.y, 240 - 55);
+    EXPECT_LE(far.x, 320);
+    EXPECT_LE(far.y, 480);
+    // Its OK takes a tap.
+    tapAt(buttonAt(0));
+    EXPECT_EQ(effectsPlayed(2), 2);
+    EXPECT_EQ(effectsPlayed(3), 0);
+    ASSERT_TRUE(untilScreen("SceneMypage"));
+    map = nullptr;
 }
 
 // Each voice of the map once: the opening's, then quest, quest end, happy.
@@ -227,9 +287,38 @@ TEST_F(QuestDropList, ThreeDropsGiveTheirRowsIconsAndTexts) {
         return map->getChildByTag(SceneQuest::kTagDropList)->numberOfRunningActions() == 0;
     }));
     EXPECT_FALSE(dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu))->isTouchEnabled());
-    map->listSelClose();
+    // Closed by a tap on its close button, under the frame.
+    tapAt({160, 40});
     ASSERT_TRUE(stepUntil([&] { return !map->getChildByTag(SceneQuest::kTagDropList); }));
     EXPECT_TRUE(dynamic_cast<kite::Layer*>(map->getChildByTag(SceneQuest::kTagHeaderMenu))->isTouchEnabled());
+}
+
+TEST_F(QuestDropList, SevenDropsOverTheMap) {
+    prepare(100103);
+    open();
+    ASSERT_TRUE(untilIdle());
+    const struct {
+        const char* kind;
+        const char* name;
+        int rarity, id;
+    } drops[] = {
+        {"Fairy", "月光精靈", 3, 101}, {"Oval", "金色精靈卵", 3, 6},  {"Item", "AP回復藥", 1, 90006},
+        {"Item", "體力回復藥", 1, 12},  {"Oval", "精靈卵", 2, 5},     {"Fairy", "月光精靈", 2, 101},
+        {"Item", "AP回復藥", 1, 90006},
+    };
+    uint32_t sequence = 0;
+    for (const auto& d : drops) ASSERT_TRUE(map->_Add_Card(++sequence, d.kind, d.name, d.rarity, d.id, 0, 1, ""));
+    map->questInfo->totalExp = 1520;
+    map->questInfo->totalPoint = 86;
+    map->pushListButton(nullptr);
+    ASSERT_TRUE(stepUntil([&] {
+        return map->getChildByTag(SceneQuest::kTagDropList)->numberOfRunningActions() == 0;
+    }));
+    testing_support::frames(2);
+    kite::Rasterizer::View view;
+    view.width = 320;
+    view.height = 480;
+    EXPECT_TRUE(testing_support::matchesGolden("quest_map_drop_list", view, {4, 50}));
 }
 
 }  // namespace

@@ -18,40 +18,6 @@ using mivet::SceneQuest;
 
 class QuestResume : public quest_test::QuestTest {
 protected:
-    // The chip id of a cell of a stage.
-    static uint32_t chipId(int stage, int x, int y) {
-        for (const picojson::value& c : JSON::getArray(stageReply(stage), "results")) {
-            const picojson::object& o = c.get<picojson::object>();
-            if (JSON::getInteger(o, "x") == x && JSON::getInteger(o, "y") == y)
-                return static_cast<uint32_t>(std::stoul(JSON::getString(o, "id")));
-        }
-        ADD_FAILURE() << "no chip at " << x << "," << y;
-        return 0;
-    }
-    // 100103's way from the start up to (and on) the NPC square.
-    static std::vector<std::pair<int, int>> wayToNpc() {
-        return {{9, 10}, {9, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 6}, {7, 6}, {6, 6}, {5, 6},
-                {5, 5},  {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}};
-    }
-    // The game state as a departure left it: the record with its route and
-    // leave reason, stored, the resume state standing.
-    void storeRecord(int stage, int reason, int restore, const std::vector<std::pair<int, int>>& way) {
-        prepare(stage);
-        gameData* gd = gameData::getInstance();
-        QuestInfo_& q = gd->questResume;
-        q.stageId = stage;
-        q.leaveReason = reason;
-        q.routeCount = 0;
-        for (const auto& c : way) {
-            q.routeA[q.routeCount] = static_cast<int32_t>(chipId(stage, c.first, c.second));
-            q.routeB[q.routeCount] = c.first;
-            q.routeC[q.routeCount] = c.second;
-            ++q.routeCount;
-        }
-        gd->resumeStored = true;
-        gd->restoreState = restore;
-        runStage(stage);
-    }
     std::vector<std::string> finishes() {
         std::lock_guard<std::mutex> hold(world->lock());
         return world->questState->finishes;
@@ -73,18 +39,41 @@ protected:
 // ---------------------------------------------------------------- the check
 
 TEST_F(QuestResume, TheRecordIsCheckedAgainstTheMap) {
+    // The game state's file keeps 200 entries at most: a record claiming
+    // 201 is refused on the map too.
+    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}});
+    open();
+    testing_support::frames(5);
+    ASSERT_TRUE(gameData::getInstance()->resumeStored);
+    map->questInfo->routeCount = QuestInfo_::kMaxRoutes + 1;
+    EXPECT_FALSE(map->_Resume_DataCheck());
+    EXPECT_FALSE(gameData::getInstance()->resumeStored);
+    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_NONE);
+
+    // 100101's first gimmick is its pointer, with two directions.
     const struct {
         const char* name;
         int stage;
         int routes;        // entries, each the start square's chip; -1: the way up to a path piece
         int symbolCount;   // the first symbol's stored count
+        int gimmickCount;  // the first gimmick's stored count and reverse
+        int gimmickReverse;
         bool valid;
+        bool tutorial = false;
+        const char* okLeadsTo = nullptr;  // a refused record: where the error dialog's OK leads
     } cases[] = {
-        {"200 entries", 100103, 200, 0, true},
-        {"last chip a path piece", 100103, -1, 0, false},
-        {"no entries, symbol count within its max", 100101, 0, 1, true},
-        {"symbol count past its max", 100101, 0, 99, false},
-        {"symbol count below zero", 100101, 0, -1, false},
+        {"200 entries", 100103, 200, 0, 0, 0, true},
+        {"last chip a path piece", 100103, -1, 0, 0, 0, false},
+        {"no entries, symbol count within its max", 100101, 0, 1, 0, 0, true},
+        {"symbol count past its max", 100101, 0, 99, 0, 0, false},
+        {"symbol count below zero", 100101, 0, -1, 0, 0, false},
+        {"gimmick on its last value, reversed", 100101, 0, 0, 1, 1, true},
+        {"gimmick count at its max", 100101, 0, 0, 2, 0, false},
+        {"gimmick count below zero", 100101, 0, 0, -1, 0, false},
+        {"gimmick reverse neither 0 nor 1", 100101, 0, 0, 0, 2, false},
+        // Last: the dialog's OK leaves the map.
+        {"refused, OK to my page", 100101, 0, 0, 5, 0, false, false, "SceneMypage"},
+        {"refused in the tutorial, OK to the start", 100101, 0, 0, 5, 0, false, true, "StartScene"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,23 +87,22 @@ TEST_F(QuestResume, TheRecordIsCheckedAgainstTheMap) {
             gd->questResume.routeCount = c.routes;
         }
         gd->questResume.objectTableC[0] = c.symbolCount;
+        gd->questResume.objectTableA[0] = c.gimmickCount;
+        gd->questResume.objectTableB[0] = c.gimmickReverse;
+        gd->tutorialInProgress = c.tutorial;
         open();
         testing_support::frames(5);
         EXPECT_EQ(gd->resumeStored, c.valid);
         const bool dialog = map->errorShown;
         EXPECT_EQ(dialog, !c.valid);
         if (!c.valid) EXPECT_EQ(gd->Get_RestoreState(), RESTORE_NONE);
+        if (c.okLeadsTo) {
+            ASSERT_TRUE(dialog);
+            testing_support::frames(30);  // the dialog has opened
+            map->menuSelOK(nullptr);
+            EXPECT_TRUE(untilScreen(c.okLeadsTo)) << runningScreen();
+        }
     }
-    // The game state's file keeps 200 entries at most: a record claiming
-    // 201 is refused on the map too.
-    storeRecord(100103, QUEST_LEAVE_ON_MAP, RESTORE_MAP_STEP, {{9, 10}});
-    open();
-    testing_support::frames(5);
-    ASSERT_TRUE(gameData::getInstance()->resumeStored);
-    map->questInfo->routeCount = QuestInfo_::kMaxRoutes + 1;
-    EXPECT_FALSE(map->_Resume_DataCheck());
-    EXPECT_FALSE(gameData::getInstance()->resumeStored);
-    EXPECT_EQ(gameData::getInstance()->Get_RestoreState(), RESTORE_NONE);
 }
 
 // ---------------------------------------------------------------- the replay
@@ -193,21 +181,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- the end
 
-TEST_F(QuestResume, AClearedStageStoresItsEndThenTheHintLeadsToTheResult) {
+// Cleared: the hint, whose OK leads to the quest result; in the tutorial
+// the cleared effect instead, and a tap on the map.
+class QuestResumeCleared : public QuestResume, public testing::WithParamInterface<bool> {};
+
+TEST_P(QuestResumeCleared, TheStageStoresItsEndThenGoesToTheResult) {
+    const bool tutorial = GetParam();
     storeRecord(100103, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON, wayToNpc());
     gameData* gd = gameData::getInstance();
     gd->questDeckIndex = 2;
+    gd->tutorialInProgress = tutorial;
     open();
-    ASSERT_TRUE(stepUntil([&] { return hintWindow() != nullptr; }));
+    ASSERT_TRUE(stepUntil([&] { return gd->Get_RestoreState() == RESTORE_STAGE_FINISHED; }));
     // The finish: the deck as it stands; the file of state 10 holds the reply and the record.
     EXPECT_NE(map->lastFinishBody.find("\"deck_sort_order\":2,"), std::string::npos);
-    EXPECT_EQ(gd->Get_RestoreState(), RESTORE_STAGE_FINISHED);
     EXPECT_EQ(JSON::getInteger(gd->questJson[2], "stage_id"), 100103);
     EXPECT_EQ(gd->questResume.routeCount, static_cast<int32_t>(wayToNpc().size()));
-    tapHintOk();
+    if (tutorial) {
+        testing_support::frames(90);
+        EXPECT_EQ(hintWindow(), nullptr);
+        kite::Node* cleared = SceneQuest::effectLayer ? SceneQuest::effectLayer->getChildByTag(SceneQuest::kTagEncounter2)
+                                                      : nullptr;
+        ASSERT_NE(cleared, nullptr);
+        const kite::Size win = kite::Director::getInstance()->getWinSize();
+        EXPECT_EQ(cleared->getPosition(), kite::Vec2(win.width / 2, win.height / 2 + 17));
+        EXPECT_EQ(runningScreen().find("SceneQuestResult"), std::string::npos);  // until the tap
+        tapAt({160, 300});
+    } else {
+        ASSERT_TRUE(stepUntil([&] { return hintWindow() != nullptr; }));
+        tapHintOk();
+    }
     ASSERT_TRUE(untilScreen("SceneQuestResult"));
     EXPECT_EQ(gd->questResume.leaveReason, QUEST_LEAVE_STAGE_CLEARED);
 }
+
+INSTANTIATE_TEST_SUITE_P(OutsideAndInTheTutorial, QuestResumeCleared, testing::Bool());
 
 TEST_F(QuestResume, AFinishPageStageOpensItsPageAndNoHint) {
     // 100102's start and goal: the record on the start square alone.

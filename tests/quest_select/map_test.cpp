@@ -265,10 +265,10 @@ TEST_F(QuestSelectMap, AnEpilogueReloadsTheListsFromTheEntry) {
     untilStoryOrReload();
     ASSERT_TRUE(playThroughStory());
     ASSERT_TRUE(stepUntil([&] { return listRequests().size() == 2; }));
-    EXPECT_EQ(listRequests().back(), "/stages");
-    EXPECT_EQ(qs->getListKind(), rules::kEntryList);
+    EXPECT_EQ(listRequests().back(), "/stages");  // the entry list again
     ASSERT_TRUE(settle(qs));
     EXPECT_EQ(qs->getStoryLayer(), nullptr);  // played once
+    EXPECT_TRUE(qs->getAreaList().epilogueRecollection);
 }
 
 TEST_F(QuestSelectMap, AnEpilogueInTheTutorialResultOpensTheFinishPage) {
@@ -279,9 +279,12 @@ TEST_F(QuestSelectMap, AnEpilogueInTheTutorialResultOpensTheFinishPage) {
     entry("stages", 1001);
     ASSERT_TRUE(gameData::getInstance()->Save_RestoreState(RESTORE_TUTORIAL_RESULT));
     ASSERT_NE(start(), nullptr);
-    untilStoryOrReload();
-    ASSERT_TRUE(playThroughStory());
-    ASSERT_TRUE(stepUntil([&] { return SceneRoutes::isScreen(SceneId::WebView, running()); }));
+    // The story's end leaves quest select: it is looked at only while it runs.
+    for (int i = 0; i < 3000 && !SceneRoutes::isScreen(SceneId::WebView, running()); ++i) {
+        if (running() == qs && qs->getStoryLayer()) tapAt(160, 240);
+        step();
+    }
+    ASSERT_TRUE(SceneRoutes::isScreen(SceneId::WebView, running()));
     EXPECT_EQ(gameData::getInstance()->webViewUrl.rfind(server->baseUrl() + "tutorials/finish", 0), 0u);
     EXPECT_EQ(listRequests().size(), 1u);
 }
