@@ -23,6 +23,7 @@
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
+#include "Quest/QuestResultInfoRules.h"
 #include "Quest/SceneQuest.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
@@ -112,13 +113,13 @@ void SceneQuestResult::clearEventRewards() {
 kite::Layer* SceneQuestResult::getPanel() const { return dynamic_cast<kite::Layer*>(getChildByTag(kTagPanel)); }
 
 std::string SceneQuestResult::message(int id, const char* fallback, std::initializer_list<MessageFormat::Arg> args) {
-    return mivet::SceneQuest::cutName(MessageFormat::fill(r4MessageManager::Get_Message(id), fallback, args),
+    return QuestResultInfoRules::cut(MessageFormat::fill(r4MessageManager::Get_Message(id), fallback, args),
                                       kMessageBytes);
 }
 
 std::string SceneQuestResult::plainMessage(int id) {
     const char* text = r4MessageManager::Get_Message(id);
-    return mivet::SceneQuest::cutName(text ? text : "", kMessageBytes);
+    return QuestResultInfoRules::cut(text ? text : "", kMessageBytes);
 }
 
 // ---------------------------------------------------------------- entry and leaving
