@@ -130,6 +130,7 @@ void World::install(Server& server) {
     installReinforceRoutes(server, *this);
     installContinueRoutes(server, *this);
     installWebPageRoutes(server, *this);
+    installQuestResultRoutes(server, *this);
     installQuestRoutes(server, *this);
 }
 

@@ -140,6 +140,9 @@ public:
     // ---- the quest map (routes/Quest.h): the world's stages and the running one, guarded by lock().
     struct QuestState;
     std::shared_ptr<QuestState> questState;
+    // ---- the quest result's finish replies and pages (routes/QuestResult.h), guarded by lock().
+    struct QuestResultState;
+    std::shared_ptr<QuestResultState> questResultState;
     // ---- quest select's lists (routes/QuestSelect.h), guarded by lock().
     struct QuestSelectState;
     std::shared_ptr<QuestSelectState> questSelectState;

@@ -23,11 +23,11 @@
 #include "Http/HttpConnection.h"
 #include "Manager/AppSoundPlayer.h"
 #include "Manager/r4MessageManager.h"
+#include "Quest/QuestResultInfoRules.h"
 #include "Quest/QuestResultRules.h"
 #include "Resources/ResourceManager.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "Scene/SceneRoutes.h"
-#include "Widgets/DropListWindow.h"
 #include "Widgets/FadeLayer.h"
 #include "Widgets/MenuEx.h"
 #include "Widgets/MenuItemImageEx.h"
@@ -113,13 +113,13 @@ void SceneQuestResult::clearEventRewards() {
 kite::Layer* SceneQuestResult::getPanel() const { return dynamic_cast<kite::Layer*>(getChildByTag(kTagPanel)); }
 
 std::string SceneQuestResult::message(int id, const char* fallback, std::initializer_list<MessageFormat::Arg> args) {
-    return DropListWindow::cutName(MessageFormat::fill(r4MessageManager::Get_Message(id), fallback, args),
+    return QuestResultInfoRules::cut(MessageFormat::fill(r4MessageManager::Get_Message(id), fallback, args),
                                       kMessageBytes);
 }
 
 std::string SceneQuestResult::plainMessage(int id) {
     const char* text = r4MessageManager::Get_Message(id);
-    return DropListWindow::cutName(text ? text : "", kMessageBytes);
+    return QuestResultInfoRules::cut(text ? text : "", kMessageBytes);
 }
 
 // ---------------------------------------------------------------- entry and leaving

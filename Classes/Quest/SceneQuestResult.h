@@ -251,4 +251,8 @@ private:
     // opens; these are the scene's own, given back when it closes.
     bool infoTouchStored_ = false;
     bool infoTouchWasEnabled_ = false;
+    // info window: shown 1 s after it is built (the slide sound, the dimming
+    // layer); closing from the first OK on, so a second tap does nothing.
+    void infoWindowIn();
+    bool infoClosing_ = false;
 };

@@ -11,10 +11,10 @@
 #include "Common/gameData.h"
 #include "Graphic/r4StatusBar.h"
 #include "Http/HttpConnection.h"
+#include "Quest/QuestResultInfoRules.h"
 #include "Quest/HelperListRules.h"
 #include "Quest/SceneQuestResult.h"
 #include "Resources/ResourceManager.h"
-#include "Widgets/DropListWindow.h"
 #include "Widgets/FadeLayer.h"
 #include "Widgets/FairyNameLabel.h"
 #include "Widgets/MenuEx.h"
@@ -70,7 +70,7 @@ void add(kite::Node* parent, kite::Node* child, int z = 1) {
     if (parent && child) parent->addChild(child, z);
 }
 
-std::string cut(const std::string& text, size_t bytes) { return DropListWindow::cutName(text, bytes); }
+std::string cut(const std::string& text, size_t bytes) { return QuestResultInfoRules::cut(text, bytes); }
 
 // The supporter record as the window shows it.
 struct Supporter {

@@ -97,6 +97,10 @@ void installContinueRoutes(Server& server, World& world);
 // so a scripted page takes the place of another domain's plain one.
 void installWebPageRoutes(Server& server, World& world);
 
+// The keys of a cleared stage's finish reply (routes/QuestResult.h), the
+// page "quest_result/next.html" and "_devserver/quest_finish"; before the
+// quest's routes, whose finish reads them.
+void installQuestResultRoutes(Server& server, World& world);
 // "stages/<id>/start.json" over the world's stages (routes/Quest.cpp,
 // routes/Quest.h); after the player's routes, whose stamina a start takes.
 void installQuestRoutes(Server& server, World& world);

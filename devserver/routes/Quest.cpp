@@ -3,7 +3,9 @@
 //
 //   POST /stages/<id>/start.json[?event_id=N]   body exactly { "supporter_user_id": N }
 //   POST /stages/<id>/suspend.json              the running stage's progress (below)
-//   POST /stages/<id>/finish.json               the running stage's end (below); the stage then ends
+//   POST /stages/<id>/finish.json               the running stage's end (below); the stage then ends;
+//                                               a cleared stage's reply carries the world's keys
+//                                               for it (routes/QuestResult.h)
 //   GET  /effects/qst_finish_edge.html?stage_id=S the finish page a cleared 100102 names
 //   GET  /effects/qst_encounter_kagami.html?level=L&stage_id=S&symbol_id=Y
 //   GET  /effects/qst_encounter_mikoshop.html?stage_id=S
@@ -46,6 +48,7 @@
 #include "Routes.h"
 #include "routes/Domains.h"
 #include "routes/Quest.h"
+#include "routes/QuestResult.h"
 #include "routes/QuestSelect.h"
 
 namespace devserver {
@@ -409,6 +412,12 @@ void installQuestRoutes(Server& server, World& world) {
                                               "/effects/qst_finish_edge.html?stage_id=" + std::to_string(id));
                 reply["finish_edge"] = picojson::value(page);
             }
+            // What the quest result shows beyond the drops: the world's keys for this stage.
+            const std::string host = rq.header("Host").empty() ? std::string("127.0.0.1") : rq.header("Host");
+            FinishKeys more = stageFinishKeys(*w, id, b.at("drops").get<picojson::array>(), host);
+            if (more.bare) reply = more.keys;
+            else
+                for (auto& kv : more.keys) reply[kv.first] = kv.second;
         }
         return Reply::json(200, picojson::value(reply).serialize());
     }));

@@ -168,6 +168,11 @@ std::vector<std::string> ResultTest::picturesIn(int slot) {
 }
 
 void ResultTest::pressNext() {
+    // The info window's OK first: the next button comes once it has slid out.
+    if (result && result->getChildByTag(SceneQuestResult::kTagInfoWindow)) {
+        result->infoSelClose();
+        stepUntil([&] { return result->getChildByTag(SceneQuestResult::kTagNextMenu) != nullptr; });
+    }
     if (kite::MenuItem* next = itemOf(result ? result->getChildByTag(SceneQuestResult::kTagNextMenu) : nullptr, 0))
         next->activate();
 }

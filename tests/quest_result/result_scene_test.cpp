@@ -306,6 +306,7 @@ protected:
     void throughTheMessages() {
         ASSERT_TRUE(stepUntil([&] {
             tap({160, 240});
+            if (result->getChildByTag(R::kTagInfoWindow)) result->infoSelClose();  // its OK
             return result->getChildByTag(R::kTagNextMenu) != nullptr;
         }));
         pressNext();
