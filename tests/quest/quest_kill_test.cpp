@@ -6,7 +6,11 @@
 // resuming the stage, the battle, the shop page, the quest result) and must
 // stand where the first left off: the same square and route, each drop
 // once, no encounter or suspend repeated, and a finish counted once even
-// when the server took it and its reply never came.
+// when the server took it and its reply never came. Killed after a
+// square's reward, the restarted map also walks on to the goal: the finish
+// answered, its drops each once in the stored record and in what the
+// server took. Walks killed after a step picked at random (seeded, the
+// seed in the failure's trace) come back to the same walk's end.
 //
 // The parent only forks, waits, kills and reads files: no thread of the
 // game runs in it, so every child starts from a clean process image. The
@@ -20,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +73,11 @@ struct Point {
     // comes once the stage has ended on the server and not on the device.
     bool holdFinishReply = false;
     int finishCalls = -1;  // the finish calls the server saw (-1: one or two)
+    // The map goes on from the square to the goal and its finish, which
+    // carries this many drops (-1: the map stops at the square).
+    int goalDrops = -1;
+    // Walk: the kill waits for the save of the step onto this row (-1: the first save).
+    int killY = -1;
 };
 
 // 100105: six plain squares from the start, then the NPC square; 100103:
@@ -76,10 +87,11 @@ const Point kPoints[] = {
     // Killed after the die's first step: the restarted map walks the two left.
     {"a step", 100105, Play::Walk, 3, 0, 0, RESTORE_MAP_STEP, "map", 0, 0, 3, 10},
     {"before the rival battle", 100105, Play::Walk, 7, 0, 0, RESTORE_LEAVE_MAP_FOR_BATTLE, "battle", 1},
+    // The square's reward once, then on to the goal (7,0) and its finish.
     {"after the rival battle", 100103, Play::Record, 0, QUEST_LEAVE_BATTLE, RESTORE_BATTLE_WON, RESTORE_MAP_AFTER_BATTLE,
-     "drops"},
+     "drops", 0, 1, 7, 0, false, 1, 3},
     {"after the kagami page", 100103, Play::Record, 0, QUEST_LEAVE_KAGAMI_BATTLE, RESTORE_LEAVE_MAP_FOR_BATTLE,
-     RESTORE_MAP_AFTER_KAGAMI, "event"},
+     RESTORE_MAP_AFTER_KAGAMI, "event", 0, 1, 7, 0, false, 1, 0},
     // The finish may have gone out before the kill: sent again, it is a repeat.
     {"after the boss battle", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON,
      RESTORE_MAP_AFTER_BOSS, "finish", 0, 1},
@@ -87,7 +99,7 @@ const Point kPoints[] = {
      RESTORE_BATTLE_WON, RESTORE_MAP_AFTER_BOSS, "finish", 0, 1, -1, -1, true, 2},
     {"before the shop page", 100101, Play::MikoShop, 0, 0, 0, RESTORE_QUEST_SHOP, "shop", 1},
     {"after the shop page", 100103, Play::Record, 0, QUEST_LEAVE_MIKO_SHOP, RESTORE_QUEST_SHOP, RESTORE_MAP_AFTER_SHOP,
-     "event"},
+     "event", 0, 1, 7, 0, false, 1, 0},
     {"stage cleared", 100103, Play::Record, 0, QUEST_LEAVE_STAGE_BOSS, RESTORE_BATTLE_WON, RESTORE_STAGE_FINISHED,
      "result", 0, 1},
 };
@@ -170,7 +182,12 @@ public:
             if (p.play == Play::Walk) walk(p.steps);
             else map->setMikoShopEncount(map->chip->current->x, map->chip->current->y);
         }
-        if (!stepUntil([&] { return gd->Get_RestoreState() == p.killAt; }))
+        if (!stepUntil([&] {
+                // The saved record's last square: its file was written in the same frame.
+                const QuestInfo_& q = gd->questResume;
+                return gd->Get_RestoreState() == p.killAt &&
+                       (p.killY < 0 || (q.routeCount > 0 && q.routeC[q.routeCount - 1] == p.killY));
+            }))
             fail(6, "state " + std::to_string(p.killAt) + " never saved (at " + std::to_string(gd->Get_RestoreState()) +
                         ")");
         if (p.holdFinishReply && !stepUntil([&] { return testing_support::exists(root_ + "/finish-taken"); }))
@@ -247,6 +264,27 @@ public:
         } else if (then == "event") {
             if (!stepUntil([&] { return map->chipEventDone(); })) fail(35, "the square's encounter never ended");
             if (map->questInfo->cardCount != before.cards) fail(36, "drops " + std::to_string(map->questInfo->cardCount));
+        }
+        if (p.goalDrops >= 0) {
+            // On from the square: the die's step to the goal, whose finish is
+            // answered, with the map never leaving for a second encounter.
+            const int cards = map->questInfo->cardCount, battles = map->questInfo->battleCounter;
+            if (!untilIdle()) fail(43, "the map never waited for its die after the square");
+            walk(1);
+            bool left = false;
+            if (!stepUntil([&] {
+                    left = left || runningMap() != map;
+                    return left || gd->Get_RestoreState() == RESTORE_STAGE_FINISHED;
+                }) || left)
+                fail(44, "no finish from the goal: " + runningScreen() + " at state " +
+                             std::to_string(gd->Get_RestoreState()));
+            if (JSON::getInteger(gd->questJson[2], "stage_id") != p.stage) fail(45, "the finish reply was not kept");
+            if (map->questInfo->cardCount != cards || map->questInfo->battleCounter != battles)
+                fail(46, "the way to the goal gained again: drops " + std::to_string(map->questInfo->cardCount) +
+                             ", battles " + std::to_string(map->questInfo->battleCounter));
+            // The file the finish left holds the drops once.
+            if (!gd->Load_QuestData() || gd->questResume.cardCount != before.cards + p.goalDrops)
+                fail(47, "the finished record holds " + std::to_string(gd->questResume.cardCount) + " drops");
         } else if (then == "finish") {
             if (!stepUntil([&] { return gd->Get_RestoreState() == RESTORE_STAGE_FINISHED; })) fail(37, "no finish reply");
             if (JSON::getInteger(gd->questJson[2], "stage_id") != p.stage) fail(38, "the finish reply was not kept");
@@ -322,6 +360,15 @@ struct ServerProcess {
         JSON::setObject(out, "suspends", static_cast<int>(world.questState->suspends.size()));
         JSON::setObject(out, "finishes", static_cast<int>(world.questState->finishes.size()));
     }
+    // The drops the first finish carried, and how many of them were distinct.
+    if (!world.questState->finishes.empty()) {
+        const picojson::object body = JSON::JSONParse(world.questState->finishes.front().c_str());
+        std::set<std::string> seen;
+        const picojson::array& drops = JSON::getArray(body, "drops");
+        for (const picojson::value& d : drops) seen.insert(d.serialize());
+        JSON::setObject(out, "finish_drops", static_cast<int>(drops.size()));
+        JSON::setObject(out, "distinct_drops", static_cast<int>(seen.size()));
+    }
     int finishCalls = 0;
     for (const devserver::Request& rq : server.requests())
         if (rq.path == finishPath) ++finishCalls;
@@ -376,56 +423,94 @@ int stateOnDisk(const std::string& docs) {
                                : -1;
 }
 
+// One round: the server up, the first child played to its point and
+// killed there, the second restarted on its files and checked.
+void playRound(const std::string& root, const Point& p) {
+    const std::string report = root + "/report.txt";
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/Documents'").c_str()), 0);
+    auto why = [&] { return testing_support::exists(report) ? readFile(report) : std::string("(no report)"); };
+
+    ServerProcess server = startServer(root, p);
+    ASSERT_FALSE(server.base.empty()) << "the server did not start";
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(told[0]);
+        ::setenv("TMPDIR", root.c_str(), 1);  // the child's own folders go with the round's
+        Device(root, report).playToKill(p, server.base, told[1]);
+    }
+    ::close(told[1]);
+    char c = 0;
+    const bool reached = ::read(told[0], &c, 1) == 1;
+    ::close(told[0]);
+    if (reached) ::kill(first, SIGKILL);
+    const int ended = waitChild(first, std::chrono::seconds(90));
+    const int left = stateOnDisk(root + "/Documents");
+    bool resumed = false;
+    if (reached && ended == 128 + SIGKILL && left == p.killAt) {
+        const Facts before = readFacts(root + "/facts.json");
+        pid_t second = ::fork();
+        if (second == 0) {
+            ::setenv("TMPDIR", root.c_str(), 1);
+            Device(root, report).resumeAndCheck(p, server.base, before);
+        }
+        resumed = second > 0 && waitChild(second, std::chrono::seconds(90)) == 0;
+    }
+    const picojson::object record = stopServer(server);
+    // Checked once the server has stopped: a failed round leaves no process behind.
+    ASSERT_TRUE(reached) << "exit " << ended << ": " << why();
+    ASSERT_EQ(ended, 128 + SIGKILL);
+    ASSERT_EQ(left, p.killAt);
+    ASSERT_TRUE(resumed) << why();
+    // The server's view of both devices.
+    EXPECT_EQ(JSON::getInteger(record, "suspends"), p.suspends) << JSON::serialize(record);
+    EXPECT_EQ(JSON::getInteger(record, "finishes"), p.finishes) << JSON::serialize(record);
+    if (p.finishCalls >= 0) EXPECT_EQ(JSON::getInteger(record, "finish_calls"), p.finishCalls) << JSON::serialize(record);
+    else EXPECT_LE(JSON::getInteger(record, "finish_calls"), 2) << JSON::serialize(record);
+    if (p.goalDrops >= 0) {
+        EXPECT_EQ(JSON::getInteger(record, "finish_drops"), p.goalDrops) << JSON::serialize(record);
+        EXPECT_EQ(JSON::getInteger(record, "distinct_drops"), p.goalDrops) << JSON::serialize(record);
+    }
+}
+
 TEST(QuestKill, AKilledStageComesBackWhereItWasSaved) {
     testing_support::TempDir dir;
     const char* only = std::getenv("MIVET_KILL_POINT");  // one point's name, to look at it alone
     for (const Point& p : kPoints) {
         if (only && *only && std::string(only) != p.name) continue;
         SCOPED_TRACE(p.name);
-        const std::string root = dir.path() + "/" + std::to_string(&p - kPoints);
-        const std::string report = root + "/report.txt";
-        ASSERT_EQ(std::system(("mkdir -p '" + root + "/Documents'").c_str()), 0);
-        auto why = [&] { return testing_support::exists(report) ? readFile(report) : std::string("(no report)"); };
+        playRound(dir.path() + "/" + std::to_string(&p - kPoints), p);
+        if (HasFatalFailure()) return;  // the others would only wait out their limits too
+    }
+}
 
-        ServerProcess server = startServer(root, p);
-        ASSERT_FALSE(server.base.empty()) << "the server did not start";
-        int told[2];
-        ASSERT_EQ(::pipe(told), 0);
-        pid_t first = ::fork();
-        ASSERT_GE(first, 0);
-        if (first == 0) {
-            ::close(told[0]);
-            ::setenv("TMPDIR", root.c_str(), 1);  // the child's own folders go with the round's
-            Device(root, report).playToKill(p, server.base, told[1]);
+// Walks of 100105's plain squares killed after a step picked at random:
+// whichever step's file the kill found, the restarted map walks the rest
+// and stands where the whole walk ends. MIVET_KILL_SEED repeats a run.
+TEST(QuestKill, WalksKilledAfterARandomStepEndWhereTheWalkEnds) {
+    testing_support::TempDir dir;
+    const char* given = std::getenv("MIVET_KILL_SEED");
+    const unsigned seed = given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                                          : std::random_device()();
+    SCOPED_TRACE("MIVET_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 pick(seed);
+    for (int round = 0; round < 3; ++round) {
+        // Six plain squares up the column from (3,16), one every other row.
+        const int steps = std::uniform_int_distribution<int>(1, 6)(pick);
+        const int killAfter = std::uniform_int_distribution<int>(1, steps)(pick);
+        const std::string name =
+            std::to_string(steps) + " steps, killed after step " + std::to_string(killAfter);
+        SCOPED_TRACE(name);
+        Point p{"random walk", 100105, Play::Walk, steps, 0, 0, RESTORE_MAP_STEP, "map"};
+        p.killY = 16 - 2 * killAfter;
+        if (killAfter < steps) {  // else it stands where it was killed, on the same route
+            p.endX = 3;
+            p.endY = 16 - 2 * steps;
         }
-        ::close(told[1]);
-        char c = 0;
-        const bool reached = ::read(told[0], &c, 1) == 1;
-        ::close(told[0]);
-        if (reached) ::kill(first, SIGKILL);
-        const int ended = waitChild(first, std::chrono::seconds(90));
-        const int left = stateOnDisk(root + "/Documents");
-        bool resumed = false;
-        if (reached && ended == 128 + SIGKILL && left == p.killAt) {
-            const Facts before = readFacts(root + "/facts.json");
-            pid_t second = ::fork();
-            if (second == 0) {
-                ::setenv("TMPDIR", root.c_str(), 1);
-                Device(root, report).resumeAndCheck(p, server.base, before);
-            }
-            resumed = second > 0 && waitChild(second, std::chrono::seconds(90)) == 0;
-        }
-        const picojson::object record = stopServer(server);
-        // A round that goes wrong stops them: the others would only wait out their limits too.
-        ASSERT_TRUE(reached) << "exit " << ended << ": " << why();
-        ASSERT_EQ(ended, 128 + SIGKILL);
-        ASSERT_EQ(left, p.killAt);
-        ASSERT_TRUE(resumed) << why();
-        // The server's view of both devices.
-        EXPECT_EQ(JSON::getInteger(record, "suspends"), p.suspends) << JSON::serialize(record);
-        EXPECT_EQ(JSON::getInteger(record, "finishes"), p.finishes) << JSON::serialize(record);
-        if (p.finishCalls >= 0) EXPECT_EQ(JSON::getInteger(record, "finish_calls"), p.finishCalls) << JSON::serialize(record);
-        else EXPECT_LE(JSON::getInteger(record, "finish_calls"), 2) << JSON::serialize(record);
+        playRound(dir.path() + "/" + std::to_string(round), p);
+        if (HasFatalFailure()) return;
     }
 }
 
