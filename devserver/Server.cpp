@@ -117,6 +117,23 @@ Reply Reply::text(int status, const std::string& body) {
     return r;
 }
 
+Reply Reply::page(int status, const std::string& title) {
+    std::string escaped;
+    for (char c : title) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped +
+                                      "</title></head><body><h1>" + escaped + "</h1></body></html>");
+    r.contentType = "text/html; charset=utf-8";
+    return r;
+}
+
 // cpp-httplib's parser and writer, fed by our own connections: the server
 // owns the sockets, so it can hold, cut or precede a reply at will.
 class Server::Engine : public httplib::Server {

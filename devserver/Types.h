@@ -42,6 +42,8 @@ struct Reply {
 
     static Reply json(int status, const std::string& body);
     static Reply text(int status, const std::string& body);
+    // A plain HTML page whose title, escaped, is also its heading.
+    static Reply page(int status, const std::string& title);
 };
 
 // What a path does instead of (or besides) its normal reply. Fields combine;

@@ -178,24 +178,6 @@ std::string finishRefusal(const std::string& body, int stageId, const std::strin
     return "";
 }
 
-// The encounter pages' small HTML answer.
-Reply encounterPage(int status, const std::string& title) {
-    std::string escaped;
-    for (char c : title) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped +
-                                      "</title></head><body><h1>" + escaped + "</h1></body></html>");
-    r.contentType = "text/html; charset=utf-8";
-    return r;
-}
-
 // The query's keys are exactly these (the session aside), each once.
 bool queryHolds(const std::string& query, const std::set<std::string>& keys) {
     std::set<std::string> seen;
@@ -422,9 +404,9 @@ void installQuestRoutes(Server& server, World& world) {
         return Reply::json(200, picojson::value(reply).serialize());
     }));
     server.route("GET", "/effects/qst_finish_edge\\.html", [](const Request& rq) {
-        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return encounterPage(401, "no session");
-        if (!queryHolds(rq.query, {"stage_id"})) return encounterPage(404, "no such page");
-        return encounterPage(200, "STAGE CLEAR");
+        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return Reply::page(401, "no session");
+        if (!queryHolds(rq.query, {"stage_id"})) return Reply::page(404, "no such page");
+        return Reply::page(200, "STAGE CLEAR");
     });
 
     // The encounter pages.
@@ -438,13 +420,13 @@ void installQuestRoutes(Server& server, World& world) {
         const bool kagami = page.kagami;
         const std::string title = page.title;
         server.route("GET", page.path, [w, kagami, title](const Request& rq) {
-            if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return encounterPage(401, "no session");
+            if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return Reply::page(401, "no session");
             const std::set<std::string> keys =
                 kagami ? std::set<std::string>{"level", "stage_id", "symbol_id"} : std::set<std::string>{"stage_id"};
-            if (!queryHolds(rq.query, keys)) return encounterPage(404, "no such page");
+            if (!queryHolds(rq.query, keys)) return Reply::page(404, "no such page");
             const std::string why = encounterRefusal(*w, rq.query, kagami);
-            if (!why.empty()) return encounterPage(400, why);
-            return encounterPage(200, title);
+            if (!why.empty()) return Reply::page(400, why);
+            return Reply::page(200, title);
         });
     }
 

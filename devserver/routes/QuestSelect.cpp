@@ -232,26 +232,6 @@ void questselect::noteCleared(World& world, long long stage) {
     if (stage > 0) world.questSelectState->cleared.insert(stage);
 }
 
-namespace {
-// A plain page of the game server: its title as its heading.
-Reply page(int status, const std::string& title) {
-    std::string escaped;
-    for (char c : title) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    Reply r = Reply::text(status, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped +
-                                      "</title></head><body><h1>" + escaped + "</h1></body></html>");
-    r.contentType = "text/html; charset=utf-8";
-    return r;
-}
-}  // namespace
-
 void installQuestSelectRoutes(Server& server, World& world) {
     {
         std::lock_guard<std::mutex> hold(world.lock());
@@ -327,9 +307,9 @@ void installQuestSelectRoutes(Server& server, World& world) {
     // button whose "url" it is) and the tutorial's finish page: the game's
     // own, so they come with the session.
     server.route("GET", "/(events/[0-9a-z_/]+|tutorials/finish)", [w](const Request& rq) {
-        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return page(401, "no session");
+        if (Routes::queryParam(rq.query, "_masquerade_session").empty()) return Reply::page(401, "no session");
         const std::string path = rq.matches[0];
-        if (path == "tutorials/finish") return page(200, "新手教學完成");
+        if (path == "tutorials/finish") return Reply::page(200, "新手教學完成");
         std::lock_guard<std::mutex> hold(w->lock());
         std::string title;
         std::function<void(const picojson::value&)> look = [&](const picojson::value& v) {
@@ -346,8 +326,8 @@ void installQuestSelectRoutes(Server& server, World& world) {
             }
         };
         look(picojson::value(w->questSelectState->config));
-        if (title.empty()) return page(404, "no such page");
-        return page(200, title);
+        if (title.empty()) return Reply::page(404, "no such page");
+        return Reply::page(200, title);
     });
 
     // Every KEY=VALUE of the query, or none when one of them is refused.

@@ -31,6 +31,7 @@
 #include "Battle/r4BattlePvPMenu.h"
 #include "Http/ReplayCall.h"
 #include "devserver/routes/Domains.h"
+#include "support/ForkedServer.h"
 
 using namespace battlescene;
 using testing_support::readFile;
@@ -74,11 +75,7 @@ std::string describe(const Plan& p) {
 
 // ---- the server's process
 
-struct ServerProcess {
-    pid_t pid = -1;
-    std::string base;
-    std::string recordFile;
-};
+using ServerProcess = testing_support::ForkedServer;
 
 std::string finishPath() { return "/battles/1/finish"; }
 std::string startPath(bool quest) { return quest ? "/npc_battles" : "/battles"; }
@@ -133,29 +130,12 @@ std::string startPath(bool quest) { return quest ? "/npc_battles" : "/battles"; 
 }
 
 ServerProcess startServer(const std::string& dir, const Plan& plan) {
-    ServerProcess s;
-    s.recordFile = dir + "/server-record.json";
-    std::remove(s.recordFile.c_str());
-    int fds[2];
-    if (::pipe(fds) != 0) return s;
-    s.pid = ::fork();
-    if (s.pid == 0) {
-        ::close(fds[0]);
-        serve(s.recordFile, fds[1], plan);
-    }
-    ::close(fds[1]);
-    int port = 0;
-    if (::read(fds[0], &port, sizeof port) == sizeof port) s.base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    ::close(fds[0]);
-    return s;
+    const std::string record = dir + "/server-record.json";
+    std::remove(record.c_str());
+    return testing_support::forkServer(record, [&](int portFd) { serve(record, portFd, plan); });
 }
 
-picojson::object stopServer(ServerProcess& s) {
-    ::kill(s.pid, SIGTERM);
-    int status = 0;
-    ::waitpid(s.pid, &status, 0);
-    return JSON::JSONParse(readFile(s.recordFile).c_str());
-}
+picojson::object stopServer(ServerProcess& s) { return testing_support::stopForkedServer(s); }
 
 // ---- the devices
 

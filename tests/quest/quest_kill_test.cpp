@@ -41,6 +41,7 @@
 #include "devserver/Server.h"
 #include "devserver/World.h"
 #include "devserver/routes/Quest.h"
+#include "support/ForkedServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -310,11 +311,7 @@ private:
 
 // ---- the server's process
 
-struct ServerProcess {
-    pid_t pid = -1;
-    std::string base;
-    std::string recordFile;
-};
+using ServerProcess = testing_support::ForkedServer;
 
 // Serves the fixture world with the stage running until SIGTERM, then
 // leaves what it took: the suspends, the finishes and the finish calls
@@ -378,28 +375,11 @@ struct ServerProcess {
 }
 
 ServerProcess startServer(const std::string& root, const Point& p) {
-    ServerProcess s;
-    s.recordFile = root + "/server-record.json";
-    int fds[2];
-    if (::pipe(fds) != 0) return s;
-    s.pid = ::fork();
-    if (s.pid == 0) {
-        ::close(fds[0]);
-        serve(root, s.recordFile, fds[1], p);
-    }
-    ::close(fds[1]);
-    int port = 0;
-    if (::read(fds[0], &port, sizeof port) == sizeof port) s.base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    ::close(fds[0]);
-    return s;
+    const std::string record = root + "/server-record.json";
+    return testing_support::forkServer(record, [&](int portFd) { serve(root, record, portFd, p); });
 }
 
-picojson::object stopServer(ServerProcess& s) {
-    ::kill(s.pid, SIGTERM);
-    int status = 0;
-    ::waitpid(s.pid, &status, 0);
-    return JSON::JSONParse(readFile(s.recordFile).c_str());
-}
+picojson::object stopServer(ServerProcess& s) { return testing_support::stopForkedServer(s); }
 
 // ---- the rounds
 
