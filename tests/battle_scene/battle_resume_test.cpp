@@ -256,6 +256,8 @@ TEST_F(BattleResume, ATutorialBattleKeepsNoFileUntilItIsWon) {
     b->Next_Mode(MODE_RESULT);
     ASSERT_TRUE(stepUntil([&] { return testing_support::exists(device->documents("restore2.rd")); }));
     EXPECT_EQ(state(), RESTORE_BATTLE_WON);
+    // The file is kept before the call goes out: wait for the server to see it.
+    ASSERT_TRUE(stepUntil([&] { return !device->requests("/battles/1/finish").empty(); }));
     EXPECT_EQ(device->requests("/battles/1/finish").back().body,
               "{\"force_finish\":0,\"giveup\":0,\"log\":[],\"phase\":1,\"result\":1}");
 }
