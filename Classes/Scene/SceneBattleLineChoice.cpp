@@ -25,6 +25,7 @@
 #include "Scene/SceneBattle.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/TutorialLayer.h"
+#include "engine/Screenshot.h"
 #include "engine/kite.h"
 
 namespace {
@@ -99,13 +100,13 @@ void SceneBattle::_Select_Line() {
             subStep_ = 4;
             break;
         case 4:
-            if (!Is_Tutorial() || tutorial_.step != r4TutorialInfo::kUniqueSkillStep) {
-                subStep_ = 5;
-                break;
+            if (Is_Tutorial() && tutorial_.step == r4TutorialInfo::kUniqueSkillStep) {
+                if (!_Player_UniqueSkillAdim()) break;
+                if (tutorialLayer_) tutorialLayer_->start();
             }
-            if (!_Player_UniqueSkillAdim()) break;
-            if (tutorialLayer_) tutorialLayer_->start();
             subStep_ = 5;
+            // A run's touch script waits for it: from here a swipe chooses a line.
+            kite::markMoment("battle-line-choice");
             break;
         case 5: lineChoiceWait(); return;
         case 6: flight(); break;
