@@ -36,6 +36,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/String.h"
@@ -232,8 +233,13 @@ void SceneBattleArena::pollDownloads() {
         startTutorial();
         setState(kStateTutorial);
     } else {
-        setState(kStateHub);
+        hubIdle();
     }
+}
+
+void SceneBattleArena::hubIdle() {
+    setState(kStateHub);
+    kite::markMoment("arena-hub-idle");  // a run's touch script waits for it: the hub takes touches
 }
 
 void SceneBattleArena::startTutorial() {
@@ -252,7 +258,7 @@ void SceneBattleArena::startTutorial() {
 void SceneBattleArena::demoEnd(kite::Ref* reply) {
     touchLock_->endInteractionExclusiveControl();
     AppSoundPlayer::playBGM(kMusicArena);
-    setState(kStateHub);
+    hubIdle();
 }
 
 void SceneBattleArena::updateComboTimer() {

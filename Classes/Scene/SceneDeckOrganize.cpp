@@ -32,6 +32,7 @@
 #include "Widgets/UserDeckView.h"
 #include "Widgets/WidgetSound.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/LabelTTF.h"
 #include "engine/Layer.h"
 #include "engine/MenuItemSprite.h"
@@ -271,6 +272,7 @@ void SceneDeckOrganize::updateScene(float) {
             for (int tag : {kButtonOrganize, kButtonAuto})
                 if (SpriteButton* b = getButton(kTagConfirm, tag)) b->setTouchEnable(true, false);
             state_ = STATE_IDLE;
+            kite::markMoment("deck-organize-idle");  // a run's touch script waits for it
             return;
         case STATE_IDLE: {
             listDragUpdate();

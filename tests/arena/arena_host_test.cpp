@@ -41,11 +41,11 @@ TEST(ArenaHost, MyPagesFooterLeadsFromLaunchToTheSettledHub) {
     HostRun r = host(tmp, {"--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
                            "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
                            std::string(MIVET_FIXTURES_DIR) + "/touches/arena_hub.touches", "--frames", "5000000",
-                           "--until-scene", "mivet.SceneBattleArena", "--until-frames", "100000", "--screenshots",
-                           screens});
+                           "--until-moment", "arena-hub-idle", "--until-frames", "60", "--screenshots", screens});
     server.stop();
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("touch section 4 starts on mivet::SceneBattleArena"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("reached arena-hub-idle"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("initScene mivet::SceneMypage"), std::string::npos);
     // The hub's own requests, in the device's run.
     EXPECT_EQ(requestsFor(server, "/battle_arena"), 1u);
