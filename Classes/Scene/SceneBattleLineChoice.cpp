@@ -105,8 +105,10 @@ void SceneBattle::_Select_Line() {
                 if (tutorialLayer_) tutorialLayer_->start();
             }
             subStep_ = 5;
-            // A run's touch script waits for it: from here a swipe chooses a line.
-            kite::markMoment("battle-line-choice");
+            // A run's touch script waits for it: from here a swipe chooses
+            // a line. Arena battles only, so that a script's count of them
+            // does not hang on how long a quest battle lasted.
+            if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
             break;
         case 5: lineChoiceWait(); return;
         case 6: flight(); break;

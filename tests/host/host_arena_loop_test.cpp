@@ -77,7 +77,7 @@ TEST(HostArenaLoop, TheTouchScriptPlaysAnArenaBattleAndComesBackToTheHubWithTheN
     EXPECT_NE(r.output.find("touch section 3 starts on mypage-idle"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("touch section 4 starts on mivet::SceneBattleArena"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("touch section 6 starts on SceneBattle"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("touch section 7 starts on battle-line-choice"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 7 starts on arena-line-choice"), std::string::npos) << r.output;
     // The battle's own pictures are all on the device from its first frame.
     for (const char* picture : {"number_battle", "font22_q", "font30_q", "cmm_balloon_1"})
         EXPECT_EQ(r.output.find(std::string("texture ") + picture), std::string::npos) << picture;
