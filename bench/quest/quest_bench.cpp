@@ -84,7 +84,7 @@ struct Device {
         testing_support::resetEngine();
         kite::FontMetrics::getInstance()->useFixedMetric();
         gameData* gd = gameData::getInstance();
-        gd->questJson[0] = bigStage();
+        gd->Set_QuestJson(0, bigStage());
         gd->stageId = 100199;
         gd->questDeckIndex = 0;
     }

@@ -251,7 +251,7 @@ TEST_F(QuestStart, AFriendStartsTheStageSavesItAndOpensTheMap) {
     const std::string name = gd->stageName;
     gd->supporterUserId = 0;
     gd->stageId = 0;
-    gd->questJson[0] = picojson::object();
+    gd->Set_QuestJson(0, picojson::object());
     ASSERT_TRUE(gd->Load_RestoreState());
     EXPECT_EQ(gd->Get_RestoreState(), RESTORE_STAGE_STARTED);
     ASSERT_TRUE(gd->Load_QuestData());
@@ -360,7 +360,7 @@ TEST_F(QuestStart, AResumeWinsOverTheTutorial) {
     gameData* gd = gameData::getInstance();
     // A resume wins over the tutorial: the stage's files, then the map; no list, no player record.
     const std::string stageText = testing_support::readFile(kit_test::fixtures("quest/stages/100103.json"));
-    gd->questJson[0] = JSON::JSONParse(stageText.c_str());
+    gd->Set_QuestJson(0, JSON::JSONParse(stageText.c_str()));
     gd->stageId = 100103;
     gd->resumeStored = true;
     gd->tutorialInProgress = true;
@@ -375,7 +375,7 @@ TEST_F(QuestStart, AResumeWithoutItsStageIsDroppedThenTheTutorialPlays) {
     gameData* gd = gameData::getInstance();
     gd->tutorialInProgress = true;
     // A resume without its stage data is dropped: the entry goes on (the tutorial here).
-    gd->questJson[0] = picojson::object();
+    gd->Set_QuestJson(0, picojson::object());
     gd->resumeStored = true;
     server->clearRequests();
     ASSERT_NE(start(), nullptr);
