@@ -266,7 +266,15 @@ TEST_F(QuestStart, AFriendStartsTheStageSavesItAndOpensTheMap) {
 
 TEST_F(QuestStart, AnotherSupporterInAnEventLeavesItsRecord) {
     gameData* gd = gameData::getInstance();
-    ASSERT_NE(enterStages(6001, 1), nullptr);
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        devserver::questselect::setEntry(*world, "stages", 6001);
+    }
+    ASSERT_NE(start(1), nullptr);
+    // The event area's first visit: its prologue is read first.
+    ASSERT_TRUE(stepUntil([&] { return qs->getStoryLayer() != nullptr; }));
+    ASSERT_TRUE(playThroughStory());
+    ASSERT_TRUE(settle(qs));
     EXPECT_EQ(qs->getAreaList().kind, QuestSelectRules::kEventStageList);
     chooseStage(100201);
     ASSERT_TRUE(supportersShown());
