@@ -79,7 +79,8 @@ gameData::gameData()
       stageId(questSelectValues[2]),
       questDeckIndex(questSelectValues[3]),
       questStartLevel(questSelectValues[4]),
-      stageName(questSelectText) {
+      stageName(questSelectText),
+      questJson(questJson_) {
     for (int i = 0; i < 24; ++i) {
         int32_t* cell = roomGrid[i];
         cell[0] = i % 8;
@@ -390,6 +391,22 @@ void gameData::Reset_QuestResumeDataExp() {
     questResume.expGainB = 0;
 }
 
+void gameData::Set_QuestJson(int slot, picojson::object value) {
+    if (slot < 0 || slot >= 3) return;
+    questJson_[slot] = std::move(value);
+    questJsonText_[slot].clear();
+    questJsonTextKept_[slot] = false;
+}
+
+// An empty object is stored as the length 0 alone.
+const std::string& gameData::questJsonText(int slot) {
+    if (!questJsonTextKept_[slot]) {
+        questJsonText_[slot] = questJson_[slot].empty() ? std::string() : JSON::serialize(questJson_[slot]);
+        questJsonTextKept_[slot] = true;
+    }
+    return questJsonText_[slot];
+}
+
 bool gameData::Save_QuestData(int32_t state) {
     std::string path = documentsFile(kQuestDataFile);
     AtomicFileStream* out = path.empty() ? nullptr : File::openReplace(path.c_str());
@@ -404,8 +421,7 @@ bool gameData::Save_QuestData(int32_t state) {
     // drops a resume that was good).
 
     ByteWriter w;
-    // An empty object is stored as the length 0 alone.
-    for (const picojson::object& o : questJson) w.textI32(o.empty() ? std::string() : JSON::serialize(o));
+    for (int i = 0; i < 3; ++i) w.textI32(questJsonText(i));
     writeFixedText(w, questSelectText);
     static const int kSelectOrder[5] = {1, 2, 3, 4, 0};
     for (int i : kSelectOrder) w.i32(questSelectValues[i]);
@@ -463,7 +479,7 @@ bool gameData::Load_QuestData() {
         return false;
     }
 
-    for (int i = 0; i < 3; ++i) questJson[i] = std::move(json[i]);
+    for (int i = 0; i < 3; ++i) Set_QuestJson(i, std::move(json[i]));
     std::memcpy(questSelectText, selectText, sizeof questSelectText);
     std::memcpy(questSelectValues, selectValues, sizeof questSelectValues);
     pendingRewardFlag = rewardFlag;

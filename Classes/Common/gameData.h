@@ -168,11 +168,17 @@ public:
     // Set_QuestResumeData holds them; the three 256-byte texts keep at most
     // their first 255 bytes (cut on a character boundary).
     bool Load_QuestData();
+    // The running stage's three replies (0 the stage start, 1 the
+    // supporter's record, 2 the finish) are read through questJson and
+    // written only here: each save writes them as text, and the stage's is
+    // large, so its text is kept from one save to the next and dropped when
+    // its slot is set. A slot out of 0 to 2 is ignored.
+    void Set_QuestJson(int slot, picojson::object value);
 
     // ---- members, in order
     char sessionId[128] = {};
     bool storyCompletePending = false;
-    picojson::object questJson[3];
+    const picojson::object (&questJson)[3];  // written through Set_QuestJson
     int32_t questSelectValues[5] = {};
     // The running stage's numbers quest select writes and the quest map
     // reads, kept in "restore1.rd" with the values they name.
@@ -228,4 +234,10 @@ public:
 private:
     gameData();
     static gameData* _Data;
+    // questJson's storage, and each slot's text as the last save wrote it
+    // (empty with the flag down until a save needs it).
+    picojson::object questJson_[3];
+    std::string questJsonText_[3];
+    bool questJsonTextKept_[3] = {};
+    const std::string& questJsonText(int slot);
 };

@@ -7,7 +7,7 @@
 //   HelperListRules::sort(list, order);                  // 0 ... 6; another order leaves it as it is
 //   int tab = HelperListRules::initialTab(friends, members, friendPoints, memberPoints);
 //   int order = HelperListRules::storedOrder(AppDatabase::DB_GetData("supporter", "sort"));
-//   gd->questJson[1] = HelperListRules::supportData(list.records[list.selectedIndex]);
+//   gd->Set_QuestJson(1, HelperListRules::supportData(list.records[list.selectedIndex]));
 //
 // The reply holds three arrays of supporter objects: "fellow_users"
 // (friends), "guild_users" (members, with "fellow?" and "guild?") and

@@ -109,9 +109,9 @@ private:
         }
         gameData* gd = gameData::getInstance();
         const HelperCell* chosen = list_->count > 0 ? &list_->records[0] : nullptr;
-        gd->questJson[0] = stage;
-        gd->questJson[1] = chosen && !(chosen->relation & HelperCell::kFriend) ? HelperListRules::supportData(*chosen)
-                                                                             : picojson::object();
+        gd->Set_QuestJson(0, stage);
+        gd->Set_QuestJson(1, chosen && !(chosen->relation & HelperCell::kFriend) ? HelperListRules::supportData(*chosen)
+                                                                               : picojson::object());
         gd->questDeckIndex = gd->userDeck.mainDeckIndex;
         gd->supporterUserId = chosen ? HelperListRules::userIdOf(*chosen) : 0;
         gd->questResume.supporterUserId = gd->supporterUserId;

@@ -60,14 +60,13 @@ std::string cut(const std::string& text, std::size_t maxBytes) {
 std::vector<EventReward> readEventRewards(const picojson::object& reply) {
     std::vector<EventReward> out;
     for (const picojson::value& v : JSON::getArray(reply, "event_rewards")) {
+        if (!v.is<picojson::object>()) continue;
+        const picojson::object& o = v.get<picojson::object>();
         EventReward r;
-        if (v.is<picojson::object>()) {
-            const picojson::object& o = v.get<picojson::object>();
-            r.type = JSON::getInteger(o, "type");
-            r.message = JSON::getString(o, "message");
-            for (const picojson::value& icon : JSON::getArray(o, "image_icons"))
-                r.icons.push_back(icon.is<std::string>() ? icon.get<std::string>() : std::string());
-        }
+        r.type = static_cast<int32_t>(JSON::getInteger(o, "type"));
+        r.message = JSON::getString(o, "message");
+        for (const picojson::value& icon : JSON::getArray(o, "image_icons"))
+            if (icon.is<std::string>()) r.icons.push_back(icon.get<std::string>());
         out.push_back(r);
     }
     return out;

@@ -38,6 +38,9 @@ struct EventReward {
     std::string message;
     std::vector<std::string> icons;  // resource paths (type 0)
 };
+// The reply's event rewards in its order; an entry that is no object, and
+// an icon that is no text, are left out. The result scene reads them once,
+// on entry, into the list its downloads and its info window take.
 std::vector<EventReward> readEventRewards(const picojson::object& reply);
 
 enum class PieceKind {

@@ -100,7 +100,7 @@ void SceneQuest::httpResponse(kite::Ref* reply) {
     picojson::object parsed;
     if (!text || !text->getCString() || !JSON::JSONParse(text->getCString(), parsed))
         Print_Msg(2, kSourcePath, __LINE__, "finish reply is no JSON object");
-    gd->questJson[2] = parsed;
+    gd->Set_QuestJson(2, parsed);
     finishReply = parsed;
     // The record as it ends, with the reply: a restart from state 10
     // reaches the quest result with every drop.

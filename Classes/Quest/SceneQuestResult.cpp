@@ -41,6 +41,7 @@
 #include "engine/Sprite.h"
 
 namespace rules = QuestResultRules;
+namespace infoRules = QuestResultInfoRules;
 
 picojson::object SceneQuestResult::clearjson_obj;
 picojson::object SceneQuestResult::supportjson_obj;
@@ -237,18 +238,11 @@ void SceneQuestResult::setResult() {
 
 void SceneQuestResult::readEventRewards() {
     clearEventRewards();
-    auto list = clearjson_obj.find("event_rewards");
-    if (list == clearjson_obj.end() || !list->second.is<picojson::array>()) return;
-    for (const picojson::value& v : list->second.get<picojson::array>()) {
-        if (!v.is<picojson::object>()) continue;
-        const picojson::object& o = v.get<picojson::object>();
+    for (infoRules::EventReward& r : infoRules::readEventRewards(clearjson_obj)) {
         auto* reward = new EventReward();
-        reward->type = JSON::getInteger(o, "type");
-        reward->message = JSON::getString(o, "message");
-        auto icons = o.find("image_icons");
-        if (icons != o.end() && icons->second.is<picojson::array>())
-            for (const picojson::value& icon : icons->second.get<picojson::array>())
-                if (icon.is<std::string>()) reward->imageIcons.push_back(icon.get<std::string>());
+        reward->type = r.type;
+        reward->message = std::move(r.message);
+        reward->imageIcons = std::move(r.icons);
         eventRewards_.push_back(reward);
     }
 }

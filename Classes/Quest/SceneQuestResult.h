@@ -152,6 +152,9 @@ public:
     // The enhanced card's user data, with the result panel as their target.
     void panelUserDataCallback(kite::Node* player, void* data);
     void clearEventRewards();
+    // The finish reply's event rewards (clearjson_obj) into the list the
+    // downloads and the info window take them from.
+    void readEventRewards();
 
     // ---- the passes
     void setCardAddEffect();
@@ -211,7 +214,6 @@ public:
 
 private:
     void buildScreen();
-    void readEventRewards();
     void queueDownloads();
     void dropQueue();
     void dropStory();

@@ -100,8 +100,9 @@ bool placePiece(kite::Layer* layer, const rules::Piece& p) {
 
 float SceneQuestResult::_Set_Infometion(kite::Layer* layer) {
     if (!layer) return 0;
-    // The event rewards as the scene's list holds them: read from the same reply.
-    const std::vector<rules::EventReward> rewards = rules::readEventRewards(clearjson_obj);
+    // The event rewards the scene read from the reply on entry.
+    std::vector<rules::EventReward> rewards;
+    for (const EventReward* r : eventRewards_) rewards.push_back({r->type, r->message, r->imageIcons});
     gameData* gd = gameData::getInstance();
     const rules::Content c = rules::layout(clearjson_obj, gd->stageId, rewards,
                                            [layer](const rules::Piece& p) { return placePiece(layer, p); });

@@ -459,14 +459,13 @@ void SceneQuestSelect::_Callback_HttpStage(kite::Ref* data) {
     picojson::object stage;
     if (!takeStageReply(data, path.c_str(), body.c_str(), callfuncO_selector(SceneQuestSelect::_Callback_HttpStage), stage))
         return;
-    gd->questJson[0] = stage;
+    gd->Set_QuestJson(0, stage);
     gd->questDeckIndex = deck_.mainDeckIndex;
     gd->supporterUserId = supporter;
     // The resume record carries the supporter through a restart at state 1.
     gd->questResume.supporterUserId = supporter;
     gd->questStartLevel = gd->userProfile.level;
-    gd->questJson[1] = picojson::object();
-    if (c && !(c->relation & HelperCell::kFriend)) gd->questJson[1] = _Get_SupportData(*c);
+    gd->Set_QuestJson(1, c && !(c->relation & HelperCell::kFriend) ? _Get_SupportData(*c) : picojson::object());
     gd->userProfile.stamina -= gd->questCost;
     // A new stage starts from its first square, not from an old stage's record.
     gd->resumeStored = false;
@@ -605,12 +604,12 @@ void SceneQuestSelect::_Callback_HttpTutorialStage(kite::Ref* data) {
     if (!takeStageReply(data, path.c_str(), nullptr, callfuncO_selector(SceneQuestSelect::_Callback_HttpTutorialStage), stage))
         return;
     gameData* gd = gameData::getInstance();
-    gd->questJson[0] = stage;
+    gd->Set_QuestJson(0, stage);
     gd->smallAreaId = srules::kTutorialArea;
     gd->stageId = srules::kTutorialStage;
     gd->questDeckIndex = 0;
     gd->supporterUserId = 0;
-    gd->questJson[1] = picojson::object();
+    gd->Set_QuestJson(1, picojson::object());
     gd->questStartLevel = gd->userProfile.level;
     FixedText::copy(gd->stageName, message(1019, ""));
     _Download_Data();

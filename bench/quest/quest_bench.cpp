@@ -7,9 +7,11 @@
 //   BM_ResumeMap: _Resume_Map (with _Get_MapResumeData) of a 200-entry
 //     route up that map's first column; the aim is under 16 ms.
 //   BM_SaveQuestData: Save_QuestData of a full record (50 drops, 200
-//     route entries, 3 badges) with that stage; the aim is under 2 ms.
-//   BM_SerializeStage: that stage's start reply written as text, the part
-//     of each save that is the stage's.
+//     route entries, 3 badges) with that stage, as the map saves while it
+//     is walked (the stage's text kept from the save before); the aim is
+//     under 2 ms.
+//   BM_SerializeStage: that stage's start reply written as text, what the
+//     first save after the stage is set adds.
 //   BM_IdleMapFrame: one engine frame (update and draw) of that map waiting
 //     for its die, every icon jumping, the Go button pulsing; the aim is
 //     under 2 ms, and what a frame allocates.
@@ -84,7 +86,7 @@ struct Device {
         testing_support::resetEngine();
         kite::FontMetrics::getInstance()->useFixedMetric();
         gameData* gd = gameData::getInstance();
-        gd->questJson[0] = bigStage();
+        gd->Set_QuestJson(0, bigStage());
         gd->stageId = 100199;
         gd->questDeckIndex = 0;
     }

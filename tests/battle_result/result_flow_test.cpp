@@ -155,7 +155,7 @@ TEST_F(BattleResult, TheRivalBadgeShowsWithItsFlagAndTheNoRivalTipWithoutAnEvent
         device->leaveMapForBattle(2);
         gameData* gd = gameData::getInstance();
         gd->questResume.badgeChance = flag;
-        gd->questJson[0] = JSON::JSONParse("{\"event_id\":\"0\"}");
+        gd->Set_QuestJson(0, JSON::JSONParse("{\"event_id\":\"0\"}"));
         SceneBattle* b = device->enterBattle();
         ASSERT_TRUE(stepUntilMode(MODE_SELECT_LINE, 5));
         decide(b, true);

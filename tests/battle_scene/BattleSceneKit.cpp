@@ -226,7 +226,7 @@ void Device::leaveMapForBattle(int leaveReason, int deck, int supporterUserId) {
     q.encounterLevel = 18;
     q.questTexts[1] = "bg_forest.jpg";
     gd->stageId = 100101;
-    gd->questJson[0] = JSON::JSONParse("{\"event_id\":\"42\",\"boss\":{\"image\":\"boss_dragon.jpg\"}}");
+    gd->Set_QuestJson(0, JSON::JSONParse("{\"event_id\":\"42\",\"boss\":{\"image\":\"boss_dragon.jpg\"}}"));
     gd->Set_QuestResumeData(&q);
     gd->Save_QuestData(RESTORE_LEAVE_MAP_FOR_BATTLE);
 }

@@ -82,8 +82,8 @@ quest_text::Stage QuestTest::stageText(int id) {
 
 void QuestTest::prepare(int id) {
     gameData* gd = gameData::getInstance();
-    gd->questJson[0] = stageReply(id);
-    gd->questJson[1] = picojson::object();
+    gd->Set_QuestJson(0, stageReply(id));
+    gd->Set_QuestJson(1, picojson::object());
     gd->stageId = id;
     gd->questDeckIndex = 0;
     gd->supporterUserId = 0;

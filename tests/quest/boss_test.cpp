@@ -133,10 +133,11 @@ TEST_F(QuestBoss, TheGoalsBossFetchesItsPicturesOncePlaysItsScriptAndLeavesForIt
 TEST_F(QuestBoss, ABossWhosePicturesTheServerLacksStillComesWithTheAnimationsOwn) {
     prepare(100102);
     run(100102);
-    picojson::object& reply = gameData::getInstance()->questJson[0];
+    picojson::object reply = gameData::getInstance()->questJson[0];
     picojson::object boss = JSON::getObject(reply, "boss");
     boss["id"] = picojson::value(std::string("5999"));
     reply["boss"] = picojson::value(boss);
+    gameData::getInstance()->Set_QuestJson(0, reply);
     open();
     ASSERT_TRUE(tapThroughScript([&] { return map->mapTouch; }));
     ASSERT_TRUE(untilIdle());

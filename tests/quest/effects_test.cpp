@@ -21,7 +21,7 @@ protected:
     // The map of a stage text, played up to its die.
     void openText(const std::string& text) {
         prepare(100103);
-        gameData::getInstance()->questJson[0] = quest_text::reply(quest_text::parse(text));
+        gameData::getInstance()->Set_QuestJson(0, quest_text::reply(quest_text::parse(text)));
         open();
         ASSERT_TRUE(untilIdle());
     }

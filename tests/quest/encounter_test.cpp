@@ -57,10 +57,11 @@ TEST_F(QuestEncounter, AnNpcSquareFightsTheRivalThroughSuspendAndHome) {
 
 TEST_F(QuestEncounter, ARivalComesAfterMoreMovesThanItsEncounter) {
     prepare(100105);
-    picojson::object& reply = gameData::getInstance()->questJson[0];
+    picojson::object reply = gameData::getInstance()->questJson[0];
     picojson::array rivals = JSON::getArray(reply, "rivals");
     rivals[0].get<picojson::object>()["encounter"] = picojson::value(std::string("3"));
     reply["rivals"] = picojson::value(rivals);
+    gameData::getInstance()->Set_QuestJson(0, reply);
     open();
     ASSERT_TRUE(untilIdle());
     const struct {
@@ -83,7 +84,7 @@ TEST_P(QuestKagami, AnnouncesItsDropAsOneBattleDrop) {
     {
         prepare(100101);
         runStage(100101);
-        picojson::object& reply = gameData::getInstance()->questJson[0];
+        picojson::object reply = gameData::getInstance()->questJson[0];
         picojson::array symbols = JSON::getArray(reply, "symbols");
         picojson::object& kagami = symbols[0].get<picojson::object>();
         if (withDrop) {
@@ -95,6 +96,7 @@ TEST_P(QuestKagami, AnnouncesItsDropAsOneBattleDrop) {
         }
         kagami["symbol_id"] = picojson::value(int64_t(5));
         reply["symbols"] = picojson::value(symbols);
+        gameData::getInstance()->Set_QuestJson(0, reply);
         open();
         ASSERT_TRUE(untilIdle());
         map->setKagamiBattleEncount(3, 22);  // where the kagami stands at the start

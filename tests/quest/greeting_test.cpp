@@ -84,10 +84,11 @@ protected:
 
 TEST_F(QuestGreeting, AGreetingSymbolsHelloGivesItsDropAsOneTicket) {
     // The symbol's drop says five: a ticket is one.
-    picojson::object& reply = gameData::getInstance()->questJson[0];
+    picojson::object reply = gameData::getInstance()->questJson[0];
     picojson::array symbols = JSON::getArray(reply, "symbols");
     symbols[0].get<picojson::object>()["drop"].get<picojson::object>()["quantity"] = picojson::value(std::string("5"));
     reply["symbols"] = picojson::value(symbols);
+    gameData::getInstance()->Set_QuestJson(0, reply);
     hearEffects();
     open();
     ASSERT_TRUE(untilIdle());

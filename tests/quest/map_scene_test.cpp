@@ -271,7 +271,7 @@ TEST_F(QuestScene, ARefusedStageDropsItsResumeAndItsErrorDialogLeavesForMyPage) 
 TEST_F(QuestScene, AStageHandedOverThroughTheServerKeepsItsArraysByteForByte) {
     prepare(100103);
     gameData* gd = gameData::getInstance();
-    gd->questJson[0] = picojson::object();
+    gd->Set_QuestJson(0, picojson::object());
     gd->resumeStored = true;  // an old quest's record
     runScene();
     ASSERT_TRUE(QuestHandOver::startStage(100103));
@@ -299,7 +299,7 @@ TEST_F(QuestScene, AStageHandedOverThroughTheServerKeepsItsArraysByteForByte) {
     EXPECT_EQ(JSON::getString(back, "gimmick_dat"), quest_text::gimmickBytes(stage));
     EXPECT_EQ(JSON::getString(back, "symbol_dat"), quest_text::symbolBytes(stage));
     const quest_text::Stage full = stageText(100101);
-    gameData::getInstance()->questJson[0] = stageReply(100101);
+    gameData::getInstance()->Set_QuestJson(0, stageReply(100101));
     gameData::getInstance()->Save_QuestData(RESTORE_STAGE_STARTED);
     savedRecord();
     EXPECT_EQ(JSON::getString(gameData::getInstance()->questJson[0], "gimmick_dat"), quest_text::gimmickBytes(full));

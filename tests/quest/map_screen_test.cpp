@@ -34,7 +34,7 @@ TEST_F(QuestScreen, TwentyRowsMakeAMapOf465PointsWithTheTopRowAtTheTop) {
         text += row == 0 ? "goal .\n" : row == 19 ? "start:u .\n" : row % 2 ? "v .\n" : "plain:u .\n";
     text += "end\n";
     prepare(100103);
-    gameData::getInstance()->questJson[0] = quest_text::reply(quest_text::parse(text));
+    gameData::getInstance()->Set_QuestJson(0, quest_text::reply(quest_text::parse(text)));
     open();
     ASSERT_NE(map->chip, nullptr);
     EXPECT_NEAR(SceneQuest::mapScrollView->getContentSize().height, 465.3f, 1e-3f);
@@ -88,7 +88,8 @@ TEST_F(QuestScreen, VisitedSquaresHiddenCellsAndGimmicks) {
 
 TEST_F(QuestScreen, AMiniCharacterOffTheSquaresIsLeftOut) {
     prepare(100103);
-    picojson::array& minis = gameData::getInstance()->questJson[0]["mini_mivets"].get<picojson::array>();
+    picojson::object reply = gameData::getInstance()->questJson[0];
+    picojson::array& minis = reply["mini_mivets"].get<picojson::array>();
     for (const auto& at : {std::make_pair(0, 0), std::make_pair(6, 4), std::make_pair(40, 2)}) {  // empty, a piece, off
         picojson::object m;
         m["id"] = picojson::value(int64_t(1102));
@@ -96,6 +97,7 @@ TEST_F(QuestScreen, AMiniCharacterOffTheSquaresIsLeftOut) {
         m["y"] = picojson::value(int64_t(at.second));
         minis.push_back(picojson::value(m));
     }
+    gameData::getInstance()->Set_QuestJson(0, reply);
     open();
     testing_support::frames(2);  // the opening places them
     EXPECT_EQ(cellSprite(5, 6)->getChildrenCount(), 1u);  // the stage's own
@@ -107,9 +109,11 @@ TEST_F(QuestScreen, AMiniCharacterOffTheSquaresIsLeftOut) {
 
 TEST_F(QuestScreen, MiniCharactersStopBeforeTheDiesSlot) {
     prepare(100103);
-    picojson::array& minis = gameData::getInstance()->questJson[0]["mini_mivets"].get<picojson::array>();
+    picojson::object reply = gameData::getInstance()->questJson[0];
+    picojson::array& minis = reply["mini_mivets"].get<picojson::array>();
     const picojson::value first = minis[0];  // at 5, 6
     while (minis.size() < 125) minis.push_back(first);
+    gameData::getInstance()->Set_QuestJson(0, reply);
     open();
     testing_support::frames(2);
     // Slots 94 + k: k up to 120 stays below the die's 215.
@@ -121,13 +125,14 @@ TEST_F(QuestScreen, MiniCharactersStopBeforeTheDiesSlot) {
 
 TEST_F(QuestScreen, AUsedSwitchRevealsItsSquaresAndTheirGimmicks) {
     prepare(100101);
-    picojson::object& reply = gameData::getInstance()->questJson[0];
+    picojson::object reply = gameData::getInstance()->questJson[0];
     // The switch's square was visited on an earlier run.
     picojson::array& results = reply["results"].get<picojson::array>();
     for (picojson::value& v : results) {
         picojson::object& e = v.get<picojson::object>();
         if (JSON::getString(e, "x") == "7" && JSON::getString(e, "y") == "12") e["check"] = picojson::value(std::string("1"));
     }
+    gameData::getInstance()->Set_QuestJson(0, reply);
     open();
     ASSERT_NE(map->chip, nullptr);
     EXPECT_EQ(pictureOf(cellSprite(7, 12)), "grid_on.png");

@@ -56,7 +56,7 @@ protected:
     void openText(const std::string& text) {
         prepare(100103);
         stage_ = quest_text::parse(text);
-        gameData::getInstance()->questJson[0] = quest_text::reply(stage_);
+        gameData::getInstance()->Set_QuestJson(0, quest_text::reply(stage_));
         open();
         ASSERT_NE(map->chip, nullptr);
         ASSERT_TRUE(untilIdle());
@@ -215,7 +215,7 @@ TEST_F(QuestWalk, TheTutorialTakesOnlyTheRightArrow) {
     prepare(100103);
     gameData::getInstance()->tutorialInProgress = true;
     stage_ = quest_text::parse(kForkStage);
-    gameData::getInstance()->questJson[0] = quest_text::reply(stage_);
+    gameData::getInstance()->Set_QuestJson(0, quest_text::reply(stage_));
     open();
     ASSERT_TRUE(stepUntil([&] { return SceneQuest::tutorialGuide->checkEnd() == TUTORIAL_STATE_WAIT_TOUCH; }));
     auto readGuide = [&] {

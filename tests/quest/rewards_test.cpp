@@ -23,7 +23,12 @@ using mivet::SceneQuest;
 
 class QuestRewards : public quest_test::QuestTest {
 protected:
-    picojson::object& reply() { return gameData::getInstance()->questJson[0]; }
+    // The stage reply as a test changes it; openIdle hands it to the game.
+    picojson::object& reply() {
+        if (!edited_) stage_ = gameData::getInstance()->questJson[0];
+        edited_ = true;
+        return stage_;
+    }
     picojson::object& rival() {
         picojson::array& rivals = reply()["rivals"].get<picojson::array>();
         return rivals[0].get<picojson::object>();
@@ -32,6 +37,7 @@ protected:
         return reply()["symbols"].get<picojson::array>()[i].get<picojson::object>();
     }
     void openIdle() {
+        if (edited_) gameData::getInstance()->Set_QuestJson(0, stage_);
         open();
         ASSERT_TRUE(untilIdle());
     }
@@ -63,6 +69,10 @@ protected:
         for (int i = 0; i < count; ++i) texts.insert(r4MessageManager::Get_Message(first + i));
         return texts;
     }
+
+private:
+    picojson::object stage_;
+    bool edited_ = false;
 };
 
 // A won rival's badge: a fourth never comes; the battle drops follow either way.

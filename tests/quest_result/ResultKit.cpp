@@ -100,8 +100,8 @@ void ResultTest::prepare(const std::vector<QuestInfo_::Card>& drops, const picoj
     gd->questResume.questTexts[0] = "森林的入口";
     gd->questResume.cardCount = static_cast<int32_t>(drops.size());
     for (size_t i = 0; i < drops.size() && i < QuestInfo_::kMaxCards; ++i) gd->questResume.cards[i] = drops[i];
-    gd->questJson[2] = reply;
-    gd->questJson[1] = supporter;
+    gd->Set_QuestJson(2, reply);
+    gd->Set_QuestJson(1, supporter);
     gd->supporterUserId = supporterId;
     gd->tutorialInProgress = tutorial;
     gd->resumeStored = true;

@@ -49,7 +49,8 @@ protected:
     }
 
     // The result scene on the screen with only its info window: the rest of
-    // its flow is held back.
+    // its flow is held back, but for what its entry reads of the reply (the
+    // event rewards the window draws).
     SceneQuestResult* open(const picojson::object& reply) {
         SceneQuestResult::clearjson_obj = reply;
         zephraBase::ZPSceneBaseScene* holder = zephraBase::ZPScene<SceneQuestResult>::scene();
@@ -57,6 +58,7 @@ protected:
         auto* scene = static_cast<SceneQuestResult*>(holder->getLayer());
         scene->unscheduleAllSelectors();
         scene->setTouchEnabled(true);  // as its entry leaves it
+        scene->readEventRewards();
         testing_support::frames(1);
         scene->setInfoWindow();
         return scene;

@@ -1,6 +1,7 @@
 #include "QuestSelectKit.h"
 
 #include "Common/AppDatabase.h"
+#include "Graphic/ScriptLayer.h"
 #include "Resources/ResourcesDownloadLayer.h"
 #include "engine/kite.h"
 
@@ -52,6 +53,16 @@ bool QuestSelectTest::settle(SceneQuestSelect* scene) {
         return false;
     frames(40);  // rows slide in for at most 0.2 + 0.02 x 5 seconds
     return true;
+}
+
+bool QuestSelectTest::playThroughStory(std::vector<std::string>* read) {
+    for (int i = 0; i < 60 && qs->getStoryLayer(); ++i) {
+        const std::string& text = qs->getStoryLayer()->messageText();
+        if (read && !text.empty() && (read->empty() || read->back() != text)) read->push_back(text);
+        tapAt(160, 240);
+        frames(10);
+    }
+    return qs->getStoryLayer() == nullptr;
 }
 
 void QuestSelectTest::frames(int n) {

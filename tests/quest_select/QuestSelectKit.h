@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Quest/SceneQuestSelect.h"
 #include "kit/KitTestBase.h"
@@ -34,6 +35,9 @@ protected:
     SceneQuestSelect* start(int event = -1);
     // Until a list is laid out again after a move (its rows slid in).
     bool settle(SceneQuestSelect* qs);
+    // Taps through the playing story until it has ended (false when it has
+    // not within 60 taps); each message it showed is added to `read`.
+    bool playThroughStory(std::vector<std::string>* read = nullptr);
     // The running screen's layer.
     static zephraBase::ZPSceneBaseLayer* running();
     // Requests the server logged for the path with exactly that query.

@@ -65,18 +65,9 @@ protected:
         }
         return {};
     }
-    // Frame by frame until a story plays or the lists are asked for again
-    // (a story whose lines end at once plays within one frame).
+    // Frame by frame until a story plays or the lists are asked for again.
     void untilStoryOrReload() {
         for (int i = 0; i < 3000 && !qs->getStoryLayer() && listRequests().size() < 2; ++i) step();
-    }
-    // Taps through a playing story until it has ended.
-    bool playThroughStory() {
-        for (int i = 0; i < 60 && qs->getStoryLayer(); ++i) {
-            tapAt(160, 240);
-            frames(10);
-        }
-        return qs->getStoryLayer() == nullptr;
     }
     kite::Node* storyButton(int which) const {
         kite::Node* menu = qs->getChildByTag(SceneQuestSelect::kTagButtonMenu);
@@ -237,7 +228,10 @@ TEST_F(QuestSelectMap, AFirstVisitPlaysThePrologueThenOffersItsReplay) {
     EXPECT_EQ(listRequests().back(), "/small_areas/6001/stages?event_id=1");
     EXPECT_FALSE(qs->acceptsTouches());
     EXPECT_EQ(qs->getChildByTag(SceneQuestSelect::kTagButtonMenu), nullptr);
-    ASSERT_TRUE(playThroughStory());
+    std::vector<std::string> read;
+    ASSERT_TRUE(playThroughStory(&read));
+    // The area's own prologue, read to its end.
+    EXPECT_EQ(read, (std::vector<std::string>{"「夏日祭典」", "新的故事，從這裡開始。", "和夥伴們一起前進吧！"}));
     EXPECT_TRUE(qs->acceptsTouches());
     ASSERT_NE(storyButton(0), nullptr);
     EXPECT_TRUE(storyButton(0)->isVisible());  // the prologue's replay
@@ -263,7 +257,10 @@ TEST_F(QuestSelectMap, AnEpilogueReloadsTheListsFromTheEntry) {
     entry("stages", 1001);
     ASSERT_NE(start(), nullptr);
     untilStoryOrReload();
-    ASSERT_TRUE(playThroughStory());
+    std::vector<std::string> read;
+    ASSERT_TRUE(playThroughStory(&read));
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.back(), "謝謝你一路陪伴！");  // the epilogue's last message
     ASSERT_TRUE(stepUntil([&] { return listRequests().size() == 2; }));
     EXPECT_EQ(listRequests().back(), "/stages");  // the entry list again
     ASSERT_TRUE(settle(qs));

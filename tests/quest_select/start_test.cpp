@@ -286,7 +286,7 @@ TEST_F(QuestStart, AFriendStartsTheStageSavesItAndOpensTheMap) {
     const std::string name = gd->stageName;
     gd->supporterUserId = 0;
     gd->stageId = 0;
-    gd->questJson[0] = picojson::object();
+    gd->Set_QuestJson(0, picojson::object());
     ASSERT_TRUE(gd->Load_RestoreState());
     EXPECT_EQ(gd->Get_RestoreState(), RESTORE_STAGE_STARTED);
     ASSERT_TRUE(gd->Load_QuestData());
@@ -301,7 +301,15 @@ TEST_F(QuestStart, AFriendStartsTheStageSavesItAndOpensTheMap) {
 
 TEST_F(QuestStart, AnotherSupporterInAnEventLeavesItsRecord) {
     gameData* gd = gameData::getInstance();
-    ASSERT_NE(enterStages(6001, 1), nullptr);
+    {
+        std::lock_guard<std::mutex> hold(world->lock());
+        devserver::questselect::setEntry(*world, "stages", 6001);
+    }
+    ASSERT_NE(start(1), nullptr);
+    // The event area's first visit: its prologue is read first.
+    ASSERT_TRUE(stepUntil([&] { return qs->getStoryLayer() != nullptr; }));
+    ASSERT_TRUE(playThroughStory());
+    ASSERT_TRUE(settle(qs));
     EXPECT_EQ(qs->getAreaList().kind, QuestSelectRules::kEventStageList);
     chooseStage(100201);
     ASSERT_TRUE(supportersShown());
@@ -395,7 +403,7 @@ TEST_F(QuestStart, AResumeWinsOverTheTutorial) {
     gameData* gd = gameData::getInstance();
     // A resume wins over the tutorial: the stage's files, then the map; no list, no player record.
     const std::string stageText = testing_support::readFile(kit_test::fixtures("quest/stages/100103.json"));
-    gd->questJson[0] = JSON::JSONParse(stageText.c_str());
+    gd->Set_QuestJson(0, JSON::JSONParse(stageText.c_str()));
     gd->stageId = 100103;
     gd->resumeStored = true;
     gd->tutorialInProgress = true;
@@ -410,7 +418,7 @@ TEST_F(QuestStart, AResumeWithoutItsStageIsDroppedThenTheTutorialPlays) {
     gameData* gd = gameData::getInstance();
     gd->tutorialInProgress = true;
     // A resume without its stage data is dropped: the entry goes on (the tutorial here).
-    gd->questJson[0] = picojson::object();
+    gd->Set_QuestJson(0, picojson::object());
     gd->resumeStored = true;
     server->clearRequests();
     ASSERT_NE(start(), nullptr);

@@ -55,9 +55,9 @@ void encodeContext(Bytes& b, const gameData& g) {
 }
 
 void fillContext(gameData& g) {
-    g.questJson[0] = JSON::JSONParse(R"({"stage":{"id":3},"name":"第一"})");
-    g.questJson[1] = picojson::object();
-    g.questJson[2] = JSON::JSONParse(R"({"b":"x\"y\\"})");
+    g.Set_QuestJson(0, JSON::JSONParse(R"({"stage":{"id":3},"name":"第一"})"));
+    g.Set_QuestJson(1, picojson::object());
+    g.Set_QuestJson(2, JSON::JSONParse(R"({"b":"x\"y\\"})"));
     std::strcpy(g.questSelectText, "選擇關卡");
     const int32_t values[5] = {10, 20, 30, 40, 50};
     std::memcpy(g.questSelectValues, values, sizeof values);
@@ -75,7 +75,7 @@ protected:
         gd->questResume.stageId = 4242;
         gd->questResume.questTexts[0] = "keep";
         std::strcpy(gd->questSelectText, "keep");
-        gd->questJson[0] = JSON::JSONParse(R"({"keep":1})");
+        gd->Set_QuestJson(0, JSON::JSONParse(R"({"keep":1})"));
         gd->resumeStored = false;
         gd->pendingRewardId = -9;
     }
@@ -214,6 +214,45 @@ TEST_F(ResumeFiles, QuestFileBytesFollowTheLayout) {
     EXPECT_EQ(file.substr(4 + json0.size(), 4), std::string(4, '\0'));
     EXPECT_EQ(storedState(), RESTORE_LEAVE_MAP_FOR_BATTLE);
     EXPECT_FALSE(hasTemporary(docs));
+}
+
+// A save keeps the stage's text for the next one: the next saves write the
+// same bytes, and a stage set anew or read back from the file is written
+// as it is now, never as the text kept from before.
+TEST_F(ResumeFiles, TheStageTextKeptFromTheLastSaveWritesTheSameBytes) {
+    fillContext(*gd);
+    fillQuest(gd->questResume, 1, 5);
+    auto expectedFile = [&] {
+        Bytes b;
+        encodeContext(b, *gd);
+        encodeQuest(b, gd->questResume);
+        return b.str();
+    };
+    ASSERT_TRUE(gd->Save_QuestData(kOnMap));
+    const std::string first = readFile(doc("restore1.rd"));
+    ASSERT_TRUE(first == expectedFile()) << firstDifference(first, expectedFile());
+    ASSERT_TRUE(gd->Save_QuestData(kOnMap));
+    EXPECT_TRUE(readFile(doc("restore1.rd")) == first);
+    gd->questResume.moveCounter += 3;  // the walk goes on: only the record changes
+    ASSERT_TRUE(gd->Save_QuestData(kOnMap));
+    std::string file = readFile(doc("restore1.rd"));
+    EXPECT_TRUE(file == expectedFile()) << firstDifference(file, expectedFile());
+
+    const std::string stageA = file;
+    gd->Set_QuestJson(0, JSON::JSONParse(R"({"stage":{"id":4},"name":"第二"})"));
+    gd->Set_QuestJson(1, JSON::JSONParse(R"({"id":"2001"})"));
+    gd->Set_QuestJson(2, picojson::object());
+    ASSERT_TRUE(gd->Save_QuestData(kOnMap));
+    file = readFile(doc("restore1.rd"));
+    EXPECT_TRUE(file == expectedFile()) << firstDifference(file, expectedFile());
+    EXPECT_NE(file.find(R"("name":"第二")"), std::string::npos);
+
+    // The file of stage A read back while stage B's text is kept.
+    writeFile(doc("restore1.rd"), stageA);
+    ASSERT_TRUE(gd->Load_QuestData());
+    EXPECT_EQ(JSON::serialize(gd->questJson[0]), R"({"name":"第一","stage":{"id":3.000000}})");
+    ASSERT_TRUE(gd->Save_QuestData(kOnMap));
+    EXPECT_TRUE(readFile(doc("restore1.rd")) == stageA) << firstDifference(readFile(doc("restore1.rd")), stageA);
 }
 
 TEST_F(ResumeFiles, QuestDataRoundTripsFieldByField) {
