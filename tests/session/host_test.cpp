@@ -124,15 +124,30 @@ TEST_F(SessionHost, PassesEveryScreenInOrderAndEndsOnMyPage) {
     };
     EXPECT_EQ(scenesPassed(play_->screens), expected);
     // The map's way: the stage started once with the world's supporter, the
-    // rival's battle started and finished once, the stage finished cleared.
-    int starts = 0, battles = 0, finishes = 0;
+    // greeting symbol's player greeted, the stage suspended once for the
+    // rival's battle, the battle started once, the stage finished cleared.
+    int starts = 0, greetings = 0, suspends = 0, battles = 0, finishes = 0;
     for (const devserver::Request& q : play_->server.requests()) {
         if (q.method != "POST") continue;
+        if (q.path == "/greets/stage_create") {
+            ++greetings;
+            EXPECT_EQ(q.body, "{ \"to_user_id\":2002 }");
+        }
+        if (q.path == "/stages/100202/suspend.json") {
+            ++suspends;
+            // The squares walked (chip ids, stage x 1000 + row x 7 + column):
+            // the fork (3,16), the warp's square (3,12) and its target
+            // (3,8), not the square the warp skips (3,10); whichever way
+            // the fork was left.
+            for (const char* walked : {"\"100202115\"", "\"100202087\"", "\"100202059\""})
+                EXPECT_NE(q.body.find(walked), std::string::npos) << walked << " " << q.body;
+            EXPECT_EQ(q.body.find("\"100202073\""), std::string::npos) << q.body;
+        }
         if (q.path == "/stages/100202/start.json") {
             ++starts;
             EXPECT_EQ(q.body, "{ \"supporter_user_id\": 2101 }");
         }
-        if (q.path == "/npc_battles") {
+        if (q.path == "/npc_battles" && q.body.find("\"stage_id\":100202") != std::string::npos) {
             ++battles;
             EXPECT_NE(q.body.find("\"npc_user_id\":7101"), std::string::npos) << q.body;
         }
@@ -142,6 +157,8 @@ TEST_F(SessionHost, PassesEveryScreenInOrderAndEndsOnMyPage) {
         }
     }
     EXPECT_EQ(starts, 1);
+    EXPECT_EQ(greetings, 1);
+    EXPECT_EQ(suspends, 1);
     EXPECT_EQ(battles, 1);
     EXPECT_EQ(finishes, 1);
 }
