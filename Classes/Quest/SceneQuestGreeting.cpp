@@ -21,6 +21,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "zephra/base/net/WebRequest.h"
 
@@ -150,6 +151,7 @@ void SceneQuest::setFriendEncount(int kind, int x, int y) {
 // The box has slid in: the greeting's phrase in the blue balloon; with
 // steps left the next tap on the map walks on.
 void SceneQuest::greetingArrived(int kind, State next) {
+    kite::markMoment("quest-greeting");  // its buttons take touches: a run's touch script waits for it
     _Pop_MessageHalf(kind);
     if (kite::Node* box = effectLayer ? effectLayer->getChildByTag(kTagGreetingBox) : nullptr) box->stopAllActions();
     if (questInfo->diceLeft > 0) {

@@ -106,9 +106,9 @@ void SceneBattle::_Select_Line() {
             }
             subStep_ = 5;
             // A run's touch script waits for it: from here a swipe chooses
-            // a line. Arena battles only, so that a script's count of them
-            // does not hang on how long a quest battle lasted.
-            if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
+            // a line. Named by the battle's kind, so that a script's count of
+            // an arena's does not hang on how long a quest battle lasted.
+            if (!Is_Tutorial()) kite::markMoment(isQuest() ? "quest-line-choice" : "arena-line-choice");
             break;
         case 5: lineChoiceWait(); return;
         case 6: flight(); break;
