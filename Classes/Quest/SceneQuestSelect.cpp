@@ -27,6 +27,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "zephra/base/net/WebRequest.h"
@@ -314,6 +315,8 @@ void SceneQuestSelect::_Update_QSScene(float dt) {
                 _Finish_Tutorial();
             else
                 _Get_HttpAreaList();
+        } else {
+            kite::markMoment(kListMoment);
         }
         musicStarted_ = true;
         playListMusic();

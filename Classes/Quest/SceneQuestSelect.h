@@ -29,6 +29,12 @@
 // on (set once a list is laid out, cleared by every move); a touch that
 // travels more than 10 points along x or along y is no tap.
 //
+// The library reports moments (engine/Screenshot.h) a touch script waits
+// for: "quest-select-list" each time a laid-out list starts taking taps
+// (after its cover, or after the story it played), "quest-select-supporters"
+// each time the supporter screen shows its rows, "quest-start-saved" once a
+// started stage is saved.
+//
 // Ways out, each through the navigation unit: my page (clickBack, fading to
 // black first, and a cancelled download), the deck organize scene
 // (_Click_Deck: it comes back here, to the same event), the quest map (a
@@ -174,6 +180,8 @@ public:
     static constexpr float kFirstListCover = 0.2f;  // seconds the map stays covered after the first layout
     static constexpr int kMessageNoSupporter = 1234;
     static constexpr int kSupporterTitle = 1;
+    static constexpr const char* kListMoment = "quest-select-list";
+    static constexpr const char* kSupportersMoment = "quest-select-supporters";
 
     SceneQuestSelect();
     ~SceneQuestSelect() override;

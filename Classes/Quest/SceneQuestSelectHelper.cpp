@@ -33,6 +33,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "engine/String.h"
 #include "zephra/base/net/WebRequest.h"
@@ -195,6 +196,7 @@ void SceneQuestSelect::_Display_HelperList() {
         header_->Back_ButtonEnabled(true);
         header_->Set_Title(kSupporterTitle);
     }
+    kite::markMoment(kSupportersMoment);
 }
 
 void SceneQuestSelect::_Display_HelperButton() {

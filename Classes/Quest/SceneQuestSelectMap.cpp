@@ -27,6 +27,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LabelTTF.h"
 #include "engine/ProgressTimer.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -376,6 +377,8 @@ void SceneQuestSelect::mapTouchEnable() {
     touchEnabled_ = true;
     if (listView_) listView_->setTouchEnabled(true);
     if (playPendingStory()) return;
+    // An area reward or a completion story still holds the list.
+    if (!storyLayer_ && !getChildByTag(kTagRewardAnim)) kite::markMoment(kListMoment);
     if (!musicStarted_) {
         musicStarted_ = true;
         playListMusic();

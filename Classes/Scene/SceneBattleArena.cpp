@@ -38,6 +38,7 @@
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
+#include "engine/Screenshot.h"
 #include "engine/String.h"
 #include "engine/Touch.h"
 #include "engine/Sprite.h"
@@ -233,6 +234,7 @@ void SceneBattleArena::pollDownloads() {
         setState(kStateTutorial);
     } else {
         setState(kStateHub);
+        kite::markMoment("arena-hub");  // a run's touch script waits for it
     }
 }
 

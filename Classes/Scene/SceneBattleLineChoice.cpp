@@ -25,6 +25,7 @@
 #include "Scene/SceneBattle.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/TutorialLayer.h"
+#include "engine/Screenshot.h"
 #include "engine/kite.h"
 
 namespace {
@@ -136,6 +137,8 @@ void SceneBattle::lineChoiceEntry() {
     _Create_TimeLineSelectline();
     _Update_TimeLineSelectline();
     subStep_ = 1;
+    // A run's touch script starts an arena battle's swipes here.
+    if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
 }
 
 void SceneBattle::queueLesson(int lesson) {

@@ -15,6 +15,7 @@
 #include "Widgets/ExchangeScrollViewMenu.h"
 #include "Widgets/MenuItemSpriteEx.h"
 #include "engine/Menu.h"
+#include "engine/Screenshot.h"
 #include "engine/String.h"
 
 namespace {
@@ -160,6 +161,7 @@ void SceneDataExchange::updateScene(float) {
             removeDownloadLayer();
             state_ = STATE_SHOP;
             startScene();
+            kite::markMoment("data-exchange-shop");  // a run's touch script waits for it
             return;
         }
         case STATE_SHOP:
@@ -175,6 +177,7 @@ void SceneDataExchange::updateScene(float) {
             if (!listReceived_) return;
             state_ = STATE_SHOP;
             shopBuyExec();
+            kite::markMoment("data-exchange-result");
             return;
         default:
             return;

@@ -32,6 +32,7 @@
 #include "Widgets/UserDeckView.h"
 #include "Widgets/WidgetSound.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/LabelTTF.h"
 #include "engine/Layer.h"
 #include "engine/MenuItemSprite.h"
@@ -255,6 +256,7 @@ void SceneDeckOrganize::updateScene(float) {
             }
             root->setVisible(true);
             if (loading_) loading_->setVisible(false);
+            kite::markMoment("deck-organize-ready");  // a run's touch script waits for it
             return;
         }
         case STATE_TUTORIAL:

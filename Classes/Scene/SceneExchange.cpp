@@ -24,6 +24,7 @@
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
+#include "engine/Screenshot.h"
 #include "engine/String.h"
 
 namespace mivet {
@@ -186,6 +187,7 @@ void SceneExchange::updateScene(float) {
                 backExchangeTop();
             }
             requestMode_ = MODE_SHOW;
+            kite::markMoment("exchange-shop");  // a run's touch script waits for it
             return;
         }
         case MODE_SHOW: {
@@ -321,6 +323,7 @@ void SceneExchange::httpResponseExchange(kite::Ref* reply) {
     balance_ = result_.point;
     if (kite::Node* top = getTop()) setBalanceLabel(top, kTagBalance);
     if (r4StatusBar* header = getHeader()) header->Set_BackButton(this, menu_selector(SceneExchange::reloadTop));
+    kite::markMoment("exchange-result");
 }
 
 void SceneExchange::setBarsTouch(bool on) {

@@ -14,6 +14,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Screenshot.h"
 #include "engine/String.h"
 #include "engine/kite.h"
 
@@ -108,6 +109,7 @@ void SceneOption::applyAccountReply(const char* text) {
     }
     _Load_SoundSetting();
     _Set_OptionTab(accountOnly_ ? Rules::kTabAccount : Rules::kTabSound);
+    kite::markMoment("option-ready");  // a run's touch script waits for it
 }
 
 // ---------------------------------------------------------------- panels

@@ -23,6 +23,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 
 namespace mivet {
@@ -107,6 +108,7 @@ void SceneReinforce::KyokaConfirm() {
                 model_.rewardsPending = false;
                 step_ = STEP_REWARD_POPUP;
             }
+            kite::markMoment("reinforce-top");  // a run's touch script waits for it
             return;
         }
         case STEP_REWARD_POPUP:

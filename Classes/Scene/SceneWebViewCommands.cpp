@@ -22,6 +22,7 @@
 #include "Widgets/FadeLayer.h"
 #include "Widgets/ScrollViewMenu.h"
 #include "Widgets/SortWindow.h"
+#include "engine/Screenshot.h"
 #include "engine/kite.h"
 #include "zephra/base/android/ZPBridges.h"
 
@@ -265,6 +266,7 @@ void SceneWebView::_Create_CardDetail() {
     panel->setVisible(true);
     panel->moveIn();
     if (card_.fairyId > 0) panel->updateInfo(card_, 0);
+    kite::markMoment("webview-card-detail");  // a run's touch script waits for it
 }
 
 void SceneWebView::_Close_CardDetail(kite::Ref*) {

@@ -17,6 +17,9 @@
 // deck, routes/CardBox.h: what the deck scene saved last), the tuning
 // values, "skill_effects", "support_master" (quest battles with a
 // supporter), the finish and continue URLs on this server and the music.
+// A quest opponent named in the world's "npc_opponents" section (by its
+// id: { "deck": [...], "bgm": "" }) fights with that deck instead of its
+// kind's.
 //
 // The start and finish calls are under the replay rule (ReplayRule.h): a
 // start whose path and body are those of a battle started and not yet
@@ -299,7 +302,10 @@ void installBattleRoutes(Server& server, World& world) {
                 if (!known) return refuse("the opponent is not one of the running stage's");
             }
             const picojson::object battles = battlesWithCardBox(*w);
-            const picojson::object& opponent = objectAt(objectAt(battles, "opponents"), path);
+            // An opponent the world gives a deck of its own ("npc_opponents", by its id) fights
+            // with it; the rest with their kind's.
+            const picojson::object& own = objectAt(w->section("npc_opponents"), m[4].str());
+            const picojson::object& opponent = own.empty() ? objectAt(objectAt(battles, "opponents"), path) : own;
             return startReply(rq, battles, *w->battleState, deck, opponent, std::stoll(m[5]) > 0, path);
         };
     };

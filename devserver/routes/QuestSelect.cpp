@@ -6,6 +6,8 @@
 //   GET /small_areas/<id>/stages[?event_id=N]    a small area's stages
 //   GET /stages/<id>/supporters                  the stage's supporters in their three groups
 //   GET /_devserver/quest_select?entry=areas|stages[&area=ID]
+//   GET /_devserver/quest_select/supporters?stage=ID&like=ID
+//   GET /_devserver/quest_select/stage?area=ID&stage=ID
 //   GET /_devserver/player?KEY=VALUE...          stamina, max_stamina, fairy_count, max_fairy_count,
 //                                                fellow_count, max_fellow of the player record;
 //                                                fellow_count=max fills the friend list to max_fellow
@@ -227,6 +229,40 @@ std::string questselect::startRefusal(World& world, long long stage, long long s
     return "the stage is not the event's";
 }
 
+bool questselect::lendSupporters(World& world, long long stage, long long like) {
+    if (!world.questSelectState) reset(world);
+    picojson::value& all = world.questSelectState->config["supporters"];
+    if (!all.is<picojson::object>()) return false;
+    picojson::object& sets = all.get<picojson::object>();
+    auto it = sets.find(std::to_string(like));
+    if (it == sets.end() || !it->second.is<picojson::object>()) return false;
+    sets[std::to_string(stage)] = picojson::value(it->second.get<picojson::object>());
+    return true;
+}
+
+bool questselect::addStageRow(World& world, long long area, long long stage) {
+    if (!world.questSelectState) reset(world);
+    picojson::value& lists = world.questSelectState->config["stage_lists"];
+    if (!lists.is<picojson::object>()) return false;
+    auto it = lists.get<picojson::object>().find(std::to_string(area));
+    if (it == lists.get<picojson::object>().end() || !it->second.is<picojson::object>()) return false;
+    picojson::value& rows = it->second.get<picojson::object>()["stages"];
+    if (!rows.is<picojson::array>()) return false;
+    picojson::array& stages = rows.get<picojson::array>();
+    size_t last = stages.size();
+    for (size_t i = 0; i < stages.size(); ++i) {
+        if (!stages[i].is<picojson::object>()) continue;
+        const picojson::object& r = stages[i].get<picojson::object>();
+        auto active = r.find("active");
+        if (active != r.end() && active->second.evaluate_as_boolean()) last = i;
+    }
+    if (last == stages.size()) return false;
+    picojson::object row = stages[last].get<picojson::object>();
+    row["id"] = picojson::value(static_cast<int64_t>(stage));
+    stages.insert(stages.begin() + static_cast<std::ptrdiff_t>(last + 1), picojson::value(row));
+    return true;
+}
+
 void questselect::noteCleared(World& world, long long stage) {
     if (!world.questSelectState) reset(world);
     if (stage > 0) world.questSelectState->cleared.insert(stage);
@@ -300,6 +336,24 @@ void installQuestSelectRoutes(Server& server, World& world) {
         if (!wholeNumber(Routes::queryParam(rq.query, "stage"), stage) || stage == 0) return Routes::error(400, "stage");
         std::lock_guard<std::mutex> hold(w->lock());
         questselect::noteCleared(*w, stage);
+        return Reply::json(200, "{\"ok\":true}");
+    });
+
+    server.route("GET", "/_devserver/quest_select/supporters", [w](const Request& rq) {
+        long long stage = 0, like = 0;
+        if (!wholeNumber(Routes::queryParam(rq.query, "stage"), stage) || stage == 0) return Routes::error(400, "stage");
+        if (!wholeNumber(Routes::queryParam(rq.query, "like"), like)) return Routes::error(400, "like");
+        std::lock_guard<std::mutex> hold(w->lock());
+        if (!questselect::lendSupporters(*w, stage, like)) return Routes::error(404, "no supporters to lend");
+        return Reply::json(200, "{\"ok\":true}");
+    });
+
+    server.route("GET", "/_devserver/quest_select/stage", [w](const Request& rq) {
+        long long area = 0, stage = 0;
+        if (!wholeNumber(Routes::queryParam(rq.query, "area"), area)) return Routes::error(400, "area");
+        if (!wholeNumber(Routes::queryParam(rq.query, "stage"), stage) || stage == 0) return Routes::error(400, "stage");
+        std::lock_guard<std::mutex> hold(w->lock());
+        if (!questselect::addStageRow(*w, area, stage)) return Routes::error(404, "no stage list with an active row");
         return Reply::json(200, "{\"ok\":true}");
     });
 

@@ -7,6 +7,11 @@
 //   GET /_devserver/quest_select?entry=stages&area=1002    ... the stage list of that small area
 //   GET /_devserver/player?stamina=3&fairy_count=120       the player record's values
 //   GET /_devserver/quest_select/clear?stage=100106        the stage counts as cleared
+//   GET /_devserver/quest_select/supporters?stage=100103&like=100101
+//                                                          the stage lists the other stage's supporters
+//   GET /_devserver/quest_select/stage?area=1004&stage=100903
+//                                                          the area's stage list shows that stage as its
+//                                                          last active row (a copy of the row before it)
 //
 // A stage list's "story_rules" (read here, never sent): "prologue_until_visited"
 // true sends "prologue" true until that list has been answered once (then
@@ -57,6 +62,14 @@ picojson::object supporters(const World& world, long long stage);
 // supporters for takes only one of them; an event must be one of the
 // section's and list the stage. Guarded by the caller's World::lock().
 std::string startRefusal(World& world, long long stage, long long supporter, long long event);
+// The stage lists (and takes) the supporters of stage `like`; false when
+// `like` lists none. Guarded by the caller's World::lock().
+bool lendSupporters(World& world, long long stage, long long like);
+// Small area `area`'s stage list gains a row for `stage` after its last
+// active row, a copy of that row under the stage's id (the last active
+// row: the one the list centres); false when the area has no list or no
+// active row. Guarded by the caller's World::lock().
+bool addStageRow(World& world, long long area, long long stage);
 // A stage cleared (the quest map's finish with status 1): a small area
 // whose "story_rules" "epilogue_after" names it plays its epilogue once.
 // Guarded by the caller's World::lock().

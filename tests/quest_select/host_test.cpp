@@ -74,20 +74,16 @@ size_t count(const devserver::Server& server, const std::string& path) {
 
 }  // namespace
 
-// A stage started through its supporter and final check; the game ends right
+// A stage started from my page through quest select's lists, its supporter
+// and final check; the game ends right
 // after the start was saved, before its files are in; the next launch on
 // the same data resumes it: the files again, no list, no second start, the map.
 TEST(QuestSelectHost, AStageStartSavedThenKilledResumesOnTheNextLaunch) {
     testing_support::TempDir tmp;
     const std::string device = tmp.file("device");
     const std::string screens = tmp.file("screens");
-    auto stagesOf1001 = [](devserver::World& w) {
-        std::lock_guard<std::mutex> hold(w.lock());
-        devserver::questselect::setEntry(w, "stages", 1001);
-    };
     Launch first(device, screens, tmp.file("first.log"), "quest-start.touches",
-                 {"--until-moment", "quest-start-saved", "--until-frames", "1", "--after-startup", "quest-select"},
-                 stagesOf1001);
+                 {"--until-moment", "quest-start-saved", "--until-frames", "1"}, [](devserver::World&) {});
     ASSERT_EQ(first.run.status, 0) << first.run.output;
     EXPECT_EQ(count(first.server, "/stages/100101/supporters"), 1u);
     EXPECT_EQ(count(first.server, "/stages/100101/start.json"), 1u);

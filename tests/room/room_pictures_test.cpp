@@ -1,7 +1,9 @@
 // What the player sees of the character room, rasterised: the top screen
 // held still (the tiles' pulse, the field's backdrop and the mini
 // character stopped on a frame), checked against a small golden
-// (fixtures/golden/room_top.png, half size); with MIVET_ROOM_PICTURES set
+// (fixtures/golden/room_top.png, half size), and the field after a finger
+// has swept every row (room_grid.png: the taken cells gone, the locked and
+// the refilled ones left); with MIVET_ROOM_PICTURES set
 // to a folder the top screen, both settings tabs and the bath dialog are
 // also written there at full size, to be looked at.
 #include <gtest/gtest.h>
@@ -84,6 +86,25 @@ TEST_F(RoomPictures, TheTopScreenTheSettingsAndTheBathDialog) {
     ASSERT_TRUE(stepUntil([&] { return room->getBathStep() == 2; }));
     for (int i = 0; i < 30; ++i) step();
     look("bath_dialog", false);
+}
+
+// Every row swept from its first zone to its last, as a player collects the
+// field: the taken cells vanish, locked cells stay; the counter shows the
+// sum. The golden holds the whole screen once the particles have landed.
+TEST_F(RoomPictures, TheGridAfterEveryRowIsSwept) {
+    ASSERT_NE(enterTop(), nullptr);
+    for (int i = 0; i < 90; ++i) step();
+    const int before = field()->getDataCount();
+    for (int row = 0; row < RoomGrid::kRows; ++row) {
+        const RoomGrid::Zone first = RoomGrid::hitZone(row), last = RoomGrid::hitZone((RoomGrid::kColumns - 1) * RoomGrid::kRows + row);
+        swipe(first.x + first.w / 2, last.x + last.w / 2, first.y + first.h / 2, 24);
+        landAll();
+    }
+    for (int i = 0; i < 120; ++i) step();  // the rank-up's opening and the counter's roll over
+    for (int p = 0; p < RoomGrid::kCells; ++p) EXPECT_FALSE(field()->getMono(p).collectable) << p;
+    EXPECT_GT(field()->getDataCount(), before);
+    steady();
+    look("grid", true);
 }
 
 }  // namespace

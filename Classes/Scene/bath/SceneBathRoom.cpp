@@ -28,6 +28,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/ProgressTimer.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "engine/String.h"
 #include "engine/Texture2D.h"
@@ -627,6 +628,7 @@ void SceneBathRoom::offerItems() {
             choice->addChild(window, 1);
         }
     }
+    kite::markMoment("bath-items");  // a run's touch script waits for the choice
 }
 
 void SceneBathRoom::playItemEffect(int step) {

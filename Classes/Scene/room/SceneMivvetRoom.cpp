@@ -25,6 +25,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/String.h"
 #include "engine/Touch.h"
 #include "zephra/base/net/WebRequest.h"
@@ -452,6 +453,7 @@ void SceneMivvetRoom::initMivetTop() {
         scriptLayer_->Start();
     }
     AppSoundPlayer::playBGM(kMusicRoom);
+    kite::markMoment("room-top");  // a run's touch script waits for it
 }
 
 // ---------------------------------------------------------------- touches and animation commands

@@ -36,6 +36,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "engine/String.h"
 #include "zephra/base/net/WebRequest.h"
@@ -111,6 +112,7 @@ void SceneMivvetRoom::httpResponseArbeitStart(kite::Ref* reply) {
     (void)reply;
     ReplayCall::forget(kStartCall);
     replyFlags_[kRequestJobStart] = true;
+    kite::markMoment("job-started");  // a run's touch script waits for it
 }
 
 void SceneMivvetRoom::httpResponseArbeitState(kite::Ref* reply) { applyArbeitStateReply(replyText(reply)); }
@@ -299,6 +301,7 @@ void SceneMivvetRoom::createArbeitList() {
         footer->Create_UI();
     }
     setState(kStateJobList);
+    kite::markMoment("job-list");
 }
 
 void SceneMivvetRoom::updateArbeitList() {
