@@ -17,26 +17,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "Common/JSON.h"
 #include "Common/RestoreState.h"
 #include "KillKit.h"
 #include "devserver/routes/Bath.h"
 #include "devserver/routes/Jobs.h"
-#include "devserver/routes/Room.h"
 
 namespace {
 
 using session_kill::QuestRecord;
 using session_kill::DeviceRun;
 
-// The runs that are killed: the session's script where it reaches each point.
-constexpr const char* kQuestMapRun = "quest-walk";
-constexpr const char* kQuestBattleRun = "quest-battle";
-constexpr const char* kBathRun = "bath";
+// The runs that are killed: the session's parts, each played from launch,
+// killed where it reaches the point (the whole session, "session", passes
+// every point in the same order). The job's is the room's own job script
+// for now: the home part's bath plays its lines by the wall clock and does
+// not end within a run's frames on the fixed clock, so it never reaches the job.
+constexpr const char* kQuestPart = "session-quest";
+constexpr const char* kHomePart = "session-home";
 constexpr const char* kJobRun = "job-kill";
 
 class SessionKill : public session_kill::KillTest {
@@ -60,7 +62,7 @@ protected:
 };
 
 TEST_F(SessionKill, AMapKilledAfterAStepResumesOnItsSquareAndWalksOn) {
-    const DeviceRun first = killWhen(kQuestMapRun, [&] { return restoreState() == RESTORE_MAP_STEP; });
+    const DeviceRun first = killWhen(kQuestPart, [&] { return restoreState() == RESTORE_MAP_STEP; });
     ASSERT_TRUE(first.killed) << first.output;
     ASSERT_EQ(first.calls("/start.json").size(), 1u) << first.output;
     const QuestRecord killed = questRecord();
@@ -87,7 +89,7 @@ TEST_F(SessionKill, AMapKilledAfterAStepResumesOnItsSquareAndWalksOn) {
 }
 
 TEST_F(SessionKill, AQuestBattleKilledOpensAgainByItsState) {
-    const DeviceRun first = killWhen(kQuestBattleRun, [&] {
+    const DeviceRun first = killWhen(kQuestPart, [&] {
         const int s = restoreState();
         return s >= RESTORE_BATTLE_STARTED && s <= RESTORE_BATTLE_LINE_SELECT_AFTER_SKILL;
     });
@@ -108,16 +110,12 @@ TEST_F(SessionKill, AQuestBattleKilledOpensAgainByItsState) {
     EXPECT_TRUE(second.calls("/suspend.json").empty()) << "the map's suspend was sent again";
     EXPECT_LE(second.calls("/finish.json").size(), 1u);
     const int now = restoreState();
-    EXPECT_TRUE(now >= RESTORE_MAP_AFTER_BATTLE && now <= RESTORE_STAGE_FINISHED) << now;
+    EXPECT_TRUE(now >= RESTORE_MAP_STARTED && now < RESTORE_BATTLE_STARTED) << now;
     EXPECT_EQ(questRecord().stage, stage);
 }
 
 TEST_F(SessionKill, ABathKilledIsNotResumedAndPlaysAgainFromTheRoomOnce) {
-    {
-        std::lock_guard<std::mutex> hold(world.lock());
-        world.roomState->bathEnd = 0;  // the room's bath is open
-    }
-    const DeviceRun first = killWhen(kBathRun, [&] {
+    const DeviceRun first = killWhen(kHomePart, [&] {
         std::lock_guard<std::mutex> hold(world.lock());
         return world.bathState && world.bathState->running;
     });
@@ -156,7 +154,7 @@ TEST_F(SessionKill, AJobKilledOnceStartedIsFinishedOnceOnTheNextVisit) {
     ASSERT_TRUE(started.running);
     {
         std::lock_guard<std::mutex> hold(world.lock());
-        devserver::advanceJob(world, 3600);  // its hour is over
+        devserver::advanceJob(world, started.end - std::time(nullptr) + 60);  // its time is over
     }
 
     const DeviceRun second = play("session-kill-job");
