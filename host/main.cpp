@@ -54,9 +54,9 @@
 // library the Java VM loaded.
 //
 // --frame-report FILE writes, after the last frame, what each frame cost:
-// a line "screen CLASS FRAMES TOTAL_MS MAX_MS" per running screen class
-// (the class a frame ended on; the time of its posted calls and its engine
-// frame, on the wall clock), then "run FRAMES GAME_SECONDS WALL_MS
+// a line "screen CLASS FRAMES TOTAL_MS MAX_MS OVER_4MS" per running screen
+// class (the class a frame ended on; the time of its posted calls and its
+// engine frame, on the wall clock; the frames that took over 4 ms), then "run FRAMES GAME_SECONDS WALL_MS
 // MAX_RSS_KB" for the whole run (wall time from the first frame to the last).
 #include <dlfcn.h>
 #include <jni.h>
@@ -414,14 +414,15 @@ public:
         ++s.frames;
         s.totalMs += ms;
         s.maxMs = std::max(s.maxMs, ms);
+        if (ms > kBusyMs) ++s.busy;
         ++frames_;
     }
     bool write(double step) const {
         std::FILE* out = std::fopen(path_.c_str(), "w");
         if (!out) return false;
         for (const auto& entry : screens_)
-            std::fprintf(out, "screen %s %ld %.3f %.3f\n", entry.first.c_str(), entry.second.frames,
-                         entry.second.totalMs, entry.second.maxMs);
+            std::fprintf(out, "screen %s %ld %.3f %.3f %ld\n", entry.first.c_str(), entry.second.frames,
+                         entry.second.totalMs, entry.second.maxMs, entry.second.busy);
         struct rusage use {};
         getrusage(RUSAGE_SELF, &use);
         std::fprintf(out, "run %ld %.3f %.3f %ld\n", frames_, frames_ * step,
@@ -430,9 +431,12 @@ public:
     }
 
 private:
+    // A frame over this leaves a phone's game thread too little of its 16.7 ms.
+    static constexpr double kBusyMs = 4;
     struct Screen {
         long frames = 0;
         double totalMs = 0, maxMs = 0;
+        long busy = 0;  // frames over kBusyMs
     };
     std::string path_;
     unsigned long long (*scene_)(char*, int) = nullptr;

@@ -4,7 +4,8 @@
 // report read after the run and its peak memory from wait4. Figures:
 // frames per second of game time (frames played per wall second, and game
 // seconds per wall second), every screen's busiest frame and mean frame in
-// milliseconds, and the device's peak RSS. Aims: every screen's busiest
+// milliseconds (and how many frames took over 4 ms), and the device's peak
+// RSS. Aims: every screen's busiest
 // frame under 4 ms, peak RSS under 256 MB.
 //
 // One run is one iteration (a session takes as long as its script's waits);
@@ -39,6 +40,7 @@ constexpr const char* kSessionScript = "arena_loop";
 struct ScreenFigures {
     long frames = 0;
     double totalMs = 0, maxMs = 0;
+    long over4ms = 0;
 };
 
 struct RunFigures {
@@ -61,7 +63,7 @@ bool readReport(const std::string& path, RunFigures& out) {
         if (kind == "screen") {
             std::string name;
             ScreenFigures s;
-            if (words >> name >> s.frames >> s.totalMs >> s.maxMs) out.screens[name] = s;
+            if (words >> name >> s.frames >> s.totalMs >> s.maxMs >> s.over4ms) out.screens[name] = s;
         } else if (kind == "run") {
             long ownRss = 0;
             run = static_cast<bool>(words >> out.frames >> out.gameSeconds >> out.wallMs >> ownRss);
@@ -153,19 +155,22 @@ void BM_Session(benchmark::State& state) {
     state.counters["game_s_per_s"] = wallSeconds > 0 ? f.gameSeconds / wallSeconds : 0;
     state.counters["peak_rss_mb"] = f.peakRssKb / 1024.0;
     double busiest = 0;
+    long over4ms = 0;
     std::string busiestScreen;
-    std::fprintf(stderr, "%-36s %8s %10s %10s\n", "screen", "frames", "mean ms", "max ms");
+    std::fprintf(stderr, "%-36s %8s %10s %10s %10s\n", "screen", "frames", "mean ms", "max ms", "over 4 ms");
     for (const auto& entry : f.screens) {
         const ScreenFigures& s = entry.second;
-        std::fprintf(stderr, "%-36s %8ld %10.3f %10.3f\n", entry.first.c_str(), s.frames,
-                     s.frames ? s.totalMs / s.frames : 0.0, s.maxMs);
+        std::fprintf(stderr, "%-36s %8ld %10.3f %10.3f %10ld\n", entry.first.c_str(), s.frames,
+                     s.frames ? s.totalMs / s.frames : 0.0, s.maxMs, s.over4ms);
         state.counters["max_ms " + entry.first] = s.maxMs;
+        over4ms += s.over4ms;
         if (s.maxMs > busiest) {
             busiest = s.maxMs;
             busiestScreen = entry.first;
         }
     }
     state.counters["busiest_ms"] = busiest;
+    state.counters["frames_over_4ms"] = static_cast<double>(over4ms);
     state.SetLabel(std::string(kSessionScript) + ", busiest frame on " + busiestScreen);
 }
 

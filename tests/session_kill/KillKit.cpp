@@ -50,53 +50,43 @@ void KillTest::SetUp() {
 
 void KillTest::TearDown() { server.stop(); }
 
-std::vector<std::string> KillTest::hostArgs(const std::string& script, const std::string& screens,
-                                            std::vector<std::string>* controls) const {
+KillTest::Launch KillTest::launch(const std::string& script) {
+    Launch l;
+    const std::string n = std::to_string(++runs_);
+    l.screens = tmp.file("screens" + n);
+    log_ = tmp.file("run" + n + ".log");
     const testing_support::TouchRun run = testing_support::readTouchRun(touchesFile(script));
     EXPECT_TRUE(run.found) << "no script " << script;
-    if (controls) *controls = run.controls;
-    std::vector<std::string> args = {MIVET_HOST_BIN, "--data", device, "--assets",
-                                     std::string(MIVET_FIXTURES_DIR) + "/resources-assets", "--game-url",
-                                     server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
-                                     touchesFile(script), "--frames", "400000", "--screenshots", screens};
-    args.insert(args.end(), run.hostArgs.begin(), run.hostArgs.end());
-    return args;
+    for (const std::string& path : run.controls) EXPECT_TRUE(testing_support::getControl(server, path)) << path;
+    l.args = {MIVET_HOST_BIN, "--data", device, "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
+              "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches", touchesFile(script),
+              "--frames", "400000", "--screenshots", l.screens};
+    l.args.insert(l.args.end(), run.hostArgs.begin(), run.hostArgs.end());
+    l.firstRequest = server.requestCount();
+    return l;
 }
 
-DeviceRun KillTest::finish(const std::string& screens, size_t firstRequest, const std::string& output) {
+DeviceRun KillTest::finish(const Launch& l, const std::string& output) const {
     DeviceRun r;
     r.output = output;
-    r.screens = screensIn(screens);
+    r.screens = screensIn(l.screens);
     const std::vector<devserver::Request> all = server.requests();
-    r.requests.assign(all.begin() + static_cast<long>(std::min(firstRequest, all.size())), all.end());
+    r.requests.assign(all.begin() + static_cast<long>(std::min(l.firstRequest, all.size())), all.end());
     return r;
 }
 
 DeviceRun KillTest::killWhen(const std::string& script, const std::function<bool()>& point) {
-    const std::string n = std::to_string(++runs_);
-    const std::string screens = tmp.file("screens" + n);
-    log_ = tmp.file("run" + n + ".log");
-    std::vector<std::string> controls;
-    const std::vector<std::string> args = hostArgs(script, screens, &controls);
-    for (const std::string& path : controls) EXPECT_TRUE(testing_support::getControl(server, path)) << path;
-    const size_t first = server.requestCount();
-    const testing_support::KilledRun k =
-        testing_support::runProgramKilled(args, log_, point, testing_support::kPatience);
-    DeviceRun r = finish(screens, first, k.output);
+    const Launch l = launch(script);
+    const testing_support::KilledRun k = testing_support::runProgramKilled(l.args, log_, point, testing_support::kPatience);
+    DeviceRun r = finish(l, k.output);
     r.killed = k.killed;
     return r;
 }
 
 DeviceRun KillTest::play(const std::string& script) {
-    const std::string n = std::to_string(++runs_);
-    const std::string screens = tmp.file("screens" + n);
-    log_ = tmp.file("run" + n + ".log");
-    std::vector<std::string> controls;
-    const std::vector<std::string> args = hostArgs(script, screens, &controls);
-    for (const std::string& path : controls) EXPECT_TRUE(testing_support::getControl(server, path)) << path;
-    const size_t first = server.requestCount();
-    const testing_support::ProgramRun p = testing_support::runProgram(args, log_);
-    DeviceRun r = finish(screens, first, p.output);
+    const Launch l = launch(script);
+    const testing_support::ProgramRun p = testing_support::runProgram(l.args, log_);
+    DeviceRun r = finish(l, p.output);
     r.status = p.status;
     return r;
 }

@@ -74,8 +74,16 @@ protected:
     QuestRecord questRecord() const;
 
 private:
-    std::vector<std::string> hostArgs(const std::string& script, const std::string& screens, std::vector<std::string>* controls) const;
-    DeviceRun finish(const std::string& screens, size_t firstRequest, const std::string& output);
+    // One run's options (the script's own "#run" lines after the common
+    // ones; its control calls made), its pictures' folder and where its
+    // requests start in the server's log.
+    struct Launch {
+        std::vector<std::string> args;
+        std::string screens;
+        size_t firstRequest = 0;
+    };
+    Launch launch(const std::string& script);
+    DeviceRun finish(const Launch& l, const std::string& output) const;
     int runs_ = 0;
     std::string log_;
 };
