@@ -108,7 +108,13 @@ void SceneBattle::_Select_Line() {
             if (tutorialLayer_) tutorialLayer_->start();
             subStep_ = 5;
             break;
-        case 5: lineChoiceWait(); return;
+        case 5:
+            if (!linesReported_) {
+                linesReported_ = true;
+                kite::markMoment("battle-lines");  // the battle waits for its first swipe: a run's touch script waits for it
+            }
+            lineChoiceWait();
+            return;
         case 6: flight(); break;
         case 7:
             if (Is_Tutorial() && tutorialLayer_ && tutorialLayer_->checkEnd() == TUTORIAL_STATE_FINISHED)
