@@ -1,7 +1,8 @@
 // A player's session killed (SIGKILL, as the system ends an app) at the
 // points where it keeps progress, and started again on the same data folder
-// from launch (the title's Start, the start-up's own routing), against the
-// same local server, which outlived the device:
+// from launch (the start-up's own routing: a stored quest or battle skips
+// the title, anything else waits for its Start), against the same local
+// server, which outlived the device:
 //   - inside the quest map after a step was saved: quest select resumes the
 //     stage, the map stands on the saved square and walks on from it; the
 //     stage is never started again;
@@ -10,10 +11,11 @@
 //   - in the bath: a bath is never resumed: my page, then the bath from the
 //     room again, the server answering the same script, one finish;
 //   - during a part-time job: the next visit to the room (the server's clock
-//     moved on by the job's hour) finishes it once; it is never started again.
+//     moved past the job's end) finishes it once; it is never started again.
 // The device programs play touch scripts; the kills come when the device's
-// files, its output or the server show the point reached. Real time where
-// the scripts say so (the room and the bath), about a minute a case.
+// files or the server show the point reached. The quest's cases run on the
+// fixed clock (seconds); the bath's restart and the job's runs keep real
+// time (half a minute, a minute and a half).
 #include <gtest/gtest.h>
 
 #include <algorithm>
