@@ -8,10 +8,10 @@
 //
 //   class MyKill : public session_kill::KillTest {};
 //   TEST_F(MyKill, X) {
-//       const session_kill::DeviceRun first = killWhen("quest-walk", [&] { return restoreState() == RESTORE_MAP_STEP; });
+//       const session_kill::DeviceRun first = killWhen("session-quest", [&] { return restoreState() == RESTORE_MAP_STEP; });
 //       ASSERT_TRUE(first.killed) << first.output;
 //       const session_kill::DeviceRun second = play("session-kill-quest");
-//       EXPECT_EQ(second.screens[1], "mivet.SceneQuestSelect");
+//       EXPECT_EQ(second.screens[1], "SceneQuestSelect");   // [0] is the start scene
 //   }
 //
 // A script's own "#run" lines give the device its options and the server its
