@@ -17,7 +17,10 @@ std::string textAt(const picojson::object& o, const char* key) {
     return it == o.end() ? std::string() : textOf(it->second);
 }
 
+// A slot without a card ("user_fairy_id" below 1: no base chosen yet) is an
+// empty card; the master look-up would report a missing card as an error.
 FairyCardInfo cardOf(const picojson::object& o) {
+    if (JSON::getInteger(o, "user_fairy_id") < 1) return FairyCardInfo();
     int kind = 0;
     return AppDatabase::Get_FairyInfoFromJson(o, kind);
 }

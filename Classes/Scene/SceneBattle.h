@@ -632,7 +632,6 @@ private:
     ResultAction pendingResult_ = nullptr;
     bool gaveUp_ = false;
     int subStep_ = 0;
-    bool linesReported_ = false;  // the moment "battle-lines" (the first line choice) reported
     int phase_ = 0;
     int mode_ = MODE_IDLE;
     int draggedLine_ = -1;

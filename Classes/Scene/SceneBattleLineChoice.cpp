@@ -108,13 +108,7 @@ void SceneBattle::_Select_Line() {
             if (tutorialLayer_) tutorialLayer_->start();
             subStep_ = 5;
             break;
-        case 5:
-            if (!linesReported_) {
-                linesReported_ = true;
-                kite::markMoment("battle-lines");  // the battle waits for its first swipe: a run's touch script waits for it
-            }
-            lineChoiceWait();
-            return;
+        case 5: lineChoiceWait(); return;
         case 6: flight(); break;
         case 7:
             if (Is_Tutorial() && tutorialLayer_ && tutorialLayer_->checkEnd() == TUTORIAL_STATE_FINISHED)
@@ -145,6 +139,7 @@ void SceneBattle::lineChoiceEntry() {
     subStep_ = 1;
     // A run's touch script starts an arena battle's swipes here.
     if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
+    if (isQuest() && !Is_Tutorial()) kite::markMoment("quest-line-choice");  // ... and a quest battle's
 }
 
 void SceneBattle::queueLesson(int lesson) {

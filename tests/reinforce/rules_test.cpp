@@ -13,6 +13,7 @@
 #include "Scene/ReinforceCodec.h"
 #include "Scene/ReinforceLayout.h"
 #include "Scene/ReinforceModel.h"
+#include "engine/MessageBox.h"
 
 using mivet::FilterState;
 namespace ReinforceCodec = mivet::ReinforceCodec;
@@ -51,6 +52,17 @@ mivet::CompositionCardInfo record(int32_t id, int32_t cost, bool deck = false, b
 }
 
 // ---------------------------------------------------------------- replies
+
+// The top before a base is chosen: an empty base, and no error reported
+// (an error is the player's message box).
+TEST(ReinforceReplies, NoBaseYetIsAnEmptyBaseWithoutAnError) {
+    kite::MessageBoxRecorder::getInstance()->clear();
+    const ReinforceCodec::Top top =
+        ReinforceCodec::readTop(R"({"base_user_fairy":{"user_fairy_id":0},"elements":[{"user_fairy_id":0}]})");
+    EXPECT_EQ(top.base.userFairyId, 0);
+    EXPECT_TRUE(top.candidates.empty());
+    EXPECT_TRUE(kite::MessageBoxRecorder::getInstance()->records().empty());
+}
 
 TEST(ReinforceReplies, TheCompositionsReplyGivesBaseCandidatesButtonsAndRewards) {
     const char* reply =

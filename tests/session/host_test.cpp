@@ -1,6 +1,7 @@
 // The player's session from launch, played once by its generated touch
 // script in the device program against the local server, as
-// scripts/run --play does (the script's "#run" lines give the run's end):
+// scripts/run --play does (the script's "#run" lines give the run's end
+// and the world it needs):
 // the screens it passes in order, no failed call and no error reported,
 // and the pictures of two screens that stand still (my page idle, the
 // quest map waiting for its die) against their goldens.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/routes/Room.h"
 #include "engine/Image.h"
 #include "engine/Rasterizer.h"
 #include "support/GoldenImage.h"
@@ -19,10 +21,26 @@
 
 namespace {
 
-constexpr const char* kScript = "session-quest.touches";
+constexpr const char* kScript = "session.touches";
 
-// The host options of the script's "#run" lines (the session needs no
-// server set-up: any other line fails the test).
+// What the script's "#run control" lines ask of the local server, done to
+// its world before the device starts (the one the session needs: the
+// room's bath open).
+void controls(const std::string& script, devserver::World& world) {
+    std::istringstream in(testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/touches/" + script));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#run control ", 0) != 0) continue;
+        if (line == "#run control /_devserver/bath?scenario=open") {
+            std::lock_guard<std::mutex> hold(world.lock());
+            world.roomState->bathEnd = 0;
+        } else {
+            ADD_FAILURE() << "no world change for " << line;
+        }
+    }
+}
+
+// The host options of the script's other "#run" lines (any line the
+// session should not need fails the test).
 std::vector<std::string> runArgs(const std::string& script) {
     std::vector<std::string> args;
     std::istringstream in(testing_support::readFile(std::string(MIVET_FIXTURES_DIR) + "/touches/" + script));
@@ -33,6 +51,7 @@ std::vector<std::string> runArgs(const std::string& script) {
         words >> key;
         if (key == "until") key = "--until-scene";
         else if (key == "until-moment" || key == "until-frames") key = "--" + key;
+        else if (key == "control") continue;
         else if (key != "host") ADD_FAILURE() << "the session needs no " << line;
         if (key != "host") args.push_back(key);
         while (words >> value) args.push_back(value);
@@ -77,7 +96,10 @@ bool halved(const std::string& file, kite::Surface& out) {
 
 class SessionHost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { play_.reset(new testing_support::HostPlay(kScript, runArgs(kScript))); }
+    static void SetUpTestSuite() {
+        play_.reset(new testing_support::HostPlay(kScript, runArgs(kScript),
+                                                  [](devserver::World& w) { controls(kScript, w); }));
+    }
     static void TearDownTestSuite() { play_.reset(); }
     static std::unique_ptr<testing_support::HostPlay> play_;
 };
@@ -87,10 +109,18 @@ std::unique_ptr<testing_support::HostPlay> SessionHost::play_;
 TEST_F(SessionHost, PassesEveryScreenInOrderAndEndsOnMyPage) {
     ASSERT_EQ(play_->run.status, 0) << play_->run.output;
     const std::vector<std::string> expected = {
-        "mivet.StartScene",
+        "mivet.StartScene", "mivet.SceneMypage",
         // the quest part
-        "mivet.SceneMypage", "SceneQuestSelect", "mivet.SceneQuest", "SceneBattle", "mivet.SceneQuest",
-        "SceneQuestResult", "SceneQuestSelect", "mivet.SceneMypage",
+        "SceneQuestSelect", "mivet.SceneQuest", "SceneBattle", "mivet.SceneQuest", "SceneQuestResult",
+        "SceneQuestSelect", "mivet.SceneMypage",
+        // the home part: deck organize, reinforce and its outcome page, the
+        // room, the bath, the room (its job board), the point exchange from
+        // the hub, the data exchange from the room, options, a web page, the
+        // arena hub and a battle, my page
+        "mivet.SceneDeckOrganize", "mivet.SceneMypage", "mivet.SceneReinforce", "SceneWebView", "SceneMivvetRoom",
+        "mivet.SceneBathRoom", "SceneMivvetRoom", "mivet.SceneBattleArena", "mivet.SceneExchange",
+        "mivet.SceneBattleArena", "SceneMivvetRoom", "SceneDataExchange", "SceneMivvetRoom", "SceneOption",
+        "SceneWebView", "mivet.SceneBattleArena", "SceneBattle", "mivet.SceneBattleArena", "mivet.SceneMypage",
     };
     EXPECT_EQ(scenesPassed(play_->screens), expected);
     // The map's way: the stage started once with the world's supporter, the
