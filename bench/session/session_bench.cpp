@@ -35,7 +35,7 @@
 namespace {
 
 // The script the session is played by (fixtures/touches, generated).
-constexpr const char* kSessionScript = "arena_loop";
+constexpr const char* kSessionScript = "session";
 
 struct ScreenFigures {
     long frames = 0;

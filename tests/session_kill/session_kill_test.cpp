@@ -34,14 +34,9 @@ namespace {
 using session_kill::QuestRecord;
 using session_kill::DeviceRun;
 
-// The runs that are killed: the session's parts, each played from launch,
-// killed where it reaches the point (the whole session, "session", passes
-// every point in the same order). The job's is the room's own job script
-// for now: the home part's bath plays its lines by the wall clock and does
-// not end within a run's frames on the fixed clock, so it never reaches the job.
-constexpr const char* kQuestPart = "session-quest";
-constexpr const char* kHomePart = "session-home";
-constexpr const char* kJobRun = "job-kill";
+// The run that is killed: the whole session from launch, killed where it
+// reaches each point.
+constexpr const char* kSession = "session";
 
 class SessionKill : public session_kill::KillTest {
 protected:
@@ -64,7 +59,7 @@ protected:
 };
 
 TEST_F(SessionKill, AMapKilledAfterAStepResumesOnItsSquareAndWalksOn) {
-    const DeviceRun first = killWhen(kQuestPart, [&] { return restoreState() == RESTORE_MAP_STEP; });
+    const DeviceRun first = killWhen(kSession, [&] { return restoreState() == RESTORE_MAP_STEP; });
     ASSERT_TRUE(first.killed) << first.output;
     ASSERT_EQ(first.calls("/start.json").size(), 1u) << first.output;
     const QuestRecord killed = questRecord();
@@ -91,7 +86,7 @@ TEST_F(SessionKill, AMapKilledAfterAStepResumesOnItsSquareAndWalksOn) {
 }
 
 TEST_F(SessionKill, AQuestBattleKilledOpensAgainByItsState) {
-    const DeviceRun first = killWhen(kQuestPart, [&] {
+    const DeviceRun first = killWhen(kSession, [&] {
         const int s = restoreState();
         return s >= RESTORE_BATTLE_STARTED && s <= RESTORE_BATTLE_LINE_SELECT_AFTER_SKILL;
     });
@@ -117,7 +112,7 @@ TEST_F(SessionKill, AQuestBattleKilledOpensAgainByItsState) {
 }
 
 TEST_F(SessionKill, ABathKilledIsNotResumedAndPlaysAgainFromTheRoomOnce) {
-    const DeviceRun first = killWhen(kHomePart, [&] {
+    const DeviceRun first = killWhen(kSession, [&] {
         std::lock_guard<std::mutex> hold(world.lock());
         return world.bathState && world.bathState->running;
     });
@@ -150,7 +145,7 @@ TEST_F(SessionKill, AJobKilledOnceStartedIsFinishedOnceOnTheNextVisit) {
         std::lock_guard<std::mutex> hold(world.lock());
         return devserver::jobsRecord(world);
     };
-    const DeviceRun first = killWhen(kJobRun, [&] { return record().starts > 0; });
+    const DeviceRun first = killWhen(kSession, [&] { return record().starts > 0; });
     ASSERT_TRUE(first.killed) << first.output;
     const devserver::JobsRecord started = record();
     ASSERT_TRUE(started.running);
