@@ -7,7 +7,7 @@
 //              [--frames N] [--realtime] [--step SECONDS] [--touches FILE]
 //              [--surface WxH] [--check-jni]
 //              [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]
-//              [--until-frames N] [--until-moment NAME] [--after-startup SCREEN]
+//              [--until-frames N] [--until-moment NAME] [--after-startup debug]
 //
 // A touch script has one touch a line: "FRAME began|moved|ended|cancelled ID X Y",
 // X and Y in surface pixels from the top left. Lines starting with '#' are notes.
@@ -34,16 +34,15 @@
 // the limit; it exits 3 when the limit came first. --until-moment NAME[#N]
 // does the same from the frame a named moment was reported.
 //
-// --after-startup SCREEN is a development option of the host, not of the
-// game: once the start-up has reached my page, the host has the library's
-// navigation unit replace it by that screen (SceneRoutes::replace, looked
-// up in the loaded library), so a screen my page does not yet lead to can
-// be run from launch. SCREEN names a SceneId in lower case with dashes:
-// arena, quest-select, quest, quest-result, battle, deck-organize,
-// reinforce, exchange, data-exchange, room, bath-room, web-view, option,
-// debug. quest:<id> starts stage <id> instead, as quest select would hand
-// it to the quest map (the library's QuestHandOver::startStage); a resume
-// the start-up routes to quest select is quest select's own.
+// --after-startup debug (debug builds only, MIVET_BATTLE_DEBUG) is a
+// development option of the host, not of the game: once the start-up has
+// reached my page, the host has the library's navigation unit replace it by
+// the developer screen (SceneRoutes::replace, looked up in the loaded
+// library). Every other screen is reached from launch through my page's own
+// buttons, as a player does; no button leads to the developer screen (the
+// footer menu's row for it is compiled into debug builds only, and the
+// fixture layout places none), and a release build has no such screen, so
+// there the option is unknown.
 //
 // Screenshots are PNGs of the surface (its size, the design frame fitted in):
 // --screenshot FRAME:FILE (repeatable) writes FILE after frame FRAME;
@@ -120,10 +119,8 @@ struct Options {
     std::string untilScene;
     bool untilMoment = false;  // untilScene names a moment
     long untilFrames = 30;
-    std::string afterStartup;  // "" or a screen's name (screenByName)
-    SceneId afterStartupScreen = SceneId::Mypage;
-    int afterStartupStage = 0;  // quest:<id>
-    std::string frameReport;    // --frame-report FILE
+    bool afterStartupDebug = false;  // --after-startup debug (debug builds)
+    std::string frameReport;         // --frame-report FILE
 };
 
 void usage() {
@@ -131,29 +128,11 @@ void usage() {
                  "usage: mivet-host --data DIR --assets DIR [--game-url URL] [--resource-url URL] [--frames N]\n"
                  "                  [--realtime] [--step SECONDS] [--touches FILE] [--surface WxH] [--check-jni]\n"
                  "                  [--screenshot FRAME:FILE]... [--screenshots DIR] [--until-scene CLASS]\n"
-                 "                  [--until-frames N] [--until-moment NAME] [--after-startup SCREEN]\n");
-}
-
-// The screens --after-startup can name.
-bool screenByName(const std::string& name, SceneId& out) {
-    static const struct {
-        const char* name;
-        SceneId id;
-    } kScreens[] = {
-        {"arena", SceneId::BattleArena},         {"quest-select", SceneId::QuestSelect},
-        {"quest", SceneId::Quest},               {"quest-result", SceneId::QuestResult},
-        {"battle", SceneId::Battle},             {"deck-organize", SceneId::DeckOrganize},
-        {"reinforce", SceneId::Reinforce},       {"exchange", SceneId::Exchange},
-        {"data-exchange", SceneId::DataExchange}, {"room", SceneId::MivvetRoom},
-        {"bath-room", SceneId::BathRoom},        {"web-view", SceneId::WebView},
-        {"option", SceneId::Option},             {"debug", SceneId::Debug},
-    };
-    for (const auto& s : kScreens)
-        if (name == s.name) {
-            out = s.id;
-            return true;
-        }
-    return false;
+                 "                  [--until-frames N] [--until-moment NAME]"
+#if MIVET_BATTLE_DEBUG
+                 " [--after-startup debug]"
+#endif
+                 "\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -203,15 +182,13 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.untilFrames < 0) return false;
             continue;
         }
-        if (a == "--after-startup" && next(o.afterStartup)) {
-            if (o.afterStartup.compare(0, 6, "quest:") == 0) {
-                o.afterStartupStage = std::atoi(o.afterStartup.c_str() + 6);
-                if (o.afterStartupStage <= 0) return false;
-                continue;
-            }
-            if (!screenByName(o.afterStartup, o.afterStartupScreen)) return false;
+#if MIVET_BATTLE_DEBUG
+        if (a == "--after-startup" && next(v)) {
+            if (v != "debug") return false;
+            o.afterStartupDebug = true;
             continue;
         }
+#endif
         if (a == "--frame-report" && next(o.frameReport)) continue;
         if (a == "--realtime") { o.realtime = true; continue; }
         if (a == "--check-jni") { o.checkJni = true; continue; }
@@ -334,19 +311,6 @@ ReplaceScreen findReplace(const std::string& libDir) {
     if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
     // SceneRoutes::replace(SceneId)
     return lib ? reinterpret_cast<ReplaceScreen>(dlsym(lib, "_ZN11SceneRoutes7replaceE7SceneId")) : nullptr;
-}
-
-// The quest map's hand-over, from the library the Java VM loaded.
-typedef bool (*StartStage)(int);
-typedef bool (*ResumeStage)();
-bool findHandOver(const std::string& libDir, StartStage& start, ResumeStage& resume) {
-    void* lib = dlopen((libDir + "/libmivet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!lib) lib = dlopen("libmivet.so", RTLD_NOW | RTLD_NOLOAD);
-    if (!lib) return false;
-    // QuestHandOver::startStage(int), QuestHandOver::resumeStage()
-    start = reinterpret_cast<StartStage>(dlsym(lib, "_ZN13QuestHandOver10startStageEi"));
-    resume = reinterpret_cast<ResumeStage>(dlsym(lib, "_ZN13QuestHandOver11resumeStageEv"));
-    return start && resume;
 }
 
 // "mivet::StartScene" as a file name: "mivet.StartScene".
@@ -509,7 +473,7 @@ int main(int argc, char** argv) {
     if (!check(env, "System.loadLibrary")) return 1;
     std::printf("host: libmivet loaded\n");
     Screenshots shots;
-    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || !o.afterStartup.empty() ||
+    const bool wantShots = !o.shots.empty() || !o.shotDir.empty() || !o.untilScene.empty() || o.afterStartupDebug ||
                            touches.size() > 1;
     if (wantShots && !findScreenshots(o.libDir, shots)) {
         std::fprintf(stderr, "host: the loaded library has no screenshot entries\n");
@@ -524,14 +488,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReplaceScreen replaceScreen = nullptr;
-    StartStage startStage = nullptr;
-    ResumeStage resumeStage = nullptr;
-    if (o.afterStartupStage > 0) {
-        if (!findHandOver(o.libDir, startStage, resumeStage)) {
-            std::fprintf(stderr, "host: the loaded library has no quest hand-over to call\n");
-            return 1;
-        }
-    } else if (!o.afterStartup.empty() && !(replaceScreen = findReplace(o.libDir))) {
+    if (o.afterStartupDebug && !(replaceScreen = findReplace(o.libDir))) {
         std::fprintf(stderr, "host: the loaded library has no navigation unit to call\n");
         return 1;
     }
@@ -647,22 +604,9 @@ int main(int argc, char** argv) {
             char name[256];
             shots.scene(name, sizeof name);
             if (fileNameOf(name) == "mivet.SceneMypage") {
-                std::printf("host: frame %ld start-up done: my page replaced by %s\n", f, o.afterStartup.c_str());
-                replaceScreen(o.afterStartupScreen);
+                std::printf("host: frame %ld start-up done: my page replaced by the developer screen\n", f);
+                replaceScreen(SceneId::Debug);
                 replaceScreen = nullptr;
-            }
-        }
-        if (startStage) {
-            // The same, for a stage: from my page its start.
-            char name[256];
-            shots.scene(name, sizeof name);
-            const std::string now = fileNameOf(name);
-            if (now == "mivet.SceneMypage" && startStage(o.afterStartupStage)) {
-                std::printf("host: frame %ld start-up done: stage %d started from my page\n", f, o.afterStartupStage);
-                startStage = nullptr;
-            } else if (now == "SceneQuestSelect") {
-                // A resume: quest select takes the stage to its map itself.
-                startStage = nullptr;
             }
         }
         for (const Shot& s : o.shots)

@@ -1,6 +1,7 @@
 // Quest select's hand-over of a stage to the quest map, made without quest
-// select's screens: a development entry (the host's --after-startup
-// quest:<id>) that goes straight from my page to a stage's map.
+// select's screens: for tests that need a stage's map running (the quest
+// map's scene tests, the stage start's) without playing the lists. The
+// game and the touch scripts start stages through quest select itself.
 //
 //   QuestHandOver::startStage(100103);   // from my page: supporters, start call, game state, save 1, downloads, the map
 //   QuestHandOver::resumeStage();        // the downloads of the stage the start-up restored, then the map

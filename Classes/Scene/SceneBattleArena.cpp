@@ -36,9 +36,9 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/Screenshot.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
-#include "engine/Screenshot.h"
 #include "engine/String.h"
 #include "engine/Touch.h"
 #include "engine/Sprite.h"
@@ -233,9 +233,13 @@ void SceneBattleArena::pollDownloads() {
         startTutorial();
         setState(kStateTutorial);
     } else {
-        setState(kStateHub);
-        kite::markMoment("arena-hub");  // a run's touch script waits for it
+        hubIdle();
     }
+}
+
+void SceneBattleArena::hubIdle() {
+    setState(kStateHub);
+    kite::markMoment("arena-hub-idle");  // a run's touch script waits for it: the hub takes touches
 }
 
 void SceneBattleArena::startTutorial() {
@@ -254,7 +258,7 @@ void SceneBattleArena::startTutorial() {
 void SceneBattleArena::demoEnd(kite::Ref* reply) {
     touchLock_->endInteractionExclusiveControl();
     AppSoundPlayer::playBGM(kMusicArena);
-    setState(kStateHub);
+    hubIdle();
 }
 
 void SceneBattleArena::updateComboTimer() {

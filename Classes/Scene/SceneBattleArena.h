@@ -280,6 +280,8 @@ private:
     void startDownloads();
     void pollDownloads();
     void startTutorial();
+    // The hub built and taking touches (the game's moment "arena-hub-idle").
+    void hubIdle();
     void updateComboTimer();
     void leaveForWebPage(const std::string& url);
     kite::Node* fadeLayer(int index) const;

@@ -100,13 +100,16 @@ void SceneBattle::_Select_Line() {
             subStep_ = 4;
             break;
         case 4:
-            if (!Is_Tutorial() || tutorial_.step != r4TutorialInfo::kUniqueSkillStep) {
-                subStep_ = 5;
-                break;
+            if (Is_Tutorial() && tutorial_.step == r4TutorialInfo::kUniqueSkillStep) {
+                if (!_Player_UniqueSkillAdim()) break;
+                if (tutorialLayer_) tutorialLayer_->start();
             }
-            if (!_Player_UniqueSkillAdim()) break;
-            if (tutorialLayer_) tutorialLayer_->start();
             subStep_ = 5;
+            // A run's touch script waits for it: from here a swipe chooses
+            // a line. Arena battles only, so that a script's count of them
+            // does not hang on how long a quest battle lasted.
+            if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
+            if (isQuest() && !Is_Tutorial()) kite::markMoment("quest-line-choice");  // ... and a quest battle's
             break;
         case 5: lineChoiceWait(); return;
         case 6: flight(); break;
@@ -137,9 +140,6 @@ void SceneBattle::lineChoiceEntry() {
     _Create_TimeLineSelectline();
     _Update_TimeLineSelectline();
     subStep_ = 1;
-    // A run's touch script starts an arena battle's swipes here.
-    if (!isQuest() && !Is_Tutorial()) kite::markMoment("arena-line-choice");
-    if (isQuest() && !Is_Tutorial()) kite::markMoment("quest-line-choice");  // ... and a quest battle's
 }
 
 void SceneBattle::queueLesson(int lesson) {

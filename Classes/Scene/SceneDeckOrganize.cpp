@@ -256,7 +256,6 @@ void SceneDeckOrganize::updateScene(float) {
             }
             root->setVisible(true);
             if (loading_) loading_->setVisible(false);
-            kite::markMoment("deck-organize-ready");  // a run's touch script waits for it
             return;
         }
         case STATE_TUTORIAL:
@@ -273,6 +272,7 @@ void SceneDeckOrganize::updateScene(float) {
             for (int tag : {kButtonOrganize, kButtonAuto})
                 if (SpriteButton* b = getButton(kTagConfirm, tag)) b->setTouchEnable(true, false);
             state_ = STATE_IDLE;
+            kite::markMoment("deck-organize-idle");  // a run's touch script waits for it
             return;
         case STATE_IDLE: {
             listDragUpdate();

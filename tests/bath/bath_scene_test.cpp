@@ -58,18 +58,19 @@ protected:
 TEST_F(BathScene, ABathRunsFromItsStartCallThroughEveryPhaseToTheRoom) {
     ASSERT_NE(enterStage(), nullptr);
     std::vector<int> phases{bath->getPhase()};
-    bool leftForRoom = false;
-    for (int i = 0; i < 8000 && !leftForRoom; ++i) {
-        if (running() != bath) {
-            leftForRoom = on(SceneId::MivvetRoom);
-            break;
-        }
-        if (bath->getPhase() != phases.back()) phases.push_back(bath->getPhase());
-        if (bath->getPhase() == 6 && bath->getStep() == 5) choose(0);
-        else if (bath->isBoxOpened() || bath->getPhase() >= 12) tap({160, 300});
-        frame();
-    }
-    EXPECT_TRUE(leftForRoom);
+    // Frames waiting on the start, the files and the finish are not
+    // counted (a loaded machine answers late), up to a minute of them.
+    const bool left = framesUntil(
+        [&] {
+            if (running() != bath) return true;
+            if (bath->getPhase() != phases.back()) phases.push_back(bath->getPhase());
+            if (bath->getPhase() == 6 && bath->getStep() == 5) choose(0);
+            else if (bath->isBoxOpened() || bath->getPhase() >= 12) tap({160, 300});
+            return false;
+        },
+        8000);
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(framesUntil([&] { return on(SceneId::MivvetRoom); }, 10));
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     std::vector<std::string> order;
     for (const devserver::Request& r : server->requests())

@@ -26,8 +26,8 @@ TEST(DecksHost, TheDeckScriptSavesAutoFillsAndLeavesAgainstTheServer) {
     const testing_support::ProgramRun r = testing_support::runProgram(
         {MIVET_HOST_BIN, "--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
          "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
-         std::string(MIVET_FIXTURES_DIR) + "/touches/decks.touches", "--frames", "5000000", "--until-scene",
-         "mivet.SceneBattleArena#2", "--until-frames", "3000", "--after-startup", "arena", "--screenshots", screens},
+         std::string(MIVET_FIXTURES_DIR) + "/touches/decks.touches", "--frames", "5000000", "--until-moment",
+         "arena-hub-idle#2", "--until-frames", "60", "--screenshots", screens},
         tmp.file("host.log"));
     // The leave post goes out as the scene is left and nobody waits for its
     // answer: the run may end while the server still handles it.

@@ -65,21 +65,23 @@ TEST(HostArenaLoop, TheTouchScriptPlaysAnArenaBattleAndComesBackToTheHubWithTheN
     const picojson::object before = arenaStatus(server);
     ASSERT_GT(number(before, "point"), 0);
     const std::string screens = tmp.file("screens");
-    // The frames cover the start-up, my page, the hub, the battle's downloads, the
-    // script's wait before its swipes, the battle, its result and the hub.
+    // Every wait of the script is anchored on a screen's arrival or a moment
+    // of the game; the frame limit only stops a run that lost its way.
     HostRun r = host(tmp, {"--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
                            "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
-                           std::string(MIVET_FIXTURES_DIR) + "/touches/arena_loop.touches", "--frames", "400000",
-                           "--until-scene", "mivet.SceneBattleArena#2", "--until-frames", "6000", "--screenshots",
+                           std::string(MIVET_FIXTURES_DIR) + "/touches/arena_loop.touches", "--frames", "5000000",
+                           "--until-moment", "arena-hub-idle#2", "--until-frames", "60", "--screenshots",
                            screens});
     ASSERT_EQ(r.status, 0) << r.output;
     // My page's footer leads to the hub.
-    EXPECT_NE(r.output.find("touch section 1 starts on mivet::SceneMypage"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("touch section 3 starts on SceneBattle"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 3 starts on mypage-idle"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 4 starts on mivet::SceneBattleArena"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 6 starts on SceneBattle"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 7 starts on arena-line-choice"), std::string::npos) << r.output;
     // The battle's own pictures are all on the device from its first frame.
     for (const char* picture : {"number_battle", "font22_q", "font30_q", "cmm_balloon_1"})
         EXPECT_EQ(r.output.find(std::string("texture ") + picture), std::string::npos) << picture;
-    EXPECT_NE(r.output.find("reached mivet::SceneBattleArena"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("reached arena-hub-idle"), std::string::npos) << r.output;
     std::string start, finish;
     int hubCalls = 0;
     for (const devserver::Request& q : server.requests()) {

@@ -15,15 +15,14 @@
 
 TEST(HostBath, ABathFromTheRoomChoosesTheFirstItemAndComesBack) {
     testing_support::HostPlay play("bath.touches",
-                                   {"--until-scene", "SceneMivvetRoom#2", "--until-frames", "240", "--after-startup",
-                                    "room", "--realtime"},
+                                   {"--until-scene", "SceneMivvetRoom#2", "--until-frames", "240", "--realtime"},
                                    [](devserver::World& world) {
                                        std::lock_guard<std::mutex> hold(world.lock());
                                        world.roomState->bathEnd = 0;
                                    });
     const testing_support::ProgramRun& r = play.run;
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("touch section 2 starts on mivet::SceneBathRoom"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("touch section 5 starts on mivet::SceneBathRoom"), std::string::npos) << r.output;
     std::vector<std::string> calls;
     std::string finish;
     for (const devserver::Request& q : play.server.requests())

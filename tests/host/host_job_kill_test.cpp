@@ -41,7 +41,7 @@ protected:
         return {MIVET_HOST_BIN, "--data", device, "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
                 "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
                 std::string(MIVET_FIXTURES_DIR) + "/touches/" + touches, "--frames", "400000", "--screenshots",
-                screens, "--after-startup", "room", "--realtime"};
+                screens, "--realtime"};
     }
 
     devserver::JobsRecord record() {

@@ -1,15 +1,18 @@
-// The device program plays stage 100103 from launch with the generated
-// touch script, against the local game and resource server: the start-up,
-// the stage started from my page by the host's development option (its
-// start call, its files), then on the map the opening and a tap that rolls
-// the die.
+// The device program plays stages from launch with the generated touch
+// scripts, against the local game and resource server: the start-up, my
+// page's quest button, quest select's area and stage rows, a supporter and
+// the final check's start (the start call, the stage's files), then on the
+// map the opening and a tap that rolls the die, a walk, an NPC battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "devserver/routes/QuestSelect.h"
 #include "engine/Image.h"
 #include "support/HostPlay.h"
 
@@ -45,22 +48,40 @@ std::vector<int> pixel(const std::string& file, int x, int y) {
     return rgb;
 }
 
+// The world's set-up the scripts' "#run control" asks for: the stage lists
+// the first stage's supporters (the game starts no stage without one).
+std::function<void(devserver::World&)> lendSupporters(int stage) {
+    return [stage](devserver::World& w) {
+        std::lock_guard<std::mutex> hold(w.lock());
+        devserver::questselect::lendSupporters(w, stage, 100101);
+    };
+}
+
+// The requests of quest select's way to the stage and its start, in order
+// ("METHOD PATH BODY"; bodies of GETs left out).
+std::vector<std::string> wayToStage(const devserver::Server& server) {
+    std::vector<std::string> out;
+    for (const devserver::Request& q : server.requests())
+        if (q.path == "/stages" || q.path.compare(0, 13, "/middle_areas") == 0 || q.path.compare(0, 12, "/small_areas") == 0 ||
+            (q.path.compare(0, 8, "/stages/") == 0 &&
+             (q.path.find("/supporters") != std::string::npos || q.path.find("/start.json") != std::string::npos)))
+            out.push_back(q.method + " " + q.path + (q.method == "POST" ? " " + q.body : std::string()));
+    return out;
+}
+
 }  // namespace
 
 TEST(HostQuest, TheTouchScriptOpensStage100103AndRollsTheDie) {
-    testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420",
-                                                     "--after-startup", "quest:100103"});
+    testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420"},
+                                   lendSupporters(100103));
     const testing_support::ProgramRun& r = play.run;
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("stage 100103 started from my page"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("touch section 1 starts on mivet::SceneQuest"), std::string::npos) << r.output;
-    int starts = 0;
-    for (const devserver::Request& q : play.server.requests())
-        if (q.method == "POST" && q.path == "/stages/100103/start.json") {
-            ++starts;
-            EXPECT_EQ(q.body, "{ \"supporter_user_id\": 0 }");
-        }
-    EXPECT_EQ(starts, 1);
+    // My page's quest button, the area list, area 1001's stages, stage
+    // 100103's supporters, its start with the friend the screen lists first.
+    EXPECT_EQ(wayToStage(play.server),
+              (std::vector<std::string>{"GET /stages", "GET /small_areas/1001/stages", "GET /stages/100103/supporters",
+                                        "POST /stages/100103/start.json { \"supporter_user_id\": 2101 }"}));
+    EXPECT_NE(r.output.find("starts on mivet::SceneQuest"), std::string::npos) << r.output;
     // The opening saved the first square.
     EXPECT_EQ(restoreState(play.device), 2);
     const std::string& screens = play.screens;
@@ -78,11 +99,13 @@ TEST(HostQuest, TheTouchScriptOpensStage100103AndRollsTheDie) {
 }
 
 TEST(HostQuest, TheWalkScriptWalksStage100104RoundItsLoop) {
-    testing_support::HostPlay play("quest-walk.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "1500",
-                                                          "--after-startup", "quest:100104"});
+    testing_support::HostPlay play("quest-walk.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "1500"},
+                                   lendSupporters(100104));
     const testing_support::ProgramRun& r = play.run;
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("stage 100104 started from my page"), std::string::npos) << r.output;
+    const std::vector<std::string> way = wayToStage(play.server);
+    ASSERT_FALSE(way.empty());
+    EXPECT_EQ(way.back(), "POST /stages/100104/start.json { \"supporter_user_id\": 2101 }");
     // Steps that ended on squares without a gimmick were saved.
     EXPECT_EQ(restoreState(play.device), 3);
     const std::vector<std::string> shots = testing_support::listDir(play.screens);
@@ -94,8 +117,8 @@ TEST(HostQuest, TheWalkScriptWalksStage100104RoundItsLoop) {
 // map sent on its way out, in order. (The run ends once the battle is up:
 // how the scripted battle goes depends on when the replies arrive.)
 TEST(HostQuest, TheBattleScriptSuspendsTheStageRefreshesThePlayerAndStartsItsNpcBattle) {
-    testing_support::HostPlay play("quest-battle.touches", {"--until-scene", "SceneBattle", "--until-frames", "60",
-                                                            "--after-startup", "quest:100105"});
+    testing_support::HostPlay play("quest-battle-100105.touches", {"--until-scene", "SceneBattle", "--until-frames", "60"},
+                                   lendSupporters(100105));
     const testing_support::ProgramRun& r = play.run;
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<devserver::Request> log = play.server.requests();
@@ -118,7 +141,7 @@ TEST(HostQuest, TheBattleScriptSuspendsTheStageRefreshesThePlayerAndStartsItsNpc
     EXPECT_EQ(body.size(), 8u) << s.body;
     EXPECT_EQ(body.at("user_id").get<int64_t>(), 1001);
     EXPECT_EQ(body.at("stage_id").get<int64_t>(), 100105);
-    EXPECT_EQ(body.at("supporter_user_id").get<int64_t>(), 0);
+    EXPECT_EQ(body.at("supporter_user_id").get<int64_t>(), 2101);  // the friend chosen on quest select
     EXPECT_EQ(body.at("deck_sort_order").get<int64_t>(), 2);  // the player's main deck, the second
     EXPECT_EQ(body.at("challenge_count").get<int64_t>(), 2);
     // Every square and piece walked from the start up to the NPC square,

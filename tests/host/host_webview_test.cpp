@@ -57,10 +57,10 @@ TEST(HostWebView, TheFooterPageRunsEveryGroupOfCommandsAndLeavesForTheQuestMap) 
     server.fault("/webview/flaky", once);
     ASSERT_TRUE(server.start());
     HostRun r = host(tmp, server, "webview_footer.touches",
-                     {"--after-startup", "arena", "--until-scene", "mivet.SceneQuest"});
+                     {"--until-scene", "mivet.SceneQuest"});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(said(r, "reached mivet::SceneQuest")) << r.output;
-    EXPECT_TRUE(said(r, "touch section 3 starts on SceneWebView")) << r.output;  // the review's new page
+    EXPECT_TRUE(said(r, "touch section 5 starts on SceneWebView")) << r.output;  // the review's new page
 
     // The pages, each asked for once; the flaky one twice (the retry).
     for (const char* page : {"/gachas", "/webview/list", "/webview/card", "/webview/clipboard", "/webview/notice",

@@ -68,8 +68,7 @@ TEST(OptionsHost, TheTourChangesSoundPushNameAgeAndRegistersAndChangesTheAccount
     HostRun r = host(tmp, {"--data", tmp.file("device"), "--assets", std::string(MIVET_FIXTURES_DIR) + "/resources-assets",
                            "--game-url", server.baseUrl(), "--resource-url", server.baseUrl(), "--touches",
                            std::string(MIVET_FIXTURES_DIR) + "/touches/options_tour.touches", "--frames", "5000000",
-                           "--until-scene", "SceneOption#2", "--until-frames", "5200", "--after-startup", "arena",
-                           "--screenshots", screens});
+                           "--until-scene", "SceneOption#2", "--until-frames", "5200", "--screenshots", screens});
     server.stop();
     ASSERT_EQ(r.status, 0) << r.output;
 

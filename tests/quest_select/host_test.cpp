@@ -1,15 +1,16 @@
 // The device program plays quest select from launch with the generated
-// touch script (the host's development option replaces my page): the area
-// list, a drag that snaps onto the first chapter, its stage list opened by a
-// tap and the area list again through its back button, against the local
-// game and resource server.
+// touch scripts (my page's quest button, then quest select's own lists):
+// the area list, a drag that snaps onto the first chapter, its stage list
+// opened by a tap and the area list again through its back button; a stage
+// started and resumed; against the local game and resource server. The
+// scripts wait on the game's moments, so a slow machine only makes the
+// run longer (the host's frame limit and the test's timeout bound it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "devserver/routes/QuestSelect.h"
 #include "support/HostPlay.h"
 
 namespace {
@@ -25,13 +26,16 @@ std::vector<std::string> listRequests(const devserver::Server& server) {
 }  // namespace
 
 TEST(QuestSelectHost, TheTouchScriptOpensAnAreasStagesAndComesBack) {
-    testing_support::HostPlay play("quest-select.touches", {"--until-scene", "SceneQuestSelect", "--until-frames",
-                                                            "10100", "--after-startup", "quest-select"});
+    testing_support::HostPlay play("quest-select.touches",
+                                   {"--until-moment", "quest-select-list#3", "--until-frames", "100"});
     const testing_support::ProgramRun& r = play.run;
     const devserver::Server& server = play.server;
     const std::string& screens = play.screens;
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("start-up done: my page replaced by quest-select"), std::string::npos) << r.output;
+    // Quest select came from my page, by its button.
+    const std::size_t mypage = r.output.find("scene mivet::SceneMypage");
+    ASSERT_NE(mypage, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene SceneQuestSelect", mypage), std::string::npos) << r.output;
     EXPECT_EQ(listRequests(server), (std::vector<std::string>{"/stages 200", "/small_areas/1001/stages 200",
                                                               "/middle_areas/1/small_areas 200"}));
     const std::vector<std::string> shots = testing_support::listDir(screens);

@@ -204,6 +204,28 @@ TEST_F(QuestStartServer, TheStartTakesOnlyTheStagesSupporterAndItsEvent) {
     for (const auto& c : cases) EXPECT_EQ(post(c.path, c.body), c.status) << c.what;
 }
 
+// The controls that let a script reach a stage through the lists: a stage
+// lent another's supporters lists them and takes only them; a stage row
+// added to an area comes after its last active row, where the list centres.
+TEST_F(QuestStartServer, LentSupportersAndAnAddedStageRow) {
+    EXPECT_EQ(get("_devserver/quest_select/supporters?stage=100103&like=100101").first, 200);
+    EXPECT_EQ(get("stages/100103/supporters").second, get("stages/100101/supporters").second);
+    EXPECT_EQ(post("stages/100103/start.json", "{ \"supporter_user_id\": 0 }"), 400);
+    EXPECT_EQ(post("stages/100103/start.json", "{ \"supporter_user_id\": 2101 }"), 200);
+    EXPECT_EQ(get("_devserver/quest_select/supporters?stage=100104&like=100103").first, 200);  // lent on
+    EXPECT_EQ(get("_devserver/quest_select/supporters?stage=100104&like=100105").first, 404);  // none to lend
+    EXPECT_EQ(get("_devserver/quest_select/supporters?stage=100104").first, 400);
+
+    EXPECT_EQ(get("_devserver/quest_select/stage?area=1002&stage=100903").first, 200);
+    const AreaList& stages = read("small_areas/1002/stages");
+    ASSERT_EQ(stages.activeCount, 4);
+    EXPECT_EQ(stages.records[3].id, 100903);
+    EXPECT_EQ(stages.lastActiveId, 100903);
+    EXPECT_EQ(stages.records[4].id, 100204);  // the inactive row stays last
+    EXPECT_EQ(get("_devserver/quest_select/stage?area=9999&stage=100903").first, 404);
+    EXPECT_EQ(get("_devserver/quest_select/stage?area=1002").first, 400);
+}
+
 TEST_F(QuestSelectServer, StoriesFollowTheVisitsAndTheClears) {
     // The event's area plays its prologue on the first visit only.
     AreaList& first = read("small_areas/6001/stages?event_id=1", 1);

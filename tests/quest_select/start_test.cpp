@@ -28,6 +28,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/Quest.h"
 #include "devserver/routes/QuestSelect.h"
+#include "engine/Screenshot.h"
 #include "engine/kite.h"
 
 namespace {
@@ -155,6 +156,40 @@ TEST_F(QuestStart, TheSupporterScreenOpensOnItsTabWithTheStoredOrder) {
         EXPECT_EQ(gd->smallAreaId, c.stage / 100);
         EXPECT_EQ(gd->questCost, qs->getAreaList().records[0].id == c.stage ? qs->getAreaList().records[0].cost : gd->questCost);
     }
+}
+
+// What a touch script waits for: a moment each time a list starts taking
+// taps and each time the supporters show, none while a list is on its way.
+TEST_F(QuestStart, TheListTakingTapsAndTheSupportersShownAreReportedAsMoments) {
+    const long before = kite_moment(-1, nullptr, 0);
+    auto since = [&] {
+        std::vector<std::string> out;
+        for (long i = before; i < kite_moment(-1, nullptr, 0); ++i) {
+            char name[64];
+            kite_moment(i, name, sizeof name);
+            out.push_back(name);
+        }
+        return out;
+    };
+    ASSERT_NE(start(-1), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return qs->getListQueue() != nullptr; }));
+    EXPECT_TRUE(since().empty());  // the list's files are still coming
+    ASSERT_TRUE(settle(qs));
+    EXPECT_EQ(since(), (std::vector<std::string>{QS::kListMoment}));
+    tapAt(kCentreX, kRowAbove);  // a scroll is no new list
+    frames(60);
+    EXPECT_EQ(since().size(), 1u);
+    for (int i = 0; i < 2; ++i) {
+        tapAt(kCentreX, kRowAbove);
+        frames(60);
+    }
+    ASSERT_EQ(qs->getAreaList().selectedId, 1001);
+    tapAt(kCentreX, kCentreY);
+    ASSERT_TRUE(settle(qs));
+    EXPECT_EQ(since(), (std::vector<std::string>{QS::kListMoment, QS::kListMoment}));
+    chooseStage(100101);
+    ASSERT_TRUE(supportersShown());
+    EXPECT_EQ(since(), (std::vector<std::string>{QS::kListMoment, QS::kListMoment, QS::kSupportersMoment}));
 }
 
 TEST_F(QuestStart, TabsKeepTheOrderAndTheSortWindowStoresIt) {

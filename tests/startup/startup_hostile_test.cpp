@@ -143,8 +143,10 @@ STARTUP_TEST(AMasterDatabaseThatIsNoDatabaseIsFetchedAgainThenRefused) {
     EXPECT_TRUE(traced("master database unreadable: refused"));
     EXPECT_EQ(HttpConnectionTestPeer::getDialogStatus(), 400);
     EXPECT_FALSE(AppDatabase::MasterDBExists());  // nothing broken is kept
+    // No start on a broken database: the start waits in its state, frames on.
+    ASSERT_TRUE(stepUntilState(21)) << (startScene() ? startScene()->getState() : -1);
     for (int i = 0; i < 30; ++i) step();
-    EXPECT_EQ(startScene() ? startScene()->getState() : -1, 21);  // no start on a broken database
+    EXPECT_EQ(startScene() ? startScene()->getState() : -1, 21);
     server().clearFaults();
     HttpConnectionTestPeer::clickRetry(nullptr);
     ASSERT_TRUE(stepUntilScene("mivet::SceneMypage"));

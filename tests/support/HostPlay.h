@@ -2,8 +2,8 @@
 // a local game and resource server with the fixture world, in a folder of
 // its own; for the tests that run the host as scripts/run --play does.
 //
-//   testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420",
-//                                                    "--after-startup", "quest:100103"});
+//   testing_support::HostPlay play("quest.touches", {"--until-scene", "mivet.SceneQuest", "--until-frames", "420"},
+//                                  [](devserver::World& w) { ... });   // what the script's "#run control" lines do
 //   ASSERT_EQ(play.run.status, 0) << play.run.output;
 //   for (const devserver::Request& q : play.server.requests()) ...
 //   testing_support::listDir(play.screens);               // the screenshots
@@ -31,8 +31,7 @@ struct HostPlay {
     ProgramRun run;
 
     // touches: a script of <fixtures>/touches; args: the host options
-    // after the common ones (the screen that ends the run, the development
-    // option).
+    // after the common ones (the screen or moment that ends the run).
     // prepare, when given, changes the world once its routes are in and
     // before the device starts (a control path's work).
     HostPlay(const std::string& touches, const std::vector<std::string>& args,
