@@ -51,8 +51,15 @@
 // running screen's class with "::" as "." (e.g. 000-mivet.StartScene.png).
 // The library draws them: the host finds its screenshot entries in the
 // library the Java VM loaded.
+//
+// --frame-report FILE writes, after the last frame, what each frame cost:
+// a line "screen CLASS FRAMES TOTAL_MS MAX_MS OVER_4MS" per running screen
+// class (the class a frame ended on; the time of its posted calls and its
+// engine frame, on the wall clock; the frames that took over 4 ms), then "run FRAMES GAME_SECONDS WALL_MS
+// MAX_RSS_KB" for the whole run (wall time from the first frame to the last).
 #include <dlfcn.h>
 #include <jni.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +120,7 @@ struct Options {
     bool untilMoment = false;  // untilScene names a moment
     long untilFrames = 30;
     bool afterStartupDebug = false;  // --after-startup debug (debug builds)
+    std::string frameReport;         // --frame-report FILE
 };
 
 void usage() {
@@ -181,6 +189,7 @@ bool parse(int argc, char** argv, Options& o) {
             continue;
         }
 #endif
+        if (a == "--frame-report" && next(o.frameReport)) continue;
         if (a == "--realtime") { o.realtime = true; continue; }
         if (a == "--check-jni") { o.checkJni = true; continue; }
         return false;
@@ -338,6 +347,68 @@ void screenshot(const Screenshots& s, const std::string& path, const Options& o,
         std::fprintf(stderr, "host: frame %ld screenshot %s could not be written\n", frame, path.c_str());
 }
 
+// ---- the frame report (--frame-report FILE) --------------------------------
+// What each frame cost, summed per running screen class, for the figures of
+// a whole session (bench/). Timing one frame costs two clock reads and the
+// running scene's name.
+class FrameReport {
+public:
+    typedef std::chrono::steady_clock Clock;
+    bool on() const { return !path_.empty(); }
+    bool begin(const std::string& path, const std::string& libDir, const Screenshots& shots) {
+        path_ = path;
+        scene_ = shots.scene;
+        if (!scene_) {
+            Screenshots own;
+            if (findScreenshots(libDir, own)) scene_ = own.scene;
+        }
+        return scene_ != nullptr;
+    }
+    void frameStarts() {
+        started_ = Clock::now();
+        if (first_ == Clock::time_point()) first_ = started_;
+    }
+    void frameEnds() {
+        const Clock::time_point done = Clock::now();
+        last_ = done;
+        char name[256];
+        scene_(name, sizeof name);
+        Screen& s = screens_[fileNameOf(name)];
+        const double ms = std::chrono::duration<double, std::milli>(done - started_).count();
+        ++s.frames;
+        s.totalMs += ms;
+        s.maxMs = std::max(s.maxMs, ms);
+        if (ms > kBusyMs) ++s.busy;
+        ++frames_;
+    }
+    bool write(double step) const {
+        std::FILE* out = std::fopen(path_.c_str(), "w");
+        if (!out) return false;
+        for (const auto& entry : screens_)
+            std::fprintf(out, "screen %s %ld %.3f %.3f %ld\n", entry.first.c_str(), entry.second.frames,
+                         entry.second.totalMs, entry.second.maxMs, entry.second.busy);
+        struct rusage use {};
+        getrusage(RUSAGE_SELF, &use);
+        std::fprintf(out, "run %ld %.3f %.3f %ld\n", frames_, frames_ * step,
+                     std::chrono::duration<double, std::milli>(last_ - first_).count(), use.ru_maxrss);
+        return std::fclose(out) == 0;
+    }
+
+private:
+    // A frame over this leaves a phone's game thread too little of its 16.7 ms.
+    static constexpr double kBusyMs = 4;
+    struct Screen {
+        long frames = 0;
+        double totalMs = 0, maxMs = 0;
+        long busy = 0;  // frames over kBusyMs
+    };
+    std::string path_;
+    unsigned long long (*scene_)(char*, int) = nullptr;
+    std::map<std::string, Screen> screens_;
+    long frames_ = 0;
+    Clock::time_point started_, first_, last_;
+};
+
 bool check(JNIEnv* env, const char* what) {
     if (!env->ExceptionCheck()) return true;
     std::fprintf(stderr, "host: Java exception in %s\n", what);
@@ -423,6 +494,11 @@ int main(int argc, char** argv) {
     }
     if (!o.shotDir.empty() && !makeDirs(o.shotDir)) {
         std::fprintf(stderr, "host: cannot make the screenshot folder %s\n", o.shotDir.c_str());
+        return 1;
+    }
+    FrameReport frameReport;
+    if (!o.frameReport.empty() && !frameReport.begin(o.frameReport, o.libDir, shots)) {
+        std::fprintf(stderr, "host: the loaded library has no running scene to report frames by\n");
         return 1;
     }
     ::mkdir(o.data.c_str(), 0775);
@@ -517,7 +593,9 @@ int main(int argc, char** argv) {
             env->CallVoidMethod(renderer, m, t.id, t.x, t.y);
             check(env, "touch");
         }
+        if (frameReport.on()) frameReport.frameStarts();
         env->CallStaticIntMethod(device, step);
+        if (frameReport.on()) frameReport.frameEnds();
         if (!check(env, "frame")) return 1;
         for (const Touch& t : due)
             if (t.phase == "shot" && !o.shotDir.empty()) screenshot(shots, o.shotDir + "/" + t.shot + ".png", o, f);
@@ -570,6 +648,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "host: frame %ld not reached, no screenshot %s\n", s.frame, s.file.c_str());
     if (!o.shotDir.empty()) std::printf("host: %d screenshots in %s\n", sceneShots, o.shotDir.c_str());
     std::printf("host: ran %ld frames\n", frames);
+    if (frameReport.on() && !frameReport.write(o.step))
+        std::fprintf(stderr, "host: cannot write the frame report %s\n", o.frameReport.c_str());
     const bool missed = !untilName.empty() && endFrame < 0;
     if (missed) std::fprintf(stderr, "host: %s not reached in %ld frames\n", o.untilScene.c_str(), frames);
     std::fflush(stdout);
