@@ -164,17 +164,13 @@ TEST_F(SessionHost, PassesEveryScreenInOrderAndEndsOnMyPage) {
 }
 
 // A failed call is the error dialog's (or a page's) cause; an error the
-// game reports goes to the server as "errors". (An animation's texture is
-// fetched when it is first drawn and drawn without when the server has
-// none: the fixture battle has the attack texture of one element only, so
-// those misses are no failure.)
+// game reports goes to the server as "errors".
 TEST_F(SessionHost, NoCallFailsAndNoErrorIsReported) {
     ASSERT_EQ(play_->run.status, 0) << play_->run.output;
     const std::vector<devserver::Request> log = play_->server.requests();
     ASSERT_FALSE(log.empty());
     for (const devserver::Request& q : log) {
-        const bool texture = q.method == "GET" && q.path.rfind("/resources/ssp/image/", 0) == 0;
-        if (!texture) EXPECT_LT(q.replyStatus, 400) << q.method << " " << q.path << " " << q.body;
+        EXPECT_LT(q.replyStatus, 400) << q.method << " " << q.path << " " << q.body;
         EXPECT_EQ(q.path.find("errors"), std::string::npos) << q.method << " " << q.path << " " << q.body;
     }
 }
