@@ -53,10 +53,14 @@
 // library the Java VM loaded.
 //
 // --frame-report FILE writes, after the last frame, what each frame cost:
-// a line "screen CLASS FRAMES TOTAL_MS MAX_MS OVER_4MS" per running screen
-// class (the class a frame ended on; the time of its posted calls and its
-// engine frame, on the wall clock; the frames that took over 4 ms), then "run FRAMES GAME_SECONDS WALL_MS
-// MAX_RSS_KB" for the whole run (wall time from the first frame to the last).
+// a line "screen CLASS FRAMES TOTAL_MS MAX_MS OVER_4MS MAX_FRAME" per running
+// screen class (the class a frame ended on; the time of its posted calls and
+// its engine frame, on the wall clock; the frames that took over 4 ms; the
+// number of its busiest frame), a line "busy FRAME CLASS MS CPU_MS" per frame
+// over 4 ms (CPU_MS the game thread's own CPU time: what is left of MS is
+// waiting, on a lock, the disk or a loaded machine), then "run FRAMES
+// GAME_SECONDS WALL_MS MAX_RSS_KB" for the whole run (wall time from the
+// first frame to the last).
 #include <dlfcn.h>
 #include <jni.h>
 #include <sys/resource.h>
@@ -67,6 +71,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -365,28 +370,37 @@ public:
         return scene_ != nullptr;
     }
     void frameStarts() {
+        startedCpu_ = threadCpuMs();
         started_ = Clock::now();
         if (first_ == Clock::time_point()) first_ = started_;
     }
-    void frameEnds() {
+    void frameEnds(long frame) {
         const Clock::time_point done = Clock::now();
         last_ = done;
         char name[256];
         scene_(name, sizeof name);
-        Screen& s = screens_[fileNameOf(name)];
+        const std::string screen = fileNameOf(name);
+        Screen& s = screens_[screen];
         const double ms = std::chrono::duration<double, std::milli>(done - started_).count();
         ++s.frames;
         s.totalMs += ms;
-        s.maxMs = std::max(s.maxMs, ms);
-        if (ms > kBusyMs) ++s.busy;
+        if (ms > s.maxMs) {
+            s.maxMs = ms;
+            s.maxFrame = frame;
+        }
+        if (ms > kBusyMs) {
+            ++s.busy;
+            busyFrames_.push_back({frame, screen, ms, threadCpuMs() - startedCpu_});
+        }
         ++frames_;
     }
     bool write(double step) const {
         std::FILE* out = std::fopen(path_.c_str(), "w");
         if (!out) return false;
         for (const auto& entry : screens_)
-            std::fprintf(out, "screen %s %ld %.3f %.3f %ld\n", entry.first.c_str(), entry.second.frames,
-                         entry.second.totalMs, entry.second.maxMs, entry.second.busy);
+            std::fprintf(out, "screen %s %ld %.3f %.3f %ld %ld\n", entry.first.c_str(), entry.second.frames,
+                         entry.second.totalMs, entry.second.maxMs, entry.second.busy, entry.second.maxFrame);
+        for (const BusyFrame& b : busyFrames_) std::fprintf(out, "busy %ld %s %.3f %.3f\n", b.frame, b.screen.c_str(), b.ms, b.cpuMs);
         struct rusage use {};
         getrusage(RUSAGE_SELF, &use);
         std::fprintf(out, "run %ld %.3f %.3f %ld\n", frames_, frames_ * step,
@@ -401,7 +415,20 @@ private:
         long frames = 0;
         double totalMs = 0, maxMs = 0;
         long busy = 0;  // frames over kBusyMs
+        long maxFrame = -1;
     };
+    struct BusyFrame {
+        long frame;
+        std::string screen;
+        double ms, cpuMs;
+    };
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    std::vector<BusyFrame> busyFrames_;
+    double startedCpu_ = 0;
     std::string path_;
     unsigned long long (*scene_)(char*, int) = nullptr;
     std::map<std::string, Screen> screens_;
@@ -595,7 +622,7 @@ int main(int argc, char** argv) {
         }
         if (frameReport.on()) frameReport.frameStarts();
         env->CallStaticIntMethod(device, step);
-        if (frameReport.on()) frameReport.frameEnds();
+        if (frameReport.on()) frameReport.frameEnds(f);
         if (!check(env, "frame")) return 1;
         for (const Touch& t : due)
             if (t.phase == "shot" && !o.shotDir.empty()) screenshot(shots, o.shotDir + "/" + t.shot + ".png", o, f);

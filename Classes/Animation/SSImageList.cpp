@@ -1,5 +1,7 @@
 #include "Animation/SSImageList.h"
 
+#include <algorithm>
+
 #include "engine/TextureCache.h"
 #include "engine/Texture2D.h"
 #include "zephra/base/io/ZPPlainFileName.h"
@@ -7,7 +9,22 @@
 SSImageList::~SSImageList() { clear(); }
 
 void SSImageList::init(const char* const* names, const char* directory) {
-    clear();
+    // The old textures go only after the new list holds its own: a slot
+    // reloaded with the pictures it already shows (an animation replayed
+    // each time it ends) finds them in the cache instead of decoding them
+    // again; those the new list does not use still leave the cache.
+    std::vector<kite::Texture2D*> old;
+    old.swap(textures_);
+    fill(names, directory);
+    for (kite::Texture2D* tex : old) {
+        if (!tex) continue;
+        if (std::find(textures_.begin(), textures_.end(), tex) == textures_.end())
+            kite::TextureCache::getInstance()->removeTexture(tex);
+        tex->release();
+    }
+}
+
+void SSImageList::fill(const char* const* names, const char* directory) {
     if (!names) return;
     std::string dir = directory ? directory : "";
     while (!dir.empty() && dir.back() == '/') dir.pop_back();

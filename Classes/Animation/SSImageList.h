@@ -34,5 +34,6 @@ public:
     static void clearCache();
 
 private:
+    void fill(const char* const* names, const char* directory);
     std::vector<kite::Texture2D*> textures_;
 };

@@ -10,7 +10,8 @@
 //
 // One run is one iteration (a session takes as long as its script's waits);
 // the counters are that run's. The figures of each screen are also printed
-// as a table on stderr.
+// as a table on stderr. MIVET_SESSION_KEEP=DIR keeps the frame report and
+// the device's log there.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,6 +134,11 @@ RunFigures playSession() {
                 testing_support::readFile(tmp.file("host.log"));
     else if (ran && !readReport(tmp.file("frames.txt"), f))
         f.why = "no frame report";
+    // MIVET_SESSION_KEEP=DIR keeps the run's frame report and log, whose busy
+    // frames' numbers lead into the log or a profile.
+    if (const char* keep = std::getenv("MIVET_SESSION_KEEP"); keep && *keep)
+        for (const char* name : {"frames.txt", "host.log"})
+            testing_support::writeFile(std::string(keep) + "/" + name, testing_support::readFile(tmp.file(name)));
     f.peakRssKb = use.ru_maxrss;
     f.ok = f.why.empty();
     return f;

@@ -235,6 +235,27 @@ TEST_F(Slots, APlayerThatGoesAwayLeavesItsSlot) {
     EXPECT_EQ(SSController::getSSControllerNo(nullptr), 0);
 }
 
+TEST_F(Slots, AReplayedAnimationKeepsItsDecodedTextures) {
+    // An animation replaced by itself each time it ends (the bath's water
+    // drop): the slot's player is gone, its pictures are not.
+    SSPlayer* p = SSController::load(5, 87, nullptr);
+    ASSERT_NE(p, nullptr);
+    kite::Texture2D* tex = SSController::getImageList(5)->getTexture(0);
+    ASSERT_NE(tex, nullptr);
+    tex->retain();  // a new texture could not take the old one's address
+    kite::AutoreleasePool::instance()->drain();
+    ASSERT_EQ(SSController::Get_Player(5), nullptr);
+    ASSERT_NE(keep(SSController::load(5, 87, nullptr)), nullptr);
+    EXPECT_EQ(SSController::getImageList(5)->getTexture(0), tex);
+    EXPECT_EQ(kite::TextureCache::getInstance()->textureForKey(std::string(tex->getKey())), tex);
+
+    // Other pictures in the slot: the old ones leave the cache.
+    ASSERT_NE(keep(SSController::load(5, 10, nullptr)), nullptr);
+    ASSERT_NE(SSController::getImageList(5)->getTexture(0), tex);
+    EXPECT_EQ(kite::TextureCache::getInstance()->textureForKey(std::string(tex->getKey())), nullptr);
+    tex->release();
+}
+
 TEST_F(Slots, DeleteCachesRemovesTheFileAndItsTextures) {
     SSController::download(125);
     EXPECT_TRUE(testing_support::exists(cache + "/title_logo_anim.ssd"));
