@@ -168,11 +168,17 @@ TEST_F(RoomField, ARankUpOverAFilledCellPlaysNoOpening) {
 TEST_F(RoomField, TheHarvestReactionComesAtMostOnceASecond) {
     ASSERT_NE(enterTop(), nullptr);
     int harvests = 0;
+    // The figure last seen is held, so that a new figure made after it is
+    // gone can never take its address and pass for it.
     kite::Node* seen = figure();
+    if (seen) seen->retain();
     auto watch = [&] {
         kite::Node* now = figure();
-        if (now != seen && room->getChibiKind() == RoomRules::kKindData) ++harvests;
+        if (now == seen) return;
+        if (room->getChibiKind() == RoomRules::kKindData) ++harvests;
+        if (seen) seen->release();
         seen = now;
+        if (seen) seen->retain();
     };
     // Cells taken one after another within the same clock second.
     for (int p : {17, 13, 18, 12}) {
@@ -190,6 +196,7 @@ TEST_F(RoomField, TheHarvestReactionComesAtMostOnceASecond) {
         watch();
     }
     EXPECT_EQ(harvests, 2);
+    if (seen) seen->release();
 }
 
 TEST_F(RoomField, AReportCountsACellTakenAnInstantBeforeIt) {
